@@ -1,0 +1,20 @@
+// The one interface every converter kind implements.
+#pragma once
+
+#include "mediaframework.h"
+
+namespace CSC {
+
+class IColorSpaceConverter {
+public:
+    // Raw pixel buffers. The key is the conversion key the converter was cached under.
+    virtual int ConvertBuffers(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
+                               int height, const zel::Guid* key) = 0;
+    // A frame; the converter may re-point the reference to a frame that holds the result.
+    virtual int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid* key) = 0;
+    virtual ~IColorSpaceConverter() = default;
+};
+
+using ConverterHandle = std::shared_ptr<IColorSpaceConverter>;
+
+}  // namespace CSC

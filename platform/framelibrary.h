@@ -1,0 +1,38 @@
+// Frame library: in-memory video frames.
+#pragma once
+
+#include "mediaframework.h"
+
+namespace VF {
+
+// Makes a writeable, zero-filled, 16-byte-aligned frame offering both memory-access interfaces
+// and field access, stored bottom-up (memory line 0 is the bottom picture row). Returns 0, or a
+// negative code for sizes that are not positive, byte counts that overflow or cannot be had,
+// and formats whose rows cannot be sized. The two flags are reserved and always false.
+int CreateVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
+                     zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace, bool reserved1,
+                     bool reserved2);
+
+constexpr int kFrameErrorBadSize = -1;
+constexpr int kFrameErrorOutOfMemory = -2;
+constexpr int kFrameErrorUnsupportedFormat = -3;
+
+// Frames of the kinds other callers hand in: without an interface, read-only, hardware-resident.
+// Test suites and tools use them to reach paths that CreateVideoFrame's frames never take.
+struct FrameTraits {
+    bool offersMemoryAccess = true;
+    bool offers2DPixelMemoryAccess = true;
+    bool readOnly = false;
+    bool nonWriteable = false;     // answers INonWriteableVideoFrame
+    bool selfDuplicating = false;  // answers ISelfDuplicatingVideoFrame
+    bool hardwareResident = false; // answers IHardwareResidentCPUFrameConversion
+    bool nullBaseAddress = false;  // GetBaseAddress answers nullptr
+    bool hasAlpha = true;
+    int rowPaddingBytes = 0;       // extra bytes at the end of each row
+};
+
+int CreateVideoFrameWithTraits(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width,
+                               int height, zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace,
+                               const FrameTraits& traits);
+
+}  // namespace VF

@@ -1,0 +1,41 @@
+// Foundation file library: files over POSIX descriptors, closed on destruction.
+#pragma once
+
+#include <cstdint>
+
+#include "zelcore.h"
+
+namespace ORL {
+
+class File {
+public:
+    // Access values.
+    static constexpr std::uint32_t kAccessRead = 1;
+    static constexpr std::uint32_t kAccessWrite = 2;
+    // Creation values.
+    static constexpr std::uint32_t kCreateAlways = 2;  // create, or truncate an existing file
+    static constexpr std::uint32_t kOpenExisting = 8;  // fail when absent
+    // Share and attribute values are accepted and have no effect on POSIX.
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens the path (UTF-16, converted to UTF-8). Returns 0, or a negative code. Opening an open
+    // File closes the previous file first.
+    int Create(const zel::UTF16String& path, std::uint32_t access, std::uint32_t share, std::uint32_t creation,
+               std::uint32_t attributes, bool reserved);
+    // Returns 0 and the count moved, or a negative code.
+    int Read(void* buffer, std::uint32_t count, std::uint32_t* bytesRead);
+    int Write(const void* buffer, std::uint32_t count, std::uint32_t* bytesWritten);
+    // Size of the open file in bytes; 0 when none is open.
+    std::uint64_t SizeOnDisk() const;
+    void Close();
+    bool IsOpen() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_ = -1;
+};
+
+}  // namespace ORL

@@ -1,0 +1,195 @@
+// Renderer library: pixel-format conversion and scaling, pixel operations, transient buffers,
+// and the renderer colour-space classes with their row operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "zelmediatypes.h"
+
+// ---------------------------------------------------------------------------------------------
+// Renderer pixel formats. Fixed codes: 4 8-bit BGRA, 0x1004 8-bit ARGB, 0x104 float BGRA,
+// 0x905 float VUYA (BT.601 matrix), 0xB05 float VUYA (BT.709 matrix). Bit 12 marks A R G B order;
+// bits 2-3 the alpha handling (4 straight, 8 premultiplied, 12 ignore alpha).
+constexpr int kIRFormat_BGRA_8u = 0x004;
+constexpr int kIRFormat_ARGB_8u = 0x1004;
+constexpr int kIRFormat_BGRA_32f = 0x104;
+constexpr int kIRFormat_VUYA_32f = 0x905;
+constexpr int kIRFormat_VUYA_32f_709 = 0xB05;
+constexpr int kIRFormatARGBBit = 0x1000;
+constexpr int kIRFormatAlphaMask = 0xC;
+constexpr int kIRFormatAlphaStraight = 4, kIRFormatAlphaPremultiplied = 8, kIRFormatAlphaIgnore = 12;
+
+constexpr int kIRErrorBadArgument = -1;
+constexpr int kIRErrorUnsupportedFormat = -16;
+
+// The renderer format of a pixel format, 0 for formats the renderer cannot address.
+int IR_ZELPixelFormatToIRPixelFormat(const zel::PixelFormat& format);
+// The inverse on every supported format; an empty format (both words 0) for unknown codes.
+zel::PixelFormat IR_IRPixelFormatToZELPixelFormat(int irFormat);
+// The colour space a renderer format implies: BT.709 or BT.601 YUV by matrix variant for YUV,
+// "BT.709 RGB Full" for integer RGB, the OR709 working space for float RGB.
+zel::ColorSpace IR_PixelFormatToColorSpace(int irFormat);
+// True when memory line 0 holds the bottom picture row (every format of ours).
+bool IR_IsOriginBottomLeft(int irFormat);
+
+// Converts width x height pixels between any two supported formats: packing, depth, range, and
+// between YUV and RGB the format's matrix. In place when the pointers and row bytes are equal and
+// the pixel sizes match. flags: pass 4. Returns 0 or a negative code.
+int IR_Convert(const void* source, int sourceRowBytes, int sourceFormat, void* destination, int destinationRowBytes,
+               int destinationFormat, int width, int height, int flags);
+
+// Conversion plus scaling; filter by quality (nearest below 3, bilinear from 3). Field types other
+// than 0 keep the two fields apart when scaling vertically. Returns 0 or a negative code
+// (kIRErrorUnsupportedFormat for unsupported formats).
+int IR_ScaleConvert(const void* source, int sourceRowBytes, int sourceWidth, int sourceHeight, int sourceFormat,
+                    int sourceFieldType, void* destination, int destinationRowBytes, int destinationWidth,
+                    int destinationHeight, int destinationFormat, int destinationFieldType, int quality);
+
+// The address of pixel (x, y) of a buffer. Returns 0 or a negative code.
+int IR_ClipBufferToRect(void* address, int rowBytes, int format, int x, int y, void** pixelAddress);
+
+// destination = first + amount * (second - first), in the format's own sample type, rounded.
+int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, const void* second, int secondRowBytes,
+                     int secondFormat, void* destination, int destinationRowBytes, int destinationFormat, int width,
+                     int height, float amount, int quality);
+
+void IR_CopyMemory(void* destination, const void* source, std::size_t byteCount);
+
+// A 16-byte aligned scratch block; nullptr when it cannot be had. Free with both words.
+void* IR_AllocateTransientMemoryBlock(std::size_t size, void** handle, std::uintptr_t* secondWord);
+void IR_FreeTransientMemoryBlock(void* handle, std::uintptr_t secondWord);
+
+// A scratch pixel buffer of the format. Returns 0 and fills the four outputs, or a negative code.
+int IR_AllocateTransientPixelBuffer(int format, int width, int height, void** handle, void** pixels, int* rowBytes,
+                                    void** secondHandle);
+void IR_FreeTransientPixelBuffer(int format, void* handle, void* secondHandle);
+
+// alpha = max - alpha on every pixel. Returns 0 or a negative code.
+int IR_InvertAlpha(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
+                   int width, int height);
+// Copies the pixels and sets alpha to the value (1.0 = opaque, scaled to the format).
+int IR_CopyAndSetAlpha(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
+                       int width, int height, float alpha);
+// Reverses the order of the lines.
+int IR_FlipInPlace(void* base, int rowBytes, int width, int height, int format);
+
+// DV merges. There is no DV codec here: the destination is left as it is and the result is
+// kIRErrorUnsupportedFormat.
+int IR_MergeDV(const void* first, const void* second, void* destination, std::size_t size, int quality);
+int IR_MergeDVCPRO(const void* first, const void* second, void* destination, int format, int quality);
+
+// ---------------------------------------------------------------------------------------------
+namespace IR {
+
+// 3x3 matrix, nine floats, row-major. Applied to a working pixel it maps (ch2, ch1, ch0), that is
+// (R, G, B): ch2 = row 0 · v, ch1 = row 1 · v, ch0 = row 2 · v. A × B applies B first.
+struct CSMatrix {
+    float m[9];
+
+    CSMatrix() : CSMatrix(1.0f) {}
+    explicit CSMatrix(float diagonal);
+    CSMatrix(float d0, float d1, float d2);
+    explicit CSMatrix(const float (&rowMajor)[9]);
+
+    float operator()(int row, int column) const { return m[row * 3 + column]; }
+    float& operator()(int row, int column) { return m[row * 3 + column]; }
+    CSMatrix operator*(const CSMatrix& other) const;
+    // The inverse; the identity when the matrix is singular.
+    CSMatrix Inverted() const;
+
+    // In place on a working pixel's channels 0 to 2 (B, G, R order in memory).
+    void ApplyToPixel(float* pixel) const {
+        const float r = pixel[2], g = pixel[1], b = pixel[0];
+        pixel[2] = m[0] * r + m[1] * g + m[2] * b;
+        pixel[1] = m[3] * r + m[4] * g + m[5] * b;
+        pixel[0] = m[6] * r + m[7] * g + m[8] * b;
+    }
+};
+
+// Chromaticities x, y of red, green, blue, and the white point.
+struct ColorPrimaries {
+    float primaries[6];
+    float white[2];
+};
+
+// A renderer colour space: primaries, white and an encoding; row operations convert B, G, R, A
+// float rows between display-referred BT.709 (BT.1886, gamma 2.4) and this space.
+class ColorSpace {
+public:
+    explicit ColorSpace(const ColorPrimaries& primaries, bool whiteAdapted = true);
+    virtual ~ColorSpace() = default;
+
+    const ColorPrimaries& Primaries() const { return primaries_; }
+
+    // RGB to XYZ and XYZ to RGB, computed in double and stored as float. Idempotent.
+    void CalculateMatrices();
+    const CSMatrix& RGBToXYZ() const;
+    const CSMatrix& XYZToRGB() const;
+
+    // Linear RGB in source's primaries to linear RGB in destination's primaries.
+    static CSMatrix CalculateConversionMatrix(const ColorSpace& source, const ColorSpace& destination);
+
+    // The renderer's working spaces by number: 0 BT.709, 1 BT.2020, 2 DCI-P3, 3 P3 D65.
+    static const ColorSpace& WorkingSpace(int number);
+
+    // Rows of width B, G, R, A float pixels; source and destination may be the same row.
+    // scale is an extra linear-light matrix applied between the two encodings.
+    virtual void ConvertPixelsFromRec709(const float* source, float* destination, int width, bool reserved,
+                                         const CSMatrix& scale) const;
+    virtual void ConvertPixelsToRec709(const float* source, float* destination, int width, bool reserved,
+                                       const CSMatrix& scale) const;
+
+protected:
+    ColorPrimaries primaries_;
+    bool whiteAdapted_;
+    bool matricesReady_ = false;
+    CSMatrix rgbToXyz_;
+    CSMatrix xyzToRgb_;
+};
+
+// From six chromaticities and two white-point values; whiteAdapted is false only for CIE XYZ
+// primaries (H.273 code 10).
+class CustomColorSpace : public ColorSpace {
+public:
+    CustomColorSpace(const float* primaries, int primariesCount, const float* white, int whiteCount,
+                     bool whiteAdapted);
+};
+
+class Rec709ColorSpace : public ColorSpace {
+public:
+    Rec709ColorSpace();
+    void ConvertPixelsFromRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+    void ConvertPixelsToRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+};
+
+// BT.2020 primaries, BT.1886 display encoding; also the YUV row operations of the optimized path.
+class Rec2020ColorSpace : public ColorSpace {
+public:
+    Rec2020ColorSpace();
+    void ConvertPixelsFromRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+    void ConvertPixelsToRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+    // V, U, Y, A rows to B, G, R, A rows and back, BT.2020 luma weights.
+    void ConvertPixelsFromYUVtoRGB(const float* source, float* destination, int width) const;
+    void ConvertPixelsFromRGBtoYUV(const float* source, float* destination, int width) const;
+};
+
+// SMPTE ST 2084 in absolute cd/m² (linear 1.0 = 1 cd/m²).
+class PQColorSpace : public ColorSpace {
+public:
+    PQColorSpace(const ColorPrimaries& primaries, bool reserved);
+    PQColorSpace(bool reserved1, bool reserved2);  // BT.2020 primaries
+    void ConvertPixelsFromRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+    void ConvertPixelsToRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+};
+
+// ITU-R BT.2100 HLG, display-referred, nominal peak 1000 cd/m² (linear 1.0 = 1 cd/m²).
+class HLGColorSpace : public ColorSpace {
+public:
+    HLGColorSpace();
+    void ConvertPixelsFromRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+    void ConvertPixelsToRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+};
+
+}  // namespace IR

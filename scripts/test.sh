@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Set-up, build and every test: test.sh [folder] [ctest arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build}
+shift || true
+scripts/setup.sh
+scripts/build.sh "$dir"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
