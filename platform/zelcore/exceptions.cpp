@@ -1,0 +1,18 @@
+#include "zelcore.h"
+
+namespace zel {
+
+zel_exception::zel_exception(std::string message, std::uint32_t code)
+    : message_(std::move(message)), code_(code) {}
+
+std::string zel_exception::GetEntry(const std::string& key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? std::string() : it->second;
+}
+
+NullPtrException::NullPtrException(const char* interfaceTypeName)
+    : zel_exception("A nullptr was dereferenced.", kNullPtrExceptionCode) {
+    SetEntry("type", interfaceTypeName ? interfaceTypeName : "");
+}
+
+}  // namespace zel
