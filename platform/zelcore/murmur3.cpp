@@ -8,7 +8,7 @@ namespace zel {
 namespace {
 
 constexpr std::uint64_t kC1 = 0x87c37b91114253d5ULL;
-constexpr std::uint64_t kC2 = 0x4cf5ab172ef64fd5ULL;
+constexpr std::uint64_t kC2 = 0x4cf5ad432745937fULL;
 
 inline std::uint64_t Rotl64(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 

@@ -1,5 +1,6 @@
 #include "zelcore.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zel {
@@ -13,6 +14,8 @@ std::shared_ptr<RecycledMemory> RecycledMemory::Create(std::size_t size) {
 // The new block is obtained before the old one is let go, so a failed Allocate leaves the
 // previous contents intact instead of an empty block the caller did not expect.
 bool RecycledMemory::Allocate(std::size_t size) {
+    // Beyond what any object may span; some allocators abort on such requests instead of failing.
+    if (size > static_cast<std::size_t>(PTRDIFF_MAX)) return false;
     std::uint8_t* block = nullptr;
     if (size > 0) {
         try {
