@@ -16,6 +16,9 @@ int CreateVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelForma
 constexpr int kFrameErrorBadSize = -1;
 constexpr int kFrameErrorOutOfMemory = -2;
 constexpr int kFrameErrorUnsupportedFormat = -3;
+// ConvertIntoCPUFrame: the destination is empty, read-only, not addressable, or differs in
+// format or size.
+constexpr int kFrameErrorMismatch = -4;
 
 // Frames of the kinds other callers hand in: without an interface, read-only, hardware-resident.
 // Test suites and tools use them to reach paths that CreateVideoFrame's frames never take.

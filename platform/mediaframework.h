@@ -38,6 +38,7 @@ using ExtendedAttributes = std::map<std::string, std::string>;
 
 // ---------------------------------------------------------------------------------------------
 // Frame interfaces. Each is queried from the frame object by its identifier.
+// {6A0C8F0E-3B57-4C1D-9E62-0D41A7B2C915}
 class IVideoFrame {
 public:
     static const Guid kInterfaceId;

@@ -13,7 +13,9 @@ public:
     static constexpr std::uint32_t kAccessRead = 1;
     static constexpr std::uint32_t kAccessWrite = 2;
     // Creation values.
+    static constexpr std::uint32_t kCreateNew = 1;     // create; fail when present
     static constexpr std::uint32_t kCreateAlways = 2;  // create, or truncate an existing file
+    static constexpr std::uint32_t kOpenAlways = 4;    // open, creating the file when absent
     static constexpr std::uint32_t kOpenExisting = 8;  // fail when absent
     // Share and attribute values are accepted and have no effect on POSIX.
 

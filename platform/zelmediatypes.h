@@ -131,6 +131,12 @@ bool IsDVPixelFormat(const PixelFormat& format);
 // pixel pairs, packed 10-bit rows 4 bytes a pixel); 0 for formats it cannot size.
 std::int64_t UncompressedPixelFormatRowBytes(const PixelFormat& format, int width);
 
+// Bytes of one pixel by the properties word: interleaved four-component formats 4 samples,
+// two-components-per-pixel formats 2 (10-bit ones 4 when bits 8-10 are 3, else 0), 10-bit
+// formats 4, three-component formats 3, single-component formats 1 sample; 0 otherwise and for
+// formats of another kind than uncompressed.
+int BytesPerPixelForPixelFormat(const PixelFormat& format);
+
 // ---------------------------------------------------------------------------------------------
 using RenderQuality = int;  // 1 draft ... 5 and above: highest
 constexpr RenderQuality kRenderQuality_Draft = 1;

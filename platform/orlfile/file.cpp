@@ -1,0 +1,118 @@
+#include "orlfile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ORL {
+
+namespace {
+
+int NegativeErrno() { return errno > 0 ? -errno : -EIO; }
+
+}  // namespace
+
+File::~File() { Close(); }
+
+int File::Create(const zel::UTF16String& path, std::uint32_t access, std::uint32_t /*share*/, std::uint32_t creation,
+                 std::uint32_t /*attributes*/, bool /*reserved*/) {
+    Close();
+
+    int flags = O_CLOEXEC;
+    switch (access & (kAccessRead | kAccessWrite)) {
+        case kAccessRead: flags |= O_RDONLY; break;
+        case kAccessWrite: flags |= O_WRONLY; break;
+        case kAccessRead | kAccessWrite: flags |= O_RDWR; break;
+        default: return -EINVAL;
+    }
+    switch (creation) {
+        case kCreateNew: flags |= O_CREAT | O_EXCL; break;
+        case kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
+        case kOpenAlways: flags |= O_CREAT; break;
+        case kOpenExisting: break;
+        default: return -EINVAL;
+    }
+    // Truncation needs write access; POSIX leaves O_TRUNC with O_RDONLY undefined.
+    if ((flags & O_TRUNC) && !(access & kAccessWrite)) return -EINVAL;
+
+    const zel::UTF8String narrow = zel::string::UTF16to8(path);
+    if (narrow.empty()) return -ENOENT;
+    // An embedded NUL would silently open a different, shorter path.
+    if (narrow.find('\0') != zel::UTF8String::npos) return -EINVAL;
+
+    int descriptor;
+    do {
+        descriptor = ::open(narrow.c_str(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return NegativeErrno();
+
+    // Directories open read-only on POSIX, but they are not files one can read or size.
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int result = S_ISDIR(info.st_mode) ? -EISDIR : NegativeErrno();
+        ::close(descriptor);
+        return result;
+    }
+    descriptor_ = descriptor;
+    return 0;
+}
+
+int File::Read(void* buffer, std::uint32_t count, std::uint32_t* bytesRead) {
+    if (bytesRead) *bytesRead = 0;
+    if (descriptor_ < 0) return -EBADF;
+    if (!buffer && count > 0) return -EINVAL;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t moved = ::read(descriptor_, out + done, count - done);
+        if (moved < 0) {
+            if (errno == EINTR) continue;
+            if (bytesRead) *bytesRead = done;
+            return NegativeErrno();
+        }
+        if (moved == 0) break;  // end of file
+        done += static_cast<std::uint32_t>(moved);
+    }
+    if (bytesRead) *bytesRead = done;
+    return 0;
+}
+
+int File::Write(const void* buffer, std::uint32_t count, std::uint32_t* bytesWritten) {
+    if (bytesWritten) *bytesWritten = 0;
+    if (descriptor_ < 0) return -EBADF;
+    if (!buffer && count > 0) return -EINVAL;
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t moved = ::write(descriptor_, in + done, count - done);
+        if (moved < 0) {
+            if (errno == EINTR) continue;
+            if (bytesWritten) *bytesWritten = done;
+            return NegativeErrno();
+        }
+        if (moved == 0) {  // cannot make progress; report it rather than spin
+            if (bytesWritten) *bytesWritten = done;
+            return -EIO;
+        }
+        done += static_cast<std::uint32_t>(moved);
+    }
+    if (bytesWritten) *bytesWritten = done;
+    return 0;
+}
+
+std::uint64_t File::SizeOnDisk() const {
+    if (descriptor_ < 0) return 0;
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0 || info.st_size < 0) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void File::Close() {
+    if (descriptor_ < 0) return;
+    // Linux releases the descriptor even when close reports EINTR; retrying could close another.
+    ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+}  // namespace ORL

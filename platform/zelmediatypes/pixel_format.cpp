@@ -1,0 +1,102 @@
+#include "zelmediatypes.h"
+
+#include <cstdint>
+
+namespace zel {
+
+namespace {
+
+using namespace pixelprops;
+
+// Bits per component of each depth code; 6 and 7 are not in use.
+constexpr int kBitsPerComponent[8] = {8, 10, 16, 16, 24, 32, 0, 0};
+
+constexpr std::uint32_t kComponents(std::uint32_t properties) {
+    return (properties & kComponentsMask) >> kComponentsShift;
+}
+
+// Every named format, in the order GuessNameForProperties prefers them.
+constexpr PixelFormat kKnownFormats[] = {
+    kPixelFormat_BGRA_4444_8u,     kPixelFormat_BGRA_4444_15u,    kPixelFormat_BGRA_4444_32f,
+    kPixelFormat_BGRX_4444_8u,     kPixelFormat_ARGB_4444_8u,     kPixelFormat_ARGB_4444_15u,
+    kPixelFormat_ARGB_4444_32f,    kPixelFormat_VUYA_4444_8u,     kPixelFormat_VUYA_4444_8u_709,
+    kPixelFormat_VUYA_4444_15u,    kPixelFormat_VUYA_4444_32f,    kPixelFormat_VUYA_4444_32f_709,
+    kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,      kPixelFormat_NTSCDV25,
+    kPixelFormat_PALDV25,          kPixelFormat_NTSCDV50,         kPixelFormat_PALDV50,
+    kPixelFormat_NTSC_DV100_720p,  kPixelFormat_PAL_DV100_720p,   kPixelFormat_NTSC_DV100_1080i,
+    kPixelFormat_PAL_DV100_1080i,  kPixelFormat_Any,
+};
+
+}  // namespace
+
+bool IsDVPixelFormat(const PixelFormat& format) {
+    return format.properties != kPixelFormatProperties_Any && Kind(format.properties) == kKindDV;
+}
+
+int BytesPerPixelForPixelFormat(const PixelFormat& format) {
+    const std::uint32_t p = format.properties;
+    if (p == kPixelFormatProperties_Any) return 0;
+    const bool uncompressed = Kind(p) == kKindUncompressed;
+    const int bits = uncompressed ? kBitsPerComponent[Depth(p)] : 0;
+    if (kComponents(p) == kSingleComponent) return bits / 8;
+    if (uncompressed && Interleave(p) == kInterleaved && Fourth(p) != 0) return 4 * bits / 8;
+    if (uncompressed && Interleave(p) == kTwoComponentsPerPixel) {
+        if (bits == 10) return Fourth(p) == 3 ? 4 : 0;
+        return 2 * bits / 8;
+    }
+    if (bits == 10) return 4;
+    if (uncompressed && Interleave(p) == kInterleaved && Fourth(p) == 0) return 3 * bits / 8;
+    return 0;
+}
+
+std::int64_t UncompressedPixelFormatRowBytes(const PixelFormat& format, int width) {
+    if (width <= 0) return 0;
+    if (format.properties == kPixelFormatProperties_Any || Kind(format.properties) != kKindUncompressed) return 0;
+    const int bytesPerPixel = BytesPerPixelForPixelFormat(format);
+    if (bytesPerPixel <= 0) return 0;
+    std::int64_t pixels = width;
+    // 4:2:2 formats share chroma between pixel pairs, so a row always holds whole pairs.
+    if (Interleave(format.properties) == kTwoComponentsPerPixel) pixels += pixels & 1;
+    // width fits in 31 bits and bytesPerPixel is at most 16: the product cannot overflow 64 bits.
+    return pixels * bytesPerPixel;
+}
+
+PixelFormat Select4444PixelFormat(const PixelFormat& format, RenderQuality quality) {
+    const std::uint32_t p = format.properties;
+    if (p == kPixelFormatProperties_Any) return kPixelFormat_BGRA_4444_8u;
+
+    enum class Depth { k8u, k15u, k32f } depth = Depth::k8u;
+    const std::uint32_t depthCode = pixelprops::Depth(p);
+    if (depthCode == kDepth32f || (p & kFloat) != 0) {
+        depth = Depth::k32f;
+    } else if (depthCode >= kDepth10 && depthCode <= kDepth24) {
+        depth = quality >= kRenderQuality_Max ? Depth::k32f : Depth::k15u;
+    }
+
+    if ((p & kYUV) != 0) {
+        const bool is709 = MatrixVariant(p) == kMatrix709;
+        switch (depth) {
+            case Depth::k8u: return is709 ? kPixelFormat_VUYA_4444_8u_709 : kPixelFormat_VUYA_4444_8u;
+            // There is no BT.709 variant of the 15u format.
+            case Depth::k15u: return kPixelFormat_VUYA_4444_15u;
+            case Depth::k32f: return is709 ? kPixelFormat_VUYA_4444_32f_709 : kPixelFormat_VUYA_4444_32f;
+        }
+    }
+    switch (depth) {
+        case Depth::k8u: return kPixelFormat_BGRA_4444_8u;
+        case Depth::k15u: return kPixelFormat_BGRA_4444_15u;
+        case Depth::k32f: break;
+    }
+    return kPixelFormat_BGRA_4444_32f;
+}
+
+std::uint32_t GuessNameForProperties(std::uint32_t properties) {
+    if (properties == kPixelFormatProperties_Invalid) return FourCC('b', 'a', 'd', 'f');
+    const std::uint32_t wanted = properties & ~kKindMask;
+    for (const PixelFormat& known : kKnownFormats) {
+        if ((known.properties & ~kKindMask) == wanted) return known.code;
+    }
+    return 0;
+}
+
+}  // namespace zel
