@@ -1,0 +1,48 @@
+// The preparation every conversion entry point runs before the pixels: host gate, validation,
+// equivalence short-cut, substitution by pixel format, conversion key and converter lookup.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/ConverterCache.h"
+
+namespace CSC {
+
+// The trace category and level of the front end's messages.
+constexpr const char* kFrontEndTraceCategory = "CSCImpl";
+constexpr int kFrontEndTraceLevel = 5;
+// The debug-database switch that selects scene-referred model conversions.
+constexpr const char* kScenePreferredSwitch = "CSC.IsScenePreferredConversion";
+
+// Formats the converters can address: the uncompressed kind (properties bits 19-20 equal to 1),
+// or a code whose last character is '@' or '_'.
+bool IsAcceptedPixelFormat(zel::PixelFormat format);
+
+// Four characters, most significant byte first; bytes below 0x20 print as a blank, bytes above
+// 0x7f as '?'.
+std::string FourCharacterCodeText(std::uint32_t code);
+
+// Returns 0 or 0x80000000. 0 does not promise a converter: the host gate, equivalent colour
+// spaces and pairs without a converter kind all leave converter empty. key is written only when
+// the lookup is reached.
+int PrepareConversion(const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
+                      const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
+                      const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key);
+
+// The same on a cache of the caller's (the entry points use the process-wide one).
+int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
+                      const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
+                      const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key);
+
+// The two entry points on a cache of the caller's.
+int ConvertFrameWithCache(ConverterCache& cache, zel::InterfaceRef<zel::IVideoFrame>& frame,
+                          const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
+                          const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
+                          const zel::ColorManagementSettings& settings);
+int ConvertFrameWithCache(ConverterCache& cache, void* source, void* destination, int width, int height,
+                          const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat, int sourceRowBytes,
+                          const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
+                          int destinationRowBytes, const zel::ColorManagementSettings& settings);
+
+}  // namespace CSC

@@ -1,0 +1,4 @@
+// Everything the library exports in namespace CSC.
+#pragma once
+
+#include "CSC/ConvertFrame.h"

@@ -1,0 +1,31 @@
+// Colour conversion of frames and raw buffers.
+//
+// Both entry points return 0 on success, 0x80000000 when the conversion cannot be prepared
+// (host without colour conversion, empty colour space, invalid settings, a pixel format the
+// converters cannot address, no converter for the pair of colour-space kinds) and also when the
+// two colour spaces are equivalent: callers that want equivalence to count as success test
+// CSC::AreColorSpacesEquivalent(source, destination, sourceFormat, destinationFormat, 15) first.
+// Any other value is the converter's own result, passed through unchanged.
+//
+// Safe to call from any thread at once. The first call for a combination of colour spaces,
+// pixel formats and settings builds a converter, which is kept for the life of the library.
+#pragma once
+
+#include "mediaframework.h"
+
+namespace CSC {
+
+// Converts the frame's pixels. The converter may make frame refer to another frame that holds
+// the result: read the result through frame after the call, not through a copy taken before it.
+int ConvertFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::ColorSpace& sourceColorSpace,
+                 zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                 zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings);
+
+// Converts width x height pixels from source into destination. Row bytes are the distances from
+// one memory line to the next.
+int ConvertFrame(void* source, void* destination, int width, int height, const zel::ColorSpace& sourceColorSpace,
+                 zel::PixelFormat sourceFormat, int sourceRowBytes, const zel::ColorSpace& destinationColorSpace,
+                 zel::PixelFormat destinationFormat, int destinationRowBytes,
+                 const zel::ColorManagementSettings& settings);
+
+}  // namespace CSC
