@@ -147,6 +147,9 @@ protected:
     bool matricesReady_ = false;
     CSMatrix rgbToXyz_;
     CSMatrix xyzToRgb_;
+    // Linear BT.709 RGB to linear RGB in these primaries and back, computed with the others.
+    CSMatrix fromRec709_;
+    CSMatrix toRec709_;
 };
 
 // From six chromaticities and two white-point values; whiteAdapted is false only for CIE XYZ
