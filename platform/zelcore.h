@@ -308,6 +308,18 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// CPU-bound executor: runs posted tasks in order on a worker thread of its own. Releasing the
+// executor does not wait: tasks already posted still run, then the worker ends.
+class AsyncExecutor {
+public:
+    virtual ~AsyncExecutor() = default;
+    // Queues the task; false when it is not accepted (an empty task).
+    virtual bool Post(std::function<void()> task) = 0;
+};
+
+std::shared_ptr<AsyncExecutor> CreateCPUBoundExecutor();
+
+// ---------------------------------------------------------------------------------------------
 namespace config {
 // The application's name, as PNG files credit it. A setting; tests may change it.
 UTF16String GetClientName();

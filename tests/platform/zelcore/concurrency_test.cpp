@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -158,6 +159,40 @@ TEST(Concurrency, RecursiveMutexSerialises) {
         }
     });
     EXPECT_EQ(counter, kThreads * 2000L);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Concurrency, ExecutorRunsTasksInOrderAfterItIsReleased) {
+    std::promise<void> done;
+    std::vector<int> order;  // written by the worker only, read after done
+    {
+        std::shared_ptr<zel::AsyncExecutor> executor = zel::CreateCPUBoundExecutor();
+        ASSERT_NE(executor, nullptr);
+        EXPECT_FALSE(executor->Post(std::function<void()>()));
+        for (int i = 0; i < 100; ++i) EXPECT_TRUE(executor->Post([&order, i] { order.push_back(i); }));
+        EXPECT_TRUE(executor->Post([] { throw std::runtime_error("task failed"); }));
+        EXPECT_TRUE(executor->Post([&] { done.set_value(); }));
+    }  // released at once, without waiting for the tasks
+    done.get_future().wait();
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(Concurrency, ExecutorMayBeReleasedByItsOwnTask) {
+    std::promise<void> done;
+    auto executor = zel::CreateCPUBoundExecutor();
+    std::weak_ptr<zel::AsyncExecutor> watch = executor;
+    auto holder = std::make_shared<std::shared_ptr<zel::AsyncExecutor>>(executor);
+    executor.reset();
+    ASSERT_TRUE((*holder)->Post([holder, &done] {
+        holder->reset();  // the last reference goes on the worker thread
+        done.set_value();
+    }));
+    done.get_future().wait();
+    EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace
