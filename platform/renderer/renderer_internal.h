@@ -58,3 +58,52 @@ bool DescribeFormat(int code, FormatInfo& info);
 std::int64_t RowSize(const FormatInfo& info, int width);
 
 }  // namespace ir_detail
+
+namespace ir_detail {
+
+// Sample coding of a format in working order (channel 0 B or V, 1 G or U, 2 R or Y, 3 A):
+// normalised value = (code - offset) / divisor; code = clamp(round(value * divisor + offset), 0, max).
+struct ChannelCoding {
+    float offset[4];
+    float divisor[4];
+    float maximum;
+};
+ChannelCoding CodingOf(const FormatInfo& info);
+
+// Whether memory order equals working order (B G R A or V U Y A).
+inline bool WorkingOrder(const FormatInfo& info) {
+    return info.layout == Layout::kBGRA || info.layout == Layout::kVUYA;
+}
+// Whether the format's pixels are four floats in working order (readable as working pixels).
+inline bool IsWorkingFloat(const FormatInfo& info) { return info.sample == Sample::k32f && WorkingOrder(info); }
+
+// Unpacks count pixels, starting at pixel first of a row, into working pixels (4 floats each,
+// normalised, in the format's own model: RGB or YUV). Alpha becomes 1 for formats whose alpha is
+// ignored or absent. For 4:2:2, first is even.
+void UnpackRow(const FormatInfo& info, const std::uint8_t* row, int first, int count, float* out);
+// Packs count working pixels into the row from pixel first on; integers rounded and clamped, floats
+// not clamped; alpha written as the maximum when the format ignores it. For 4:2:2, first is even;
+// an odd count is allowed only at the end of a row.
+void PackRow(const FormatInfo& info, const float* in, int first, int count, std::uint8_t* row);
+
+// Model and alpha change between two formats, decided once per call.
+struct ModelTransform {
+    bool identity = true;
+    bool matrix = false;
+    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // on (ch2, ch1, ch0)
+    bool unpremultiply = false;
+    bool premultiply = false;
+};
+ModelTransform MakeModelTransform(const FormatInfo& source, const FormatInfo& destination);
+void ApplyModelTransform(const ModelTransform& t, float* pixels, int count);
+
+// Luma weights of a format's YUV matrix.
+void LumaWeights(bool matrix709, double& kr, double& kb);
+
+// Validation shared by the entry points: 0, or a negative code.
+int CheckBuffer(const void* pixels, int rowBytes, const FormatInfo& info, int width, int height);
+
+// Pixels processed per scratch chunk (even, so 4:2:2 pairs never straddle chunks).
+constexpr int kChunkPixels = 256;
+
+}  // namespace ir_detail

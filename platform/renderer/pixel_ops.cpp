@@ -1,0 +1,301 @@
+// The small pixel operations: clipping, cross-dissolve, copies, transient buffers, alpha, line
+// flipping and the DV merges.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "renderer_internal.h"
+
+using namespace ir_detail;
+
+namespace {
+
+std::uint8_t* RowAt(void* base, int rowBytes, int y) {
+    return static_cast<std::uint8_t*>(base) + std::ptrdiff_t(y) * rowBytes;
+}
+const std::uint8_t* RowAt(const void* base, int rowBytes, int y) {
+    return static_cast<const std::uint8_t*>(base) + std::ptrdiff_t(y) * rowBytes;
+}
+
+// Integer blend in the sample's own type, rounded half up and clamped to the sample range.
+inline float BlendCode(float a, float b, float amount, float maximum) {
+    float v = a + amount * (b - a) + 0.5f;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < maximum ? v : maximum;
+    return std::floor(v);
+}
+
+void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int width,
+                     float amount) {
+    const std::int64_t bytes = RowSize(f, width);
+    switch (f.layout) {
+        case Layout::kR10:
+            for (int i = 0; i < width; ++i) {
+                std::uint32_t wa, wb, w = 0;
+                std::memcpy(&wa, a + 4 * i, 4);
+                std::memcpy(&wb, b + 4 * i, 4);
+                for (int shift = 0; shift <= 20; shift += 10) {
+                    const float v = BlendCode(float((wa >> shift) & 0x3FF), float((wb >> shift) & 0x3FF), amount, 1023.0f);
+                    w |= std::uint32_t(v) << shift;
+                }
+                std::memcpy(d + 4 * i, &w, 4);
+            }
+            return;
+        default: break;
+    }
+    switch (f.sample) {
+        case Sample::k8u:
+            for (std::int64_t i = 0; i < bytes; ++i) d[i] = std::uint8_t(BlendCode(a[i], b[i], amount, 255.0f));
+            return;
+        case Sample::k15u:
+            for (std::int64_t i = 0; i < bytes / 2; ++i) {
+                std::uint16_t x, y;
+                std::memcpy(&x, a + 2 * i, 2);
+                std::memcpy(&y, b + 2 * i, 2);
+                const std::uint16_t v = std::uint16_t(BlendCode(x, y, amount, 65535.0f));
+                std::memcpy(d + 2 * i, &v, 2);
+            }
+            return;
+        default:
+            for (std::int64_t i = 0; i < bytes / 4; ++i) {
+                float x, y;
+                std::memcpy(&x, a + 4 * i, 4);
+                std::memcpy(&y, b + 4 * i, 4);
+                const float v = x + amount * (y - x);
+                std::memcpy(d + 4 * i, &v, 4);
+            }
+            return;
+    }
+}
+
+// Offset of the alpha sample in a pixel of a four-sample format.
+int AlphaOffset(const FormatInfo& f) {
+    const int sampleBytes = f.bytesPerPixel / 4;
+    return f.layout == Layout::kARGB ? 0 : 3 * sampleBytes;
+}
+
+void WriteAlpha(const FormatInfo& f, std::uint8_t* pixel, float value) {
+    std::uint8_t* p = pixel + AlphaOffset(f);
+    switch (f.sample) {
+        case Sample::k8u: *p = std::uint8_t(value); return;
+        case Sample::k15u: {
+            const std::uint16_t v = std::uint16_t(value);
+            std::memcpy(p, &v, 2);
+            return;
+        }
+        default: std::memcpy(p, &value, 4); return;
+    }
+}
+
+float ReadAlpha(const FormatInfo& f, const std::uint8_t* pixel) {
+    const std::uint8_t* p = pixel + AlphaOffset(f);
+    switch (f.sample) {
+        case Sample::k8u: return *p;
+        case Sample::k15u: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        default: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+}
+
+float AlphaMaximum(const FormatInfo& f) {
+    return f.sample == Sample::k8u ? 255.0f : f.sample == Sample::k15u ? 32768.0f : 1.0f;
+}
+
+// Shared checks of the operations on one format with a source and a destination buffer.
+int CheckPair(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
+              int width, int height, FormatInfo& f) {
+    if (!DescribeFormat(format, f)) return kIRErrorUnsupportedFormat;
+    if (width < 0 || height < 0) return kIRErrorBadArgument;
+    if (width == 0 || height == 0) return 0;
+    if (int r = CheckBuffer(source, sourceRowBytes, f, width, height)) return r;
+    return CheckBuffer(destination, destinationRowBytes, f, width, height);
+}
+
+std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
+
+}  // namespace
+
+int IR_ClipBufferToRect(void* address, int rowBytes, int format, int x, int y, void** pixelAddress) {
+    FormatInfo f;
+    if (!DescribeFormat(format, f)) return kIRErrorUnsupportedFormat;
+    if (address == nullptr || pixelAddress == nullptr || x < 0 || y < 0) return kIRErrorBadArgument;
+    // A 4:2:2 position must start a pixel pair.
+    if (f.layout == Layout::kUYVY && (x & 1) != 0) return kIRErrorBadArgument;
+    *pixelAddress = static_cast<std::uint8_t*>(address) + std::ptrdiff_t(y) * rowBytes +
+                    std::ptrdiff_t(x) * f.bytesPerPixel;
+    return 0;
+}
+
+int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, const void* second, int secondRowBytes,
+                     int secondFormat, void* destination, int destinationRowBytes, int destinationFormat, int width,
+                     int height, float amount, int /*quality*/) {
+    FormatInfo a, b, d;
+    if (!DescribeFormat(firstFormat, a) || !DescribeFormat(secondFormat, b) || !DescribeFormat(destinationFormat, d))
+        return kIRErrorUnsupportedFormat;
+    if (width < 0 || height < 0 || !std::isfinite(amount)) return kIRErrorBadArgument;
+    if (width == 0 || height == 0) return 0;
+    if (int r = CheckBuffer(first, firstRowBytes, a, width, height)) return r;
+    if (int r = CheckBuffer(second, secondRowBytes, b, width, height)) return r;
+    if (int r = CheckBuffer(destination, destinationRowBytes, d, width, height)) return r;
+
+    const bool sameSamples = a.canonical == d.canonical && b.canonical == d.canonical &&
+                             ((a.alpha == d.alpha && b.alpha == d.alpha) || !d.hasAlphaSample);
+    if (sameSamples) {
+        for (int y = 0; y < height; ++y) {
+            BlendSamplesRow(d, RowAt(first, firstRowBytes, y), RowAt(second, secondRowBytes, y),
+                            RowAt(destination, destinationRowBytes, y), width, amount);
+        }
+        return 0;
+    }
+    // Mixed formats or alpha handling: blend working pixels in the destination's model.
+    const ModelTransform ta = MakeModelTransform(a, d), tb = MakeModelTransform(b, d);
+    alignas(16) float pa[kChunkPixels * 4];
+    alignas(16) float pb[kChunkPixels * 4];
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* ra = RowAt(first, firstRowBytes, y);
+        const std::uint8_t* rb = RowAt(second, secondRowBytes, y);
+        std::uint8_t* rd = RowAt(destination, destinationRowBytes, y);
+        for (int x = 0; x < width; x += kChunkPixels) {
+            const int count = width - x < kChunkPixels ? width - x : kChunkPixels;
+            UnpackRow(a, ra, x, count, pa);
+            UnpackRow(b, rb, x, count, pb);
+            ApplyModelTransform(ta, pa, count);
+            ApplyModelTransform(tb, pb, count);
+            for (int i = 0; i < 4 * count; ++i) pa[i] += amount * (pb[i] - pa[i]);
+            PackRow(d, pa, x, count, rd);
+        }
+    }
+    return 0;
+}
+
+void IR_CopyMemory(void* destination, const void* source, std::size_t byteCount) {
+    if (destination == nullptr || source == nullptr || byteCount == 0) return;
+    std::memmove(destination, source, byteCount);
+}
+
+void* IR_AllocateTransientMemoryBlock(std::size_t size, void** handle, std::uintptr_t* secondWord) {
+    if (handle != nullptr) *handle = nullptr;
+    if (secondWord != nullptr) *secondWord = 0;
+    if (size == 0 || handle == nullptr || secondWord == nullptr || size > std::numeric_limits<std::size_t>::max() - 16)
+        return nullptr;
+    void* block = std::aligned_alloc(16, RoundUp16(size));
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, RoundUp16(size));
+    *handle = block;
+    *secondWord = size;
+    return block;
+}
+
+void IR_FreeTransientMemoryBlock(void* handle, std::uintptr_t) { std::free(handle); }
+
+int IR_AllocateTransientPixelBuffer(int format, int width, int height, void** handle, void** pixels, int* rowBytes,
+                                    void** secondHandle) {
+    if (handle) *handle = nullptr;
+    if (pixels) *pixels = nullptr;
+    if (rowBytes) *rowBytes = 0;
+    if (secondHandle) *secondHandle = nullptr;
+    FormatInfo f;
+    if (!DescribeFormat(format, f)) return kIRErrorUnsupportedFormat;
+    if (handle == nullptr || pixels == nullptr || rowBytes == nullptr || secondHandle == nullptr || width <= 0 ||
+        height <= 0)
+        return kIRErrorBadArgument;
+    const std::int64_t row = (RowSize(f, width) + 15) & ~std::int64_t(15);
+    if (row > std::numeric_limits<int>::max()) return kIRErrorBadArgument;
+    const std::uint64_t total = std::uint64_t(row) * std::uint64_t(height);
+    if (total > std::uint64_t(std::numeric_limits<std::ptrdiff_t>::max()) / 2) return kIRErrorBadArgument;
+    void* block = std::aligned_alloc(16, std::size_t(total));
+    if (block == nullptr) return kIRErrorBadArgument;
+    std::memset(block, 0, std::size_t(total));
+    *handle = block;
+    *pixels = block;
+    *rowBytes = int(row);
+    return 0;
+}
+
+void IR_FreeTransientPixelBuffer(int, void* handle, void*) { std::free(handle); }
+
+int IR_InvertAlpha(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
+                   int width, int height) {
+    FormatInfo f;
+    if (int r = CheckPair(source, sourceRowBytes, destination, destinationRowBytes, format, width, height, f)) return r;
+    if (width == 0 || height == 0) return 0;
+    const std::int64_t bytes = RowSize(f, width);
+    const float maximum = AlphaMaximum(f);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = RowAt(source, sourceRowBytes, y);
+        std::uint8_t* d = RowAt(destination, destinationRowBytes, y);
+        if (s != d) std::memmove(d, s, std::size_t(bytes));
+        if (!f.hasAlphaSample) continue;
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = d + std::ptrdiff_t(x) * f.bytesPerPixel;
+            if (f.alpha == kIRFormatAlphaIgnore) {
+                // No meaningful alpha: the pixels are opaque before and after.
+                WriteAlpha(f, p, maximum);
+            } else if (f.sample == Sample::k32f) {
+                WriteAlpha(f, p, 1.0f - ReadAlpha(f, p));
+            } else {
+                const float v = maximum - ReadAlpha(f, p);
+                WriteAlpha(f, p, v > 0.0f ? v : 0.0f);
+            }
+        }
+    }
+    return 0;
+}
+
+int IR_CopyAndSetAlpha(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
+                       int width, int height, float alpha) {
+    FormatInfo f;
+    if (int r = CheckPair(source, sourceRowBytes, destination, destinationRowBytes, format, width, height, f)) return r;
+    if (width == 0 || height == 0) return 0;
+    const std::int64_t bytes = RowSize(f, width);
+    float value = alpha;
+    if (f.alpha == kIRFormatAlphaIgnore) value = 1.0f;
+    if (f.sample != Sample::k32f) {
+        const float maximum = AlphaMaximum(f);
+        float v = value * maximum + 0.5f;
+        v = v > 0.0f ? v : 0.0f;
+        value = std::floor(v < maximum ? v : maximum);
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = RowAt(source, sourceRowBytes, y);
+        std::uint8_t* d = RowAt(destination, destinationRowBytes, y);
+        if (s != d) std::memmove(d, s, std::size_t(bytes));
+        if (!f.hasAlphaSample) continue;
+        for (int x = 0; x < width; ++x) WriteAlpha(f, d + std::ptrdiff_t(x) * f.bytesPerPixel, value);
+    }
+    return 0;
+}
+
+int IR_FlipInPlace(void* base, int rowBytes, int width, int height, int format) {
+    FormatInfo f;
+    if (!DescribeFormat(format, f)) return kIRErrorUnsupportedFormat;
+    if (width < 0 || height < 0) return kIRErrorBadArgument;
+    if (width == 0 || height == 0) return 0;
+    if (int r = CheckBuffer(base, rowBytes, f, width, height)) return r;
+    const std::int64_t bytes = RowSize(f, width);
+    std::uint8_t temp[4096];
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* top = RowAt(base, rowBytes, y);
+        std::uint8_t* bottom = RowAt(base, rowBytes, height - 1 - y);
+        for (std::int64_t offset = 0; offset < bytes; offset += sizeof(temp)) {
+            const std::size_t n = std::size_t(bytes - offset < std::int64_t(sizeof(temp)) ? bytes - offset : sizeof(temp));
+            std::memcpy(temp, top + offset, n);
+            std::memcpy(top + offset, bottom + offset, n);
+            std::memcpy(bottom + offset, temp, n);
+        }
+    }
+    return 0;
+}
+
+// There is no DV codec in this renderer: the compressed frames cannot be merged, so the
+// destination stays as it is.
+int IR_MergeDV(const void*, const void*, void*, std::size_t, int) { return kIRErrorUnsupportedFormat; }
+int IR_MergeDVCPRO(const void*, const void*, void*, int, int) { return kIRErrorUnsupportedFormat; }
