@@ -1,0 +1,33 @@
+// The linear value a colour space gives to its white, used to scale between SDR and HDR spaces.
+#include <cmath>
+
+#include "converters/TransferFunctions.h"
+
+namespace CSC {
+
+std::array<float, 3> GetReferenceWhite(const zel::TaggedColorSpace& tags, float luminance) {
+    const float gamma = TransferGamma(tags);
+    TransferCurve decode, encode;
+    GetTransferCurves(tags, decode, encode);
+    std::array<float, 3> white = {1.0f, 1.0f, 1.0f};
+    if (decode.empty()) return white;
+
+    if (tags.transfer == 16 || tags.transfer == 18) {
+        // The coded white of L cd/m², on the nearest step of a 10-bit narrow-range signal.
+        const TransferCurve toCode = DisplayEncodingCurve(tags.transfer);
+        if (toCode) {
+            white = {luminance, luminance, luminance};
+            toCode(white.data(), gamma);
+            for (float& w : white) w = std::round(876.0f * w) / 876.0f;
+        }
+    } else {
+        const TransferCurve toCode = zel::GetSupportedColorimetryForTransferCharacteristic(tags.transfer) != 0
+                                         ? SceneEncodingCurve(tags.transfer)
+                                         : DisplayEncodingCurve(tags.transfer);
+        toCode(white.data(), gamma);  // an empty curve throws: no white can be derived
+    }
+    decode(white.data(), gamma);
+    return white;
+}
+
+}  // namespace CSC
