@@ -1,0 +1,70 @@
+// The frame-copy baseline: see bench_baseline.h. Linked into every benchmark program, which also
+// gets the baseline as a benchmark of its own (BM_BaselineCopyFloatBGRA_1920x1080).
+#include "bench_baseline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace csc_bench {
+namespace {
+
+constexpr std::size_t kFrameFloats = std::size_t(kBaselineWidth) * kBaselineHeight * 4;
+
+struct Frames {
+    std::vector<float> source = std::vector<float>(kFrameFloats, 0.5f);
+    std::vector<float> destination = std::vector<float>(kFrameFloats, 0.0f);  // touched: no page faults in the timing
+
+    void Copy() {
+        std::memcpy(destination.data(), source.data(), kFrameFloats * sizeof(float));
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+};
+
+Frames& SharedFrames() {
+    static Frames* frames = new Frames;
+    return *frames;
+}
+
+double MeasureBaseline() {
+    Frames& frames = SharedFrames();
+    for (int i = 0; i < 3; ++i) frames.Copy();
+    std::vector<double> samples;
+    for (int i = 0; i < 15; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frames.Copy();
+        const auto stop = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / kBaselinePixels);
+    }
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+void BM_BaselineCopyFloatBGRA_1920x1080(benchmark::State& state) {
+    Frames& frames = SharedFrames();
+    for (auto _ : state) frames.Copy();
+    ReportPixels(state, kBaselinePixels);
+    state.counters["baseline_ns_per_pixel"] = CopyBaselineNsPerPixel();
+}
+BENCHMARK(BM_BaselineCopyFloatBGRA_1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+double CopyBaselineNsPerPixel() {
+    static const double nsPerPixel = MeasureBaseline();
+    return nsPerPixel;
+}
+
+void ReportPixels(benchmark::State& state, double pixelsPerIteration) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(double(state.iterations()) * pixelsPerIteration));
+    state.counters["Mpixels/s"] =
+        benchmark::Counter(pixelsPerIteration * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    // (copy time for these pixels / time taken) inverted: time taken over the copy's time.
+    const double copySeconds = pixelsPerIteration * CopyBaselineNsPerPixel() * 1e-9;
+    state.counters["ratio_to_copy"] = benchmark::Counter(
+        copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace csc_bench
