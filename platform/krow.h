@@ -33,6 +33,7 @@ constexpr KRO_PackingCode kPacking_fRGB = 0x66524742;  // "fRGB" float A R G B
 
 constexpr int kKROErrorBadArgument = -1;
 constexpr int kKROErrorUnsupportedPacking = -2;
+constexpr int kKROErrorTransformFailed = -3;  // the engine could not build the transform for this layout
 
 // The profile of an ICC colour space; empty for other kinds and for bytes that are no profile.
 ProfileHandle GetKROProfileFromColorSpace(const zel::ColorSpace& colorSpace);

@@ -1,0 +1,117 @@
+// Profiles from and to colour spaces, colorimetric comparison and the display's profile.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#include "engine.h"
+
+namespace KROW {
+namespace {
+
+std::mutex& MonitorMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::string& MonitorPath() {
+    static std::string path;
+    return path;
+}
+
+// PCS XYZ (D50, relative colorimetric) of a fixed grid of device colours; empty when the profile
+// cannot be evaluated.
+std::vector<double> SamplePCS(KROProfile& profile) {
+    std::lock_guard<std::mutex> lock(profile.mutex);
+    const cmsUInt32Number channels = cmsChannelsOf(cmsGetColorSpace(profile.handle));
+    if (channels == 0 || channels > 8) return {};
+    const int levels = channels == 1 ? 9 : channels == 3 ? 5 : 3;
+    std::size_t count = 1;
+    for (cmsUInt32Number c = 0; c < channels; ++c) count *= levels;
+
+    std::vector<double> device(count * channels);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t rest = i;
+        for (cmsUInt32Number c = 0; c < channels; ++c) {
+            device[i * channels + c] = double(rest % levels) / (levels - 1);
+            rest /= levels;
+        }
+    }
+    cmsHPROFILE xyz = cmsCreateXYZProfileTHR(detail::EngineContext());
+    if (!xyz) return {};
+    const cmsUInt32Number inputFormat = FLOAT_SH(1) | CHANNELS_SH(channels) | BYTES_SH(0);
+    cmsHTRANSFORM transform =
+        cmsCreateTransformTHR(detail::EngineContext(), profile.handle, inputFormat, xyz, TYPE_XYZ_DBL,
+                              INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    cmsCloseProfile(xyz);
+    if (!transform) return {};
+    std::vector<double> pcs(count * 3);
+    cmsDoTransform(transform, device.data(), pcs.data(), static_cast<cmsUInt32Number>(count));
+    cmsDeleteTransform(transform);
+    return pcs;
+}
+
+}  // namespace
+
+ProfileHandle GetKROProfileFromColorSpace(const zel::ColorSpace& colorSpace) {
+    if (!colorSpace.IsICC()) return {};
+    return detail::ProfileFromBytes(colorSpace.iccProfile);
+}
+
+std::shared_ptr<zel::ColorSpace> KROProfileToColorSpace(const ProfileHandle& profile) {
+    if (!profile || !*profile || !(*profile)->bytes) return {};
+    const KROProfile& p = **profile;
+    auto colorSpace = std::make_shared<zel::ColorSpace>();
+    colorSpace->kind = zel::kColorSpaceKind_ICC;
+    colorSpace->identifier = p.description.empty() ? std::string("ICC Profile") : p.description;
+    colorSpace->iccProfile = p.bytes;  // immutable, so it is shared rather than copied
+    return colorSpace;
+}
+
+bool KROProfilesMatch(const ProfileHandle& a, const ProfileHandle& b) {
+    if (!a || !*a || !b || !*b) return false;
+    KROProfile& pa = **a;
+    KROProfile& pb = **b;
+    if (&pa == &pb) return true;
+    if (pa.bytes->size() == pb.bytes->size() &&
+        std::equal(pa.bytes->data(), pa.bytes->data() + pa.bytes->size(), pb.bytes->data()))
+        return true;
+    {
+        std::scoped_lock lock(pa.mutex, pb.mutex);
+        if (cmsGetColorSpace(pa.handle) != cmsGetColorSpace(pb.handle)) return false;
+    }
+    const std::vector<double> sa = SamplePCS(pa);
+    const std::vector<double> sb = SamplePCS(pb);
+    if (sa.empty() || sa.size() != sb.size()) return false;
+    // Tight enough to tell sRGB from P3 or from a gamma 2.4 display by far; loose enough for the
+    // 16-bit tables and s15.16 colorants of the same colour space written by different tools.
+    constexpr double kTolerance = 1.5e-3;
+    for (std::size_t i = 0; i < sa.size(); ++i) {
+        if (!std::isfinite(sa[i]) || !std::isfinite(sb[i])) return false;
+        if (std::fabs(sa[i] - sb[i]) > kTolerance * std::fmax(1.0, std::fabs(sa[i]))) return false;
+    }
+    return true;
+}
+
+_t_KRO_Options GetDefaultKROOptions(bool) { return _t_KRO_Options{}; }
+
+void SetMainMonitorProfilePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(MonitorMutex());
+    MonitorPath() = path;
+}
+
+ProfileHandle CreateMainMonitorKROProfile() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(MonitorMutex());
+        path = MonitorPath();
+    }
+    if (path.empty()) return {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return {};
+    return detail::ProfileFromBytes(bytes.data(), bytes.size());
+}
+
+}  // namespace KROW
