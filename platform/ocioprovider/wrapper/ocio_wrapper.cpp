@@ -1,0 +1,292 @@
+// The OpenColorIO wrapper module: the only code that links OpenColorIO. While it is loaded it
+// registers a backend with the provider library.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include "ocioprovider.h"
+
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Pixel layouts the backend reads and writes: interleaved RGB with a fourth component, 8-bit,
+// 15u (white at 32768) or float, B G R A or A R G B in memory.
+enum class Depth { k8u, k15u, k32f };
+
+struct Layout {
+    Depth depth;
+    bool argb;
+    int bytesPerPixel;
+};
+
+bool LayoutOf(const zel::PixelFormat& format, Layout& layout) {
+    namespace pp = zel::pixelprops;
+    const std::uint32_t p = format.properties;
+    if (p == zel::kPixelFormatProperties_Any || p == zel::kPixelFormatProperties_Invalid) return false;
+    if ((p & pp::kYUV) || pp::Interleave(p) != pp::kInterleaved || pp::Kind(p) != pp::kKindUncompressed ||
+        (p & pp::kComponentsMask) != 0)
+        return false;
+    if (pp::Fourth(p) != pp::kFourthAlpha && pp::Fourth(p) != pp::kFourthPadding) return false;
+    switch (pp::Depth(p)) {
+        case pp::kDepth8: layout = {Depth::k8u, (p & pp::kARGB) != 0, 4}; return true;
+        case pp::kDepth15u: layout = {Depth::k15u, (p & pp::kARGB) != 0, 8}; return true;
+        case pp::kDepth32f: layout = {Depth::k32f, (p & pp::kARGB) != 0, 16}; return true;
+        default: return false;
+    }
+}
+
+template <class T>
+struct Sample;
+template <>
+struct Sample<std::uint8_t> {
+    static float Read(std::uint8_t v) { return v * (1.0f / 255.0f); }
+    static std::uint8_t Write(float v) {
+        return static_cast<std::uint8_t>(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f);
+    }
+};
+template <>
+struct Sample<std::uint16_t> {
+    static float Read(std::uint16_t v) { return v * (1.0f / 32768.0f); }
+    static std::uint16_t Write(float v) {
+        return static_cast<std::uint16_t>(std::min(std::max(v, 0.0f), 65535.0f / 32768.0f) * 32768.0f + 0.5f);
+    }
+};
+template <>
+struct Sample<float> {
+    static float Read(float v) { return v; }
+    static float Write(float v) { return v; }
+};
+
+// Unpacks one row into R G B A floats.
+template <class T, bool kARGB>
+void UnpackRow(const std::uint8_t* row, int width, float* rgba) {
+    const T* s = reinterpret_cast<const T*>(row);
+    for (int x = 0; x < width; ++x, s += 4, rgba += 4) {
+        if (kARGB) {
+            rgba[0] = Sample<T>::Read(s[1]);
+            rgba[1] = Sample<T>::Read(s[2]);
+            rgba[2] = Sample<T>::Read(s[3]);
+            rgba[3] = Sample<T>::Read(s[0]);
+        } else {
+            rgba[0] = Sample<T>::Read(s[2]);
+            rgba[1] = Sample<T>::Read(s[1]);
+            rgba[2] = Sample<T>::Read(s[0]);
+            rgba[3] = Sample<T>::Read(s[3]);
+        }
+    }
+}
+
+template <class T, bool kARGB>
+void PackRow(const float* rgba, int width, std::uint8_t* row) {
+    T* d = reinterpret_cast<T*>(row);
+    for (int x = 0; x < width; ++x, d += 4, rgba += 4) {
+        if (kARGB) {
+            d[0] = Sample<T>::Write(rgba[3]);
+            d[1] = Sample<T>::Write(rgba[0]);
+            d[2] = Sample<T>::Write(rgba[1]);
+            d[3] = Sample<T>::Write(rgba[2]);
+        } else {
+            d[0] = Sample<T>::Write(rgba[2]);
+            d[1] = Sample<T>::Write(rgba[1]);
+            d[2] = Sample<T>::Write(rgba[0]);
+            d[3] = Sample<T>::Write(rgba[3]);
+        }
+    }
+}
+
+using UnpackFn = void (*)(const std::uint8_t*, int, float*);
+using PackFn = void (*)(const float*, int, std::uint8_t*);
+
+UnpackFn UnpackerFor(const Layout& l) {
+    switch (l.depth) {
+        case Depth::k8u: return l.argb ? UnpackRow<std::uint8_t, true> : UnpackRow<std::uint8_t, false>;
+        case Depth::k15u: return l.argb ? UnpackRow<std::uint16_t, true> : UnpackRow<std::uint16_t, false>;
+        case Depth::k32f: return l.argb ? UnpackRow<float, true> : UnpackRow<float, false>;
+    }
+    return nullptr;
+}
+PackFn PackerFor(const Layout& l) {
+    switch (l.depth) {
+        case Depth::k8u: return l.argb ? PackRow<std::uint8_t, true> : PackRow<std::uint8_t, false>;
+        case Depth::k15u: return l.argb ? PackRow<std::uint16_t, true> : PackRow<std::uint16_t, false>;
+        case Depth::k32f: return l.argb ? PackRow<float, true> : PackRow<float, false>;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string ModuleDirectory() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ModuleDirectory), &info) || !info.dli_fname) return {};
+    std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+class Backend final : public ocioprovider::IOCIOBackend {
+public:
+    bool HasConfiguration() override { return LoadConfig(DefaultConfigPath()) != nullptr; }
+
+    bool ColorSpacesMatch(const zel::ColorSpace& a, const zel::ColorSpace& b) override {
+        if (!a.IsOCIO() || !b.IsOCIO()) return false;
+        const std::string pathA = ConfigPath(a), pathB = ConfigPath(b);
+        OCIO::ConstConfigRcPtr configA = LoadConfig(pathA), configB = LoadConfig(pathB);
+        if (!configA || !configB) return false;
+        try {
+            OCIO::ConstColorSpaceRcPtr spaceA = configA->getColorSpace(NameOf(a).c_str());
+            OCIO::ConstColorSpaceRcPtr spaceB = configB->getColorSpace(NameOf(b).c_str());
+            if (!spaceA || !spaceB) return false;
+            if (pathA == pathB && std::strcmp(spaceA->getName(), spaceB->getName()) == 0) return true;
+            OCIO::ConstProcessorRcPtr processor =
+                pathA == pathB ? configA->getProcessor(spaceA, spaceB)
+                               : OCIO::Config::GetProcessorFromConfigs(configA, spaceA->getName(), configB,
+                                                                       spaceB->getName());
+            // A transform and its inverse (through the interchange space) only cancel once combined.
+            return processor && processor->getOptimizedProcessor(OCIO::OPTIMIZATION_DEFAULT)->isNoOp();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    int ConvertColorSpace(const void* source, int sourceRowBytes, const zel::PixelFormat& sourceFormat,
+                          const zel::ColorSpace& sourceColorSpace, void* destination, int destinationRowBytes,
+                          const zel::PixelFormat& destinationFormat, const zel::ColorSpace& destinationColorSpace,
+                          int width, int height, const zel::ColorManagementSettings&) override {
+        if (!source || !destination || width < 0 || height < 0) return ocioprovider::kOCIOErrorBadArgument;
+        Layout in{}, out{};
+        if (!LayoutOf(sourceFormat, in) || !LayoutOf(destinationFormat, out))
+            return ocioprovider::kOCIOErrorUnsupportedFormat;
+        if (width == 0 || height == 0) return 0;
+        const std::int64_t inRow = std::int64_t(width) * in.bytesPerPixel;
+        const std::int64_t outRow = std::int64_t(width) * out.bytesPerPixel;
+        if (sourceRowBytes < inRow || destinationRowBytes < outRow) return ocioprovider::kOCIOErrorBadArgument;
+        const int inAlign = in.bytesPerPixel / 4, outAlign = out.bytesPerPixel / 4;
+        if (reinterpret_cast<std::uintptr_t>(source) % inAlign || sourceRowBytes % inAlign ||
+            reinterpret_cast<std::uintptr_t>(destination) % outAlign || destinationRowBytes % outAlign)
+            return ocioprovider::kOCIOErrorBadArgument;
+
+        // Rows are converted in blocks through a float scratch block, so overlapping buffers are
+        // safe exactly when every destination row lies on its own source row.
+        const auto* src = static_cast<const std::uint8_t*>(source);
+        auto* dst = static_cast<std::uint8_t*>(destination);
+        const std::uint8_t* srcEnd = src + std::int64_t(sourceRowBytes) * (height - 1) + inRow;
+        const std::uint8_t* dstEnd = dst + std::int64_t(destinationRowBytes) * (height - 1) + outRow;
+        const bool overlap = src < dstEnd && dst < srcEnd;
+        if (overlap && !(src == dst && sourceRowBytes == destinationRowBytes && in.bytesPerPixel == out.bytesPerPixel))
+            return ocioprovider::kOCIOErrorBadArgument;
+
+        OCIO::ConstCPUProcessorRcPtr processor = ProcessorFor(sourceColorSpace, destinationColorSpace);
+        if (!processor) return ocioprovider::kOCIOErrorNoTransform;
+
+        const UnpackFn unpack = UnpackerFor(in);
+        const PackFn pack = PackerFor(out);
+        const int blockRows = std::max(1, std::min(height, int(kScratchFloats / (std::int64_t(width) * 4))));
+        std::vector<float> scratch;
+        try {
+            scratch.resize(std::size_t(width) * 4 * blockRows);
+            for (int y0 = 0; y0 < height; y0 += blockRows) {
+                const int rows = std::min(blockRows, height - y0);
+                for (int r = 0; r < rows; ++r)
+                    unpack(src + std::int64_t(sourceRowBytes) * (y0 + r), width, &scratch[std::size_t(r) * width * 4]);
+                // Alpha is set aside by the R G B view: the processor sees colour only.
+                OCIO::PackedImageDesc image(scratch.data(), width, rows, OCIO::CHANNEL_ORDERING_RGB,
+                                            OCIO::BIT_DEPTH_F32, sizeof(float), 4 * sizeof(float),
+                                            std::ptrdiff_t(width) * 4 * sizeof(float));
+                processor->apply(image);
+                for (int r = 0; r < rows; ++r)
+                    pack(&scratch[std::size_t(r) * width * 4], width, dst + std::int64_t(destinationRowBytes) * (y0 + r));
+            }
+        } catch (const std::exception&) {
+            return ocioprovider::kOCIOErrorNoTransform;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr std::int64_t kScratchFloats = 1 << 18;  // 1 MiB of scratch per call
+
+    static std::string DefaultConfigPath() {
+        const char* env = std::getenv("OCIO");
+        if (env && *env) return env;
+        const std::string directory = ModuleDirectory();
+        return directory.empty() ? std::string() : directory + "/" CSC_OCIO_DEFAULT_CONFIG;
+    }
+    static std::string ConfigPath(const zel::ColorSpace& c) {
+        return c.ocioConfiguration.empty() ? DefaultConfigPath() : c.ocioConfiguration;
+    }
+    static std::string NameOf(const zel::ColorSpace& c) {
+        return c.ocioColorSpaceName.empty() ? c.identifier : c.ocioColorSpaceName;
+    }
+
+    // Configurations are read once per path; a path that cannot be read is tried again next time.
+    OCIO::ConstConfigRcPtr LoadConfig(const std::string& path) {
+        if (path.empty()) return nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = configs_.find(path);
+        if (found != configs_.end()) return found->second;
+        try {
+            OCIO::ConstConfigRcPtr config = OCIO::Config::CreateFromFile(path.c_str());
+            if (!config) return nullptr;
+            config->validate();
+            configs_.emplace(path, config);
+            return config;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+
+    // One float processor per pair of colour spaces, built on first use and kept.
+    OCIO::ConstCPUProcessorRcPtr ProcessorFor(const zel::ColorSpace& from, const zel::ColorSpace& to) {
+        if (!from.IsOCIO() || !to.IsOCIO()) return nullptr;
+        const std::string pathFrom = ConfigPath(from), pathTo = ConfigPath(to);
+        const std::string nameFrom = NameOf(from), nameTo = NameOf(to);
+        std::string key = pathFrom;
+        for (const std::string* part : {&nameFrom, &pathTo, &nameTo}) key.append(1, '\0').append(*part);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = processors_.find(key);
+            if (found != processors_.end()) return found->second;
+        }
+        OCIO::ConstConfigRcPtr configFrom = LoadConfig(pathFrom), configTo = LoadConfig(pathTo);
+        if (!configFrom || !configTo) return nullptr;
+        OCIO::ConstCPUProcessorRcPtr cpu;
+        try {
+            OCIO::ConstProcessorRcPtr processor =
+                pathFrom == pathTo
+                    ? configFrom->getProcessor(nameFrom.c_str(), nameTo.c_str())
+                    : OCIO::Config::GetProcessorFromConfigs(configFrom, nameFrom.c_str(), configTo, nameTo.c_str());
+            if (!processor) return nullptr;
+            cpu = processor->getOptimizedCPUProcessor(OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_F32,
+                                                      OCIO::OPTIMIZATION_LOSSLESS);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return processors_.emplace(key, cpu).first->second;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, OCIO::ConstConfigRcPtr> configs_;
+    std::map<std::string, OCIO::ConstCPUProcessorRcPtr> processors_;
+};
+
+struct Registration {
+    Registration() : backend(std::make_shared<Backend>()) { ocioprovider::RegisterOCIOBackend(backend); }
+    ~Registration() { ocioprovider::UnregisterOCIOBackend(backend.get()); }
+    std::shared_ptr<Backend> backend;
+};
+
+const Registration gRegistration;
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ocioprovider.h"
+
+namespace {
+
+// AMPAS S-2014-004 (ACEScg), AP1 to AP0 matrix.
+constexpr double kAP1ToAP0[3][3] = {{0.6954522414, 0.1406786965, 0.1638690622},
+                                    {0.0447945634, 0.8596711185, 0.0955343182},
+                                    {-0.0055258826, 0.0040252103, 1.0015006723}};
+
+class WrapperModule {
+public:
+    WrapperModule() : handle_(dlopen(CSC_OCIO_WRAPPER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+    ~WrapperModule() {
+        if (handle_) dlclose(handle_);
+    }
+    bool loaded() const { return handle_ != nullptr; }
+
+private:
+    void* handle_;
+};
+
+// Restores OCIO as it was when the test ends.
+class ScopedOCIOVariable {
+public:
+    explicit ScopedOCIOVariable(const char* value) {
+        if (const char* old = std::getenv("OCIO")) old_ = old, had_ = true;
+        if (value)
+            setenv("OCIO", value, 1);
+        else
+            unsetenv("OCIO");
+    }
+    ~ScopedOCIOVariable() {
+        if (had_)
+            setenv("OCIO", old_.c_str(), 1);
+        else
+            unsetenv("OCIO");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+zel::ColorSpace Space(const char* name, const std::string& config = "") { return zel::ColorSpace::OCIO(config, name); }
+
+TEST(OCIOProvider, ExistsOnlyWhileTheWrapperModuleIsLoaded) {
+    ScopedOCIOVariable noVariable(nullptr);
+    EXPECT_FALSE(CreateOCIOAPIProvider());
+    {
+        WrapperModule module;
+        ASSERT_TRUE(module.loaded()) << dlerror();
+        EXPECT_TRUE(CreateOCIOAPIProvider());
+    }
+    EXPECT_FALSE(CreateOCIOAPIProvider());
+}
+
+class OCIOProviderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(module_.loaded());
+        provider_ = CreateOCIOAPIProvider();
+        ASSERT_TRUE(provider_);
+    }
+
+    ScopedOCIOVariable noVariable_{nullptr};
+    WrapperModule module_;
+    zel::InterfaceRef<IOCIOAPIProvider> provider_;
+    zel::ColorManagementSettings settings_;
+};
+
+TEST_F(OCIOProviderTest, ACEScgToACES2065FollowsThePublishedMatrix) {
+    const double rgb[3] = {0.25, 0.5, 0.75};
+    double expected[3];
+    for (int i = 0; i < 3; ++i)
+        expected[i] = kAP1ToAP0[i][0] * rgb[0] + kAP1ToAP0[i][1] * rgb[1] + kAP1ToAP0[i][2] * rgb[2];
+
+    // Float B G R A, converted into a separate buffer.
+    float bgra[4] = {0.75f, 0.5f, 0.25f, 0.3f};
+    float out[4] = {};
+    ASSERT_EQ(0, provider_->ConvertColorSpace(bgra, 16, zel::kPixelFormat_BGRA_4444_32f, Space("ACEScg"), out, 16,
+                                              zel::kPixelFormat_BGRA_4444_32f, Space("ACES2065-1"), 1, 1, settings_));
+    EXPECT_NEAR(expected[0], out[2], 1e-5);
+    EXPECT_NEAR(expected[1], out[1], 1e-5);
+    EXPECT_NEAR(expected[2], out[0], 1e-5);
+    EXPECT_EQ(0.3f, out[3]);
+
+    // Float A R G B, in place, through the name "ACES".
+    float argb[4] = {0.3f, 0.25f, 0.5f, 0.75f};
+    ASSERT_EQ(0, provider_->ConvertColorSpace(argb, 16, zel::kPixelFormat_ARGB_4444_32f, Space("ACEScg"), argb, 16,
+                                              zel::kPixelFormat_ARGB_4444_32f, Space("ACES"), 1, 1, settings_));
+    EXPECT_EQ(0.3f, argb[0]);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], argb[1 + i], 1e-5);
+
+    // 8-bit B G R A in place, two rows with row padding.
+    std::uint8_t bytes[2][12] = {{191, 128, 64, 9}, {191, 128, 64, 99}};
+    ASSERT_EQ(0, provider_->ConvertColorSpace(bytes, 12, zel::kPixelFormat_BGRA_4444_8u, Space("ACEScg"), bytes, 12,
+                                              zel::kPixelFormat_BGRA_4444_8u, Space("ACES2065-1"), 1, 2, settings_));
+    const double in8[3] = {64 / 255.0, 128 / 255.0, 191 / 255.0};
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 3; ++i) {
+            const double e = kAP1ToAP0[i][0] * in8[0] + kAP1ToAP0[i][1] * in8[1] + kAP1ToAP0[i][2] * in8[2];
+            EXPECT_NEAR(e * 255, bytes[row][2 - i], 0.51);
+        }
+    }
+    EXPECT_EQ(9, bytes[0][3]);
+    EXPECT_EQ(99, bytes[1][3]);
+}
+
+TEST_F(OCIOProviderTest, DisplaySpacesEncodeLinearLight) {
+    // IEC 61966-2-1: linear 0.18 encodes as 1.055 * 0.18^(1/2.4) - 0.055 = 0.4614;
+    // ITU-R BT.1886 (gamma 2.4): 0.18^(1/2.4) = 0.4896.
+    float px[4] = {0.18f, 0.18f, 0.18f, 1.0f};
+    float srgb[4], bt1886[4];
+    ASSERT_EQ(0, provider_->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("Linear Rec.709 (sRGB)"),
+                                              srgb, 16, zel::kPixelFormat_BGRA_4444_32f, Space("sRGB"), 1, 1,
+                                              settings_));
+    ASSERT_EQ(0, provider_->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("lin_rec709"), bt1886, 16,
+                                              zel::kPixelFormat_BGRA_4444_32f, Space("BT.1886 BT.709"), 1, 1,
+                                              settings_));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(0.4614, srgb[c], 1e-3);
+        EXPECT_NEAR(0.4896, bt1886[c], 1e-3);
+    }
+}
+
+TEST_F(OCIOProviderTest, ColourSpacesMatchByNameAliasOrNoOpProcessor) {
+    const std::string copy = testing::TempDir() + "ocioprovider_copy.ocio";
+    {
+        std::ifstream in(CSC_OCIO_CONFIG_PATH, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    struct Case {
+        zel::ColorSpace a, b;
+        bool match;
+    };
+    const Case cases[] = {
+        {Space("ACES2065-1"), Space("ACES2065-1"), true},
+        {Space("ACES"), Space("ACES2065-1"), true},           // alias
+        {Space("ACES"), Space("ACES2065-1", copy), true},     // another file, same colour
+        {Space("ACEScg"), Space("ACEScg", copy), true},
+        {Space("ACEScg"), Space("ACES2065-1"), false},
+        {Space("sRGB"), Space("BT.1886 BT.709"), false},
+        {Space("ACEScg"), Space("No Such Space"), false},
+        {Space("ACEScg"), zel::ColorSpace::Model("BT.709"), false},
+        {Space("ACEScg", "/nonexistent/config.ocio"), Space("ACEScg"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.ocioColorSpaceName + " / " + c.b.ocioColorSpaceName + " " + c.b.ocioConfiguration);
+        EXPECT_EQ(c.match, provider_->ColorSpacesMatch(c.a, c.b));
+    }
+    std::remove(copy.c_str());
+}
+
+TEST_F(OCIOProviderTest, FormatsAndArgumentsItCannotServeAreRefused) {
+    float px[12] = {};
+    const zel::ColorSpace cg = Space("ACEScg"), aces = Space("ACES");
+    auto convert = [&](const void* src, int srcRow, zel::PixelFormat srcFormat, void* dst, int dstRow,
+                       zel::PixelFormat dstFormat, const zel::ColorSpace& to, int w, int h) {
+        return provider_->ConvertColorSpace(src, srcRow, srcFormat, cg, dst, dstRow, dstFormat, to, w, h, settings_);
+    };
+    const zel::PixelFormat f32 = zel::kPixelFormat_BGRA_4444_32f;
+    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat, convert(px, 16, zel::kPixelFormat_VUYA_4444_32f, px, 16, f32, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat, convert(px, 16, f32, px, 16, zel::kPixelFormat_UYVY_422_8u, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat, convert(px, 16, zel::kPixelFormat_Any, px, 16, f32, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(nullptr, 16, f32, px, 16, f32, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(px, 16, f32, nullptr, 16, f32, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(px, 8, f32, px, 16, f32, aces, 1, 1));
+    // Shifted overlap would read pixels already written.
+    EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(px, 32, f32, px + 4, 32, f32, aces, 2, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorNoTransform, convert(px, 16, f32, px, 16, f32, Space("No Such Space"), 1, 1));
+    EXPECT_EQ(0, convert(px, 16, f32, px, 16, f32, aces, 0, 0));
+}
+
+TEST_F(OCIOProviderTest, ConvertsBetweenDepthsAndOrders) {
+    // Float B G R A in, 8-bit A R G B out: alpha travels with the pixel.
+    const float in[4] = {0.75f, 0.5f, 0.25f, 0.5f};
+    std::uint8_t out[4] = {};
+    ASSERT_EQ(0, provider_->ConvertColorSpace(in, 16, zel::kPixelFormat_BGRA_4444_32f, Space("ACEScg"), out, 4,
+                                              zel::kPixelFormat_ARGB_4444_8u, Space("ACEScg"), 1, 1, settings_));
+    EXPECT_EQ(128, out[0]);
+    EXPECT_EQ(64, out[1]);
+    EXPECT_EQ(128, out[2]);
+    EXPECT_EQ(191, out[3]);
+    // 15u: white at 32768, values above white kept.
+    std::uint16_t deep[4] = {16384, 49152, 32768, 1000};  // B 0.5, G 1.5, R 1.0, A
+    ASSERT_EQ(0, provider_->ConvertColorSpace(deep, 8, zel::kPixelFormat_BGRA_4444_15u, Space("ACEScg"), deep, 8,
+                                              zel::kPixelFormat_BGRA_4444_15u, Space("lin_ap1"), 1, 1, settings_));
+    EXPECT_EQ(16384, deep[0]);
+    EXPECT_EQ(49152, deep[1]);
+    EXPECT_EQ(32768, deep[2]);
+    EXPECT_EQ(1000, deep[3]);
+}
+
+TEST(OCIOProviderConfiguration, MissingOrBrokenConfigurationMeansNoProvider) {
+    WrapperModule module;
+    ASSERT_TRUE(module.loaded());
+    {
+        ScopedOCIOVariable missing("/nonexistent/config.ocio");
+        EXPECT_FALSE(CreateOCIOAPIProvider());
+    }
+    const std::string broken = testing::TempDir() + "ocioprovider_broken.ocio";
+    {
+        std::ofstream(broken) << "ocio_profile_version: 2.1\ncolorspaces: [this is not a colour space\n";
+    }
+    {
+        ScopedOCIOVariable variable(broken.c_str());
+        EXPECT_FALSE(CreateOCIOAPIProvider());
+    }
+    {
+        ScopedOCIOVariable variable(CSC_OCIO_CONFIG_PATH);
+        EXPECT_TRUE(CreateOCIOAPIProvider());
+    }
+    std::remove(broken.c_str());
+}
+
+}  // namespace
