@@ -1,0 +1,472 @@
+// ModelToModelColorSpaceConverter: known colours through real conversions against values computed
+// from the standards, the optimized and the generic path, referred-ness rules, frame handling and
+// every failure code.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converters/ModelToModelColorSpaceConverter.h"
+#include "framelibrary.h"
+
+namespace CSC {
+namespace {
+
+using Frame = zel::InterfaceRef<zel::IVideoFrame>;
+using Pixel = std::array<float, 4>;  // B, G, R, A or V, U, Y, A
+
+constexpr int kFailure = static_cast<int>(0x80000000u);
+constexpr int kBadArgument = static_cast<int>(0xA00F000Eu);
+constexpr const char* kSwitch = "Host.ColorConversion.UseOptimizedModelToModelConversion";
+
+zel::ColorSpace Named(const char* name) {
+    zel::ColorSpace cs = zel::ZELColorSpaceFromSDKPredefinedColorSpace(name);
+    EXPECT_TRUE(cs.IsModel()) << name;
+    return cs;
+}
+zel::ColorSpace FromTags(std::int32_t primaries, std::int32_t transfer, std::int32_t matrix, std::uint8_t referred) {
+    zel::TaggedColorSpace tags;
+    tags.primaries = primaries;
+    tags.transfer = transfer;
+    tags.matrix = matrix;
+    tags.referred = referred;
+    tags.fullRange = 1;
+    return zel::ColorSpace::Model(zel::TaggedColorSpaceToID(tags));
+}
+
+std::shared_ptr<ModelToModelColorSpaceConverter> Make(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
+                                                      const zel::ColorSpace& destination,
+                                                      zel::PixelFormat destinationFormat, bool scenePreferred = false,
+                                                      float graphicsWhite = 203.0f) {
+    return std::make_shared<ModelToModelColorSpaceConverter>(source, sourceFormat, destination, destinationFormat,
+                                                             scenePreferred,
+                                                             zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite}));
+}
+
+unsigned char* Base(const Frame& frame) {
+    return static_cast<unsigned char*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+}
+int RowBytes(const Frame& frame) { return frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes(); }
+
+Frame FloatFrame(const std::vector<Pixel>& pixels, zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f,
+                 int height = 1) {
+    Frame frame;
+    const int width = int(pixels.size()) / height;
+    EXPECT_EQ(VF::CreateVideoFrame(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), false, false), 0);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(Base(frame) + y * RowBytes(frame), &pixels[y * width], width * sizeof(Pixel));
+    return frame;
+}
+
+std::vector<Pixel> FloatPixels(const Frame& frame) {
+    const zel::Rect bounds = frame->GetBounds();
+    std::vector<Pixel> pixels(bounds.width * bounds.height);
+    for (int y = 0; y < bounds.height; ++y)
+        std::memcpy(&pixels[y * bounds.width], Base(frame) + y * RowBytes(frame), bounds.width * sizeof(Pixel));
+    return pixels;
+}
+
+class SwitchGuard {
+public:
+    explicit SwitchGuard(const char* value) {
+        if (value)
+            zel::DebugDatabase::Instance().SetEntry(kSwitch, value);
+        else
+            zel::DebugDatabase::Instance().RemoveEntry(kSwitch);
+    }
+    ~SwitchGuard() { zel::DebugDatabase::Instance().RemoveEntry(kSwitch); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The standards, written out in double precision.
+
+// SMPTE ST 2084 inverse EOTF.
+double Pq(double luminance) {
+    const double m1 = 2610.0 / 16384.0, m2 = 2523.0 / 4096.0 * 128.0;
+    const double c1 = 3424.0 / 4096.0, c2 = 2413.0 / 4096.0 * 32.0, c3 = 2392.0 / 4096.0 * 32.0;
+    const double y = std::pow(std::fabs(luminance) / 10000.0, m1);
+    return std::copysign(std::pow((c1 + c2 * y) / (1.0 + c3 * y), m2), luminance);
+}
+
+using Matrix = std::array<double, 9>;
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r[3 * i + j] += a[3 * i + k] * b[3 * k + j];
+    return r;
+}
+Matrix Inverse(const Matrix& m) {
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
+            (m[5] * m[6] - m[3] * m[8]) / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+            (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
+}
+// SMPTE RP 177: the normalised primary matrix, RGB to XYZ.
+Matrix Npm(const double (&p)[6], double wx, double wy) {
+    const Matrix xyz = {p[0], p[2], p[4], p[1], p[3], p[5], 1 - p[0] - p[1], 1 - p[2] - p[3], 1 - p[4] - p[5]};
+    const Matrix inv = Inverse(xyz);
+    const double w[3] = {wx / wy, 1.0, (1 - wx - wy) / wy};
+    double s[3];
+    for (int i = 0; i < 3; ++i) s[i] = inv[3 * i] * w[0] + inv[3 * i + 1] * w[1] + inv[3 * i + 2] * w[2];
+    Matrix m = xyz;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[3 * i + j] *= s[j];
+    return m;
+}
+// BT.709 to BT.2020 linear RGB (ITU-R BT.2087: the same D65 white, so no adaptation).
+Matrix Bt709To2020() {
+    const double bt709[6] = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const double bt2020[6] = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046};
+    return Multiply(Inverse(Npm(bt2020, 0.3127, 0.3290)), Npm(bt709, 0.3127, 0.3290));
+}
+std::array<double, 3> Apply(const Matrix& m, const std::array<double, 3>& rgb) {
+    return {m[0] * rgb[0] + m[1] * rgb[1] + m[2] * rgb[2], m[3] * rgb[0] + m[4] * rgb[1] + m[5] * rgb[2],
+            m[6] * rgb[0] + m[7] * rgb[1] + m[8] * rgb[2]};
+}
+
+TEST(Bt2087Matrix, MatchesThePublishedCoefficients) {
+    // ITU-R BT.2087 equation (4), to the four decimals it gives.
+    const Matrix m = Bt709To2020();
+    const double published[9] = {0.6274, 0.3293, 0.0433, 0.0691, 0.9195, 0.0114, 0.0164, 0.0880, 0.8956};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], published[i], 6e-5) << i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BT.709 to BT.2100 PQ at a graphics white of 203 cd/m²: BT.1886 decode, BT.2087 matrix, the PQ
+// reference white (the 10-bit narrow-range step 509 of 876, 203.70 cd/m²), PQ encode.
+class Bt709ToPq : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Bt709ToPq, KnownColours) {
+    SwitchGuard guard(GetParam());
+    auto converter = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    ASSERT_EQ(converter->state, kConverterReady);
+    EXPECT_TRUE(converter->UsesOptimizedPath());
+    const double whiteLuminance = 203.70295787737396;  // SMPTE ST 2084 EOTF of 509/876
+    const std::vector<std::array<double, 3>> rgb = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                                    {0.5, 0.5, 0.5}, {0.75, 0.75, 0}, {0.2, 0.4, 0.9}};
+    std::vector<Pixel> in;
+    for (const auto& c : rgb) in.push_back({float(c[2]), float(c[1]), float(c[0]), 0.625f});
+    Frame frame = FloatFrame(in);
+    Frame original = frame;
+    ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+    EXPECT_TRUE(frame.SameObject(original));  // float to float: in place
+    const std::vector<Pixel> out = FloatPixels(frame);
+    const Matrix m = Bt709To2020();
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::array<double, 3> linear;
+        for (int c = 0; c < 3; ++c) linear[c] = std::pow(rgb[i][c], 2.4);
+        const auto wide = Apply(m, linear);
+        EXPECT_NEAR(out[i][2], Pq(wide[0] * whiteLuminance), 2e-5);
+        EXPECT_NEAR(out[i][1], Pq(wide[1] * whiteLuminance), 2e-5);
+        EXPECT_NEAR(out[i][0], Pq(wide[2] * whiteLuminance), 2e-5);
+        EXPECT_EQ(out[i][3], 0.625f);
+    }
+    // White lands exactly on the step 509 of 876.
+    EXPECT_NEAR(out[0][2], 509.0 / 876.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, Bt709ToPq, ::testing::Values("true", "false"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 't' ? "Optimized" : "Generic");
+                         });
+
+TEST(ModelToModel, OptimizedAndGenericPathsAgree) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BT.709", "BT.2100 PQ RGB Full"}, {"BT.2100 PQ RGB Full", "BT.709"},
+        {"BT.709", "BT.2100 HLG RGB Full"}, {"BT.709", "BT.2020 RGB Full"}, {"BT.709", "P3D65 PQ Full"}};
+    std::vector<Pixel> in;
+    for (int i = 0; i < 64; ++i) in.push_back({float(i % 4) / 3.0f, float(i / 4 % 4) / 3.0f, float(i / 16) / 3.0f, 1.0f});
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.first) + " -> " + pair.second);
+        auto converter = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
+                              zel::kPixelFormat_BGRA_4444_32f);
+        ASSERT_TRUE(converter->UsesOptimizedPath());
+        std::vector<Pixel> optimized, generic;
+        {
+            SwitchGuard guard("true");
+            Frame frame = FloatFrame(in, zel::kPixelFormat_BGRA_4444_32f, 4);
+            ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+            optimized = FloatPixels(frame);
+        }
+        {
+            SwitchGuard guard("no");  // any text but "true" turns the optimized path off
+            Frame frame = FloatFrame(in, zel::kPixelFormat_BGRA_4444_32f, 4);
+            ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+            generic = FloatPixels(frame);
+        }
+        std::vector<Pixel> buffers = in;
+        ASSERT_EQ(converter->ConvertBuffers(in.data(), 0, buffers.data(), 0, 16, 4, nullptr), 0);
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(optimized[i][c], generic[i][c], 2e-4f * std::max(1.0f, std::fabs(generic[i][c])))
+                    << i << "/" << c;
+                EXPECT_EQ(buffers[i][c], generic[i][c]) << i << "/" << c;
+            }
+        }
+    }
+}
+
+TEST(ModelToModel, Bt709ToBt2020) {
+    // Both BT.1886 gamma 2.4 (BT.2020 code 14 shares BT.709's curve); only the primaries change.
+    auto converter = Make(Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2020 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    const Matrix m = Bt709To2020();
+    const std::vector<std::array<double, 3>> rgb = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, 0.25, 0.125}};
+    for (const char* path : {"true", "false"}) {
+        SCOPED_TRACE(path);
+        SwitchGuard guard(path);
+        std::vector<Pixel> in;
+        for (const auto& c : rgb) in.push_back({float(c[2]), float(c[1]), float(c[0]), 1.0f});
+        Frame frame = FloatFrame(in);
+        ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+        const auto out = FloatPixels(frame);
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            std::array<double, 3> linear;
+            for (int c = 0; c < 3; ++c) linear[c] = std::pow(rgb[i][c], 2.4);
+            const auto wide = Apply(m, linear);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[i][2 - c], std::pow(wide[c], 1 / 2.4), 5e-5) << i << "/" << c;
+        }
+    }
+    EXPECT_EQ(converter->WhiteScale().m[0], 1.0f);  // SDR to SDR: no white scaling
+}
+
+TEST(ModelToModel, VideoRange8BitYuvToRgb) {
+    // ITU-R BT.709 8-bit codes: white Y 235, black Y 16, red Y 63 Cb 102 Cr 240, Cb Cr 128 neutral.
+    auto converter = Make(Named("BT.709"), zel::kPixelFormat_VUYA_4444_8u_709, Named("BT.709 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    ASSERT_EQ(converter->state, kConverterReady);
+    // Same colorimetry: the source side only undoes the YUV matrix, and no destination side exists.
+    ASSERT_TRUE(converter->SourceLinearConverter());
+    EXPECT_FALSE(converter->DestinationLinearConverter());
+    Frame frame;
+    ASSERT_EQ(VF::CreateVideoFrame(frame, zel::kPixelFormat_VUYA_4444_8u_709, 4, 1, zel::PixelAspectRatio(),
+                                   Named("BT.709"), false, false), 0);
+    const unsigned char codes[16] = {128, 128, 235, 255, 128, 128, 16, 255, 240, 102, 63, 255, 128, 128, 126, 128};
+    std::memcpy(Base(frame), codes, sizeof codes);
+    Frame original = frame;
+    ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+    EXPECT_FALSE(frame.SameObject(original));
+    EXPECT_EQ(frame->GetPixelType(), zel::kPixelFormat_BGRA_4444_32f);
+    const auto out = FloatPixels(frame);
+    const float tolerance = 0.006f;  // half an 8-bit step through the matrix
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[0][c], 1.0f, tolerance);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[1][c], 0.0f, tolerance);
+    EXPECT_NEAR(out[2][2], 1.0f, tolerance);
+    EXPECT_NEAR(out[2][1], 0.0f, tolerance);
+    EXPECT_NEAR(out[2][0], 0.0f, tolerance);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[3][c], (126.0f - 16.0f) / 219.0f, tolerance);
+    EXPECT_NEAR(out[3][3], 128.0f / 255.0f, 1e-6f);
+}
+
+TEST(ModelToModel, ReferredResolution) {
+    for (bool scenePreferred : {false, true}) {
+        SCOPED_TRACE(scenePreferred);
+        auto converter = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2020 RGB Full"),
+                              zel::kPixelFormat_BGRA_4444_32f, scenePreferred);
+        const int referred = scenePreferred ? 1 : 0;
+        EXPECT_EQ(converter->SourceTags()->referred, referred);
+        EXPECT_EQ(converter->DestinationTags()->referred, referred);
+        EXPECT_EQ(converter->SourceLinearConverter()->gamma(), scenePreferred ? 2.0f : 2.4f);
+        EXPECT_EQ(converter->DestinationLinearConverter()->gamma(), scenePreferred ? 2.0f : 2.4f);
+    }
+    // A scene-referred camera log hands its referred-ness to an unspecified destination.
+    auto log = Make(Named("Sony S-Log3/S-Gamut3"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB Full"),
+                    zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_EQ(log->DestinationTags()->referred, 1);
+    EXPECT_EQ(log->state, kConverterReady);
+    EXPECT_TRUE(log->SourceLinearConverter()->IsReady());
+    // ... and an unspecified source takes the destination's.
+    auto reverse = Make(Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f, Named("Sony S-Log3/S-Gamut3"),
+                        zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_EQ(reverse->SourceTags()->referred, 1);
+}
+
+TEST(ModelToModel, OptimizedPathSelection) {
+    struct {
+        const char* source;
+        const char* destination;
+        zel::PixelFormat destinationFormat;
+        bool optimized;
+    } cases[] = {
+        {"BT.709", "BT.2100 PQ RGB Full", zel::kPixelFormat_BGRA_4444_32f, true},
+        {"BT.2100 HLG RGB Full", "BT.709", zel::kPixelFormat_BGRA_4444_32f, true},
+        {"xvYCC709", "BT.2100 PQ RGB Full", zel::kPixelFormat_BGRA_4444_32f, false},
+        {"BT.709", "BT.709 RGB Full", zel::kPixelFormat_BGRA_4444_32f, false},
+        {"BT.709", "BT.2100 ICtCp PQ", zel::kPixelFormat_VUYA_4444_32f, false},
+        {"BT.709", "sRGB", zel::kPixelFormat_BGRA_4444_32f, false},
+        {"BT.601 525", "BT.2100 PQ RGB Full", zel::kPixelFormat_BGRA_4444_32f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        auto converter = Make(Named(c.source), zel::kPixelFormat_BGRA_4444_32f, Named(c.destination), c.destinationFormat);
+        EXPECT_EQ(converter->state, kConverterReady);
+        EXPECT_EQ(converter->UsesOptimizedPath(), c.optimized);
+    }
+    // The renderer's rows assume encoded BT.709, so a linear-light variant stays on the exact path.
+    zel::ColorSpace linear709 = Named("BT.709 RGB Full");
+    linear709.isLinear = 1;
+    auto linear = Make(linear709, zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
+                       zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_FALSE(linear->UsesOptimizedPath());
+    EXPECT_FALSE(linear->SourceLinearConverter());  // linear RGB needs no decoding
+}
+
+TEST(ModelToModel, WhiteScaleFollowsTheReferenceWhites) {
+    auto toPq = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
+                     zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_NEAR(toPq->WhiteScale().m[0], 203.703f, 0.01f);
+    EXPECT_NEAR(toPq->WhiteScale().m[4], 203.703f, 0.01f);
+    EXPECT_EQ(toPq->WhiteScale().m[1], 0.0f);
+    auto fromPq = Make(Named("BT.2100 PQ RGB Full"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.709"),
+                       zel::kPixelFormat_BGRA_4444_32f, false, 100.0f);
+    EXPECT_NEAR(fromPq->WhiteScale().m[8], 1.0f / 99.913f, 1e-5f);
+}
+
+TEST(ModelToModel, AlphaPassesTheGenericPath) {
+    SwitchGuard guard("false");
+    auto converter = Make(Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 HLG RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    Frame frame = FloatFrame({{0.1f, 0.2f, 0.3f, -0.5f}, {0.4f, 0.5f, 0.6f, 7.0f}});
+    ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+    const auto out = FloatPixels(frame);
+    EXPECT_EQ(out[0][3], -0.5f);
+    EXPECT_EQ(out[1][3], 7.0f);
+}
+
+TEST(ModelToModel, OutputFrameInTheDestinationFormat) {
+    auto converter = Make(Named("BT.2020 RGB Full"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_8u);
+    Frame frame = FloatFrame({{1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+    Frame original = frame;
+    ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+    EXPECT_FALSE(frame.SameObject(original));
+    EXPECT_EQ(frame->GetPixelType(), zel::kPixelFormat_BGRA_4444_8u);
+    const unsigned char* bytes = Base(frame);
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[2], 255);
+    EXPECT_EQ(bytes[4], 0);
+    EXPECT_EQ(bytes[7], 255);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(ModelToModelFailures, MissingPrimariesLeaveTheConverterNotReady) {
+    auto converter = Make(FromTags(2, 1, 0, 0), zel::kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_EQ(converter->state, kConverterNotReady);
+    Frame frame = FloatFrame({{0.5f, 0.5f, 0.5f, 1.0f}});
+    Frame original = frame;
+    EXPECT_EQ(converter->ConvertVideoFrame(frame, nullptr), kFailure);
+    EXPECT_TRUE(frame.SameObject(original));
+    Pixel pixel = {0.5f, 0.5f, 0.5f, 1.0f}, out{};
+    EXPECT_EQ(converter->ConvertBuffers(&pixel, 16, &out, 16, 1, 1, nullptr), kBadArgument);
+}
+
+TEST(ModelToModelFailures, SideConverterNotReady) {
+    // A display-referred S-Log2 source has no curve: the converter is ready, its source side not.
+    auto converter = Make(FromTags(1010, 1000, 0, 0), zel::kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_EQ(converter->state, kConverterReady);
+    ASSERT_TRUE(converter->SourceLinearConverter());
+    EXPECT_FALSE(converter->SourceLinearConverter()->IsReady());
+    Frame frame = FloatFrame({{0.5f, 0.5f, 0.5f, 1.0f}});
+    EXPECT_EQ(converter->ConvertVideoFrame(frame, nullptr), kFailure);
+    Pixel pixel = {0.5f, 0.5f, 0.5f, 1.0f}, out{};
+    EXPECT_EQ(converter->ConvertBuffers(&pixel, 16, &out, 16, 1, 1, nullptr), kBadArgument);
+    // The same space tagged scene-referred converts.
+    auto scene = Make(FromTags(1010, 1000, 0, 1), zel::kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB Full"),
+                      zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_EQ(scene->ConvertBuffers(&pixel, 16, &out, 16, 1, 1, nullptr), 0);
+}
+
+TEST(ModelToModelFailures, FramesWithoutUsableMemory) {
+    auto converter = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2020 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    struct {
+        const char* name;
+        VF::FrameTraits traits;
+        int height;
+        int expected;
+    } cases[] = {
+        {"no memory access", [] { VF::FrameTraits t; t.offersMemoryAccess = false; return t; }(), 2, kFailure},
+        {"null base address", [] { VF::FrameTraits t; t.nullBaseAddress = true; return t; }(), 2, kFailure},
+        // Without the 2-D interface the data size stands for the row bytes: one row fits...
+        {"one row without 2-D access", [] { VF::FrameTraits t; t.offers2DPixelMemoryAccess = false; return t; }(), 1, 0},
+        // ... but rows that far apart would run past the frame's memory.
+        {"rows without 2-D access", [] { VF::FrameTraits t; t.offers2DPixelMemoryAccess = false; return t; }(), 3, kFailure},
+        {"padded rows", [] { VF::FrameTraits t; t.rowPaddingBytes = 48; return t; }(), 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame;
+        ASSERT_EQ(VF::CreateVideoFrameWithTraits(frame, zel::kPixelFormat_BGRA_4444_32f, 2, c.height,
+                                                 zel::PixelAspectRatio(), zel::ColorSpace(), c.traits), 0);
+        Frame original = frame;
+        EXPECT_EQ(converter->ConvertVideoFrame(frame, nullptr), c.expected);
+        EXPECT_TRUE(frame.SameObject(original));
+    }
+}
+
+TEST(ModelToModelFailures, ConvertBuffersArguments) {
+    auto converter = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2020 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    Pixel in[2] = {{0.25f, 0.5f, 0.75f, 1.0f}, {1.0f, 0.0f, 0.0f, 0.5f}};
+    Pixel out[2] = {};
+    EXPECT_EQ(converter->ConvertBuffers(nullptr, 32, out, 32, 2, 1, nullptr), kBadArgument);
+    EXPECT_EQ(converter->ConvertBuffers(in, 32, nullptr, 32, 2, 1, nullptr), kBadArgument);
+    EXPECT_EQ(converter->ConvertBuffers(in, 32, out, 32, 0, 1, nullptr), 0);
+    EXPECT_EQ(converter->ConvertBuffers(in, 32, out, 32, 2, -1, nullptr), 0);
+    EXPECT_EQ(out[0][3], 0.0f);  // nothing converted
+    auto other = Make(Named("BT.709"), zel::kPixelFormat_VUYA_4444_32f, Named("BT.2020 RGB Full"),
+                      zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_EQ(other->ConvertBuffers(in, 32, out, 32, 2, 1, nullptr), kBadArgument);
+    auto otherDestination = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2020 RGB Full"),
+                                 zel::kPixelFormat_ARGB_4444_32f);
+    EXPECT_EQ(otherDestination->ConvertBuffers(in, 32, out, 32, 2, 1, nullptr), kBadArgument);
+
+    // Row bytes larger than the pixels are ignored: both buffers are packed rows.
+    std::vector<Pixel> source = {{0.1f, 0.2f, 0.3f, 1}, {0.4f, 0.5f, 0.6f, 1}, {0.7f, 0.8f, 0.9f, 1}, {1, 1, 1, 1}};
+    std::vector<Pixel> packed(4), expected(4);
+    ASSERT_EQ(converter->ConvertBuffers(source.data(), 1000, packed.data(), 4000, 2, 2, nullptr), 0);
+    ASSERT_EQ(converter->ConvertBuffers(source.data(), 32, expected.data(), 32, 4, 1, nullptr), 0);
+    EXPECT_EQ(std::memcmp(packed.data(), expected.data(), sizeof(Pixel) * 4), 0);
+    // In place works too.
+    std::vector<Pixel> inPlace = source;
+    ASSERT_EQ(converter->ConvertBuffers(inPlace.data(), 32, inPlace.data(), 32, 4, 1, nullptr), 0);
+    EXPECT_EQ(std::memcmp(inPlace.data(), expected.data(), sizeof(Pixel) * 4), 0);
+}
+
+TEST(ModelToModelConcurrency, OneConverterOnManyThreads) {
+    auto converter = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    std::vector<Pixel> source(64 * 8);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = {float(i % 7) / 7, float(i % 5) / 5, float(i % 3) / 3, 1};
+    std::vector<Pixel> expected(source.size());
+    ASSERT_EQ(converter->ConvertBuffers(source.data(), 0, expected.data(), 0, 64, 8, nullptr), 0);
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                std::vector<Pixel> out(source.size());
+                if (converter->ConvertBuffers(source.data(), 0, out.data(), 0, 64, 8, nullptr) != 0 ||
+                    std::memcmp(out.data(), expected.data(), out.size() * sizeof(Pixel)) != 0)
+                    ++mismatches[t];
+                Frame frame = FloatFrame(source, zel::kPixelFormat_BGRA_4444_32f, 8);
+                if (converter->ConvertVideoFrame(frame, nullptr) != 0) ++mismatches[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+}  // namespace
+}  // namespace CSC
