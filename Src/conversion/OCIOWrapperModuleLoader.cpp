@@ -1,0 +1,59 @@
+// Loads the OpenColorIO wrapper module that lies beside this library, once, when the library is
+// loaded, and releases it when the library unloads. A module that cannot be loaded leaves the
+// OpenColorIO provider unavailable and is not reported.
+#include <dlfcn.h>
+#include <limits.h>
+
+#include <cstring>
+
+#include "conversion/OCIOWrapperModuleLoader.h"
+#include "ocioprovider.h"
+
+namespace CSC {
+namespace {
+
+// The module path limit of the platform (260 characters on Windows); PATH_MAX covers any path
+// the dynamic loader can open here.
+constexpr std::size_t kMaxModulePath = PATH_MAX;
+
+void* LoadWrapperModule() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LoadWrapperModule), &info) || !info.dli_fname) return nullptr;
+    const char* ownPath = info.dli_fname;
+    const char* slash = std::strrchr(ownPath, '/');
+    const char* fileName = ocioprovider::OCIOWrapperModuleFileName();
+    if (!slash || !fileName) return nullptr;
+    const std::size_t directoryLength = static_cast<std::size_t>(slash - ownPath) + 1;
+    const std::size_t nameLength = std::strlen(fileName);
+    if (directoryLength + nameLength >= kMaxModulePath) return nullptr;
+
+    char path[kMaxModulePath];
+    std::memcpy(path, ownPath, directoryLength);
+    std::memcpy(path + directoryLength, fileName, nameLength + 1);
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) (void)dlerror();  // leave no error text behind for the host to trip over
+    return handle;
+}
+
+class WrapperModule {
+public:
+    WrapperModule() : handle_(LoadWrapperModule()) {}
+    ~WrapperModule() {
+        if (handle_) dlclose(handle_);
+    }
+    WrapperModule(const WrapperModule&) = delete;
+    WrapperModule& operator=(const WrapperModule&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+
+private:
+    void* handle_;
+};
+
+const WrapperModule gWrapperModule;
+
+}  // namespace
+
+bool IsOCIOWrapperModuleLoaded() { return gWrapperModule.loaded(); }
+
+}  // namespace CSC
