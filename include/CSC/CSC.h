@@ -1,4 +1,6 @@
 // Everything the library exports in namespace CSC.
 #pragma once
 
+#include "CSC/ColorSpaceNames.h"
+#include "CSC/ColorSpaceQueries.h"
 #include "CSC/ConvertFrame.h"

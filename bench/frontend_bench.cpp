@@ -1,0 +1,106 @@
+// The conversion front end: what a call costs before the converter touches a pixel, once the
+// converter for its key is cached. Target: under 1 µs on one thread.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "CSC/ColorSpaceQueries.h"
+#include "CSC/ConvertFrame.h"
+#include "conversion/ConversionKey.h"
+#include "conversion/PrepareConversion.h"
+#include "mediaframework.h"
+
+namespace {
+
+// Converts nothing, so a call measures the front end alone.
+class NullConverter : public CSC::IColorSpaceConverter {
+public:
+    int ConvertBuffers(void*, int, void*, int, int, int, const zel::Guid*) override { return 0; }
+    int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>&, const zel::Guid*) override { return 0; }
+};
+
+struct FrontEnd {
+    zel::ColorSpace source = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709");
+    zel::ColorSpace destination = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full");
+    zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f;
+    zel::ColorManagementSettings settings;
+    CSC::ConverterCache cache{[](const zel::ColorSpace&, zel::PixelFormat, const zel::ColorSpace&, zel::PixelFormat,
+                                 bool, const zel::ColorManagementSettings&) {
+        return CSC::ConverterHandle(std::make_shared<NullConverter>());
+    }};
+
+    static FrontEnd& Instance() {
+        static FrontEnd* frontEnd = new FrontEnd;
+        return *frontEnd;
+    }
+};
+
+// The whole buffer entry point on a 1x1 pixel with a cached converter that does no work:
+// validation, equivalence, substitution test, switch, key hash and lookup under the lock.
+void BM_CachedCall1x1(benchmark::State& state) {
+    FrontEnd& f = FrontEnd::Instance();
+    float source[4] = {1, 1, 1, 1};
+    float destination[4] = {};
+    for (auto _ : state) {
+        const int result = CSC::ConvertFrameWithCache(f.cache, source, destination, 1, 1, f.source, f.format, 16,
+                                                      f.destination, f.format, 16, f.settings);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CachedCall1x1)->Threads(1)->Threads(8)->UseRealTime();
+
+// The pieces of that call, for finding where the time goes.
+void BM_Equivalence(benchmark::State& state) {
+    FrontEnd& f = FrontEnd::Instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CSC::AreColorSpacesEquivalent(f.source, f.destination, f.format, f.format, 15));
+}
+BENCHMARK(BM_Equivalence);
+
+void BM_ColorSpaceGuids(benchmark::State& state) {
+    FrontEnd& f = FrontEnd::Instance();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.source.ToGuid());
+        benchmark::DoNotOptimize(f.destination.ToGuid());
+        benchmark::DoNotOptimize(f.settings.ToGuid());
+    }
+}
+BENCHMARK(BM_ColorSpaceGuids);
+
+void BM_KeyHash(benchmark::State& state) {
+    const zel::Guid a = zel::Guid(), b = zel::Guid(), c = zel::Guid();
+    const zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f;
+    for (auto _ : state) benchmark::DoNotOptimize(CSC::DeriveConversionKey(a, b, format, format, false, c));
+}
+BENCHMARK(BM_KeyHash);
+
+void BM_ScenePreferredSwitch(benchmark::State& state) {
+    const std::string key = CSC::kScenePreferredSwitch;
+    const std::string off = "false";
+    for (auto _ : state) benchmark::DoNotOptimize(zel::DebugDatabase::Instance().GetEntry(key, off) == "true");
+}
+BENCHMARK(BM_ScenePreferredSwitch)->Threads(1)->Threads(8)->UseRealTime();
+
+// The exported entry point with the library's own converter, 1x1 float BGRA, BT.709 to
+// BT.2100 PQ: the front end plus one pixel of real conversion.
+void BM_ExportedConvertFrame1x1(benchmark::State& state) {
+    FrontEnd& f = FrontEnd::Instance();
+    float source[4] = {1, 1, 1, 1};
+    float destination[4] = {};
+    for (auto _ : state) {
+        const int result = CSC::ConvertFrame(source, destination, 1, 1, f.source, f.format, 16, f.destination,
+                                             f.format, 16, f.settings);
+        if (result != 0) {
+            state.SkipWithError("no converter for BT.709 to BT.2100 PQ");
+            break;
+        }
+        benchmark::DoNotOptimize(destination[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExportedConvertFrame1x1)->Threads(1)->Threads(8)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
