@@ -19,20 +19,7 @@ constexpr std::size_t kMaxModulePath = PATH_MAX;
 void* LoadWrapperModule() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&LoadWrapperModule), &info) || !info.dli_fname) return nullptr;
-    const char* ownPath = info.dli_fname;
-    const char* slash = std::strrchr(ownPath, '/');
-    const char* fileName = ocioprovider::OCIOWrapperModuleFileName();
-    if (!slash || !fileName) return nullptr;
-    const std::size_t directoryLength = static_cast<std::size_t>(slash - ownPath) + 1;
-    const std::size_t nameLength = std::strlen(fileName);
-    if (directoryLength + nameLength >= kMaxModulePath) return nullptr;
-
-    char path[kMaxModulePath];
-    std::memcpy(path, ownPath, directoryLength);
-    std::memcpy(path + directoryLength, fileName, nameLength + 1);
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) (void)dlerror();  // leave no error text behind for the host to trip over
-    return handle;
+    return LoadOCIOWrapperModuleBeside(info.dli_fname);
 }
 
 class WrapperModule {
@@ -53,6 +40,22 @@ private:
 const WrapperModule gWrapperModule;
 
 }  // namespace
+
+void* LoadOCIOWrapperModuleBeside(const char* libraryPath) {
+    const char* slash = libraryPath ? std::strrchr(libraryPath, '/') : nullptr;
+    const char* fileName = ocioprovider::OCIOWrapperModuleFileName();
+    if (!slash || !fileName) return nullptr;
+    const std::size_t directoryLength = static_cast<std::size_t>(slash - libraryPath) + 1;
+    const std::size_t nameLength = std::strlen(fileName);
+    if (directoryLength + nameLength >= kMaxModulePath) return nullptr;
+
+    char path[kMaxModulePath];
+    std::memcpy(path, libraryPath, directoryLength);
+    std::memcpy(path + directoryLength, fileName, nameLength + 1);
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) (void)dlerror();  // leave no error text behind for the host to trip over
+    return handle;
+}
 
 bool IsOCIOWrapperModuleLoaded() { return gWrapperModule.loaded(); }
 

@@ -7,4 +7,8 @@ namespace CSC {
 // provider.
 bool IsOCIOWrapperModuleLoaded();
 
+// The load step itself: opens the module in the folder of libraryPath (a file path). Null, and
+// nothing reported, when the path has no folder, is too long or the module cannot be loaded.
+void* LoadOCIOWrapperModuleBeside(const char* libraryPath);
+
 }  // namespace CSC

@@ -1,8 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "conversion/OCIOWrapperModuleLoader.h"
@@ -10,32 +9,26 @@
 
 namespace {
 
-TEST(OCIOWrapperModuleLoader, LoadsTheModuleBesideTheLibrary) {
+TEST(OCIOWrapperModuleLoader, LoadsTheModuleBesideTheLibraryAtLoadTime) {
     EXPECT_TRUE(CSC::IsOCIOWrapperModuleLoaded());
     EXPECT_TRUE(CreateOCIOAPIProvider());
 }
 
-// A copy of the library in a folder without the module loads without complaint and finds none.
-TEST(OCIOWrapperModuleLoader, ModuleAbsentLeavesItUnloadedAndSilent) {
-    const std::string folder = testing::TempDir() + "csc_loader_test";
-    const std::string copy = folder + "/libcsc_copy.so";
-    std::remove(copy.c_str());
-    ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
-    {
-        std::ifstream in(CSC_LIBRARY_PATH, std::ios::binary);
-        std::ofstream out(copy, std::ios::binary);
-        out << in.rdbuf();
+TEST(OCIOWrapperModuleLoader, LoadStepReplacesTheFileNameOfTheLibraryPath) {
+    const std::string library = CSC_LIBRARY_PATH;
+    void* beside = CSC::LoadOCIOWrapperModuleBeside(library.c_str());
+    EXPECT_NE(nullptr, beside);
+    if (beside) dlclose(beside);  // only drops the extra reference taken here
+
+    // No module there, no folder at all, or a path too long: nothing, and no error left behind.
+    const std::string elsewhere = testing::TempDir() + "no_module_here/libcsc.so";
+    const std::string tooLong = "/" + std::string(PATH_MAX, 'a') + "/libcsc.so";
+    for (const char* path : {elsewhere.c_str(), "libcsc.so", tooLong.c_str(), static_cast<const char*>(nullptr)}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(nullptr, CSC::LoadOCIOWrapperModuleBeside(path));
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        EXPECT_EQ(nullptr, dlerror());
     }
-    testing::internal::CaptureStderr();
-    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
-    ASSERT_NE(nullptr, library) << dlerror();
-    EXPECT_EQ(nullptr, dlerror());  // the failed module load left no error behind
-    auto loaded = reinterpret_cast<bool (*)()>(dlsym(library, "_ZN3CSC25IsOCIOWrapperModuleLoadedEv"));
-    ASSERT_NE(nullptr, loaded);
-    EXPECT_FALSE(loaded());
-    dlclose(library);
-    std::remove(copy.c_str());
 }
 
 }  // namespace
