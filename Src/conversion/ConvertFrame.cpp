@@ -69,14 +69,41 @@ bool SuitsPixelFormat(const zel::Guid& colorSpace, zel::PixelFormat format) {
     return (format.properties & zel::pixelprops::kYUV) == 0 && (format.properties & zel::pixelprops::kFloat) != 0;
 }
 
+bool SameContents(const zel::ColorSpace& a, const zel::ColorSpace& b) {
+    // The profile bytes are shared and immutable, so the same block means the same bytes.
+    return a.kind == b.kind && a.isLinear == b.isLinear && a.iccProfile == b.iccProfile &&
+           a.identifier == b.identifier && a.ocioColorSpaceName == b.ocioColorSpaceName &&
+           a.ocioConfiguration == b.ocioConfiguration;
+}
+
+// ToGuid hashes the whole colour space, profile included, and a thread converts the same few
+// colour spaces frame after frame: the last few answers per thread are kept with a copy of what
+// they were computed from. Nothing is shared between threads.
+zel::Guid ColorSpaceGuid(const zel::ColorSpace& colorSpace) {
+    struct Remembered {
+        zel::ColorSpace colorSpace;
+        zel::Guid guid;
+    };
+    constexpr int kRemembered = 4;
+    thread_local Remembered remembered[kRemembered];
+    thread_local int next = 0;
+    for (const Remembered& entry : remembered)
+        if (!entry.colorSpace.empty() && SameContents(entry.colorSpace, colorSpace)) return entry.guid;
+
+    const zel::Guid guid = colorSpace.ToGuid();
+    remembered[next] = {colorSpace, guid};
+    next = (next + 1) % kRemembered;
+    return guid;
+}
+
 // Substitutes the renderer's colour space when colorSpace does not suit format; substitute then
 // holds the substitute and the answer points at it.
 const zel::ColorSpace* WorkingColorSpace(const zel::ColorSpace& colorSpace, zel::PixelFormat format,
                                          zel::ColorSpace& substitute, zel::Guid& guid) {
-    guid = colorSpace.ToGuid();
+    guid = ColorSpaceGuid(colorSpace);
     if (SuitsPixelFormat(guid, format)) return &colorSpace;
     substitute = IR_PixelFormatToColorSpace(IR_ZELPixelFormatToIRPixelFormat(format));
-    guid = substitute.ToGuid();
+    guid = ColorSpaceGuid(substitute);
     return &substitute;
 }
 
