@@ -1,0 +1,65 @@
+#include "converters/ICCModelConverterSupport.h"
+
+#include <array>
+
+#include "converters/ColorTagTables.h"
+#include "converters/TransferFunctions.h"
+#include "qex.h"
+
+namespace CSC {
+namespace iccmodel {
+
+EngineOrder CurrentEngineOrder() {
+    if (QEX::GetApplicationType() == 1) return {true, zel::kPixelFormat_ARGB_4444_32f, KROW::kPacking_fRGB};
+    return {false, zel::kPixelFormat_BGRA_4444_32f, KROW::kPacking_BGRA};
+}
+
+std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
+    const zel::ColorSpace synchronized = zel::SynchronizeColorSpaceWithPixelFormat(colorSpace, format);
+    auto tags = std::make_shared<zel::TaggedColorSpace>(zel::TaggedColorSpaceFromID(synchronized.identifier));
+    if (tags->referred == 2) tags->referred = 0;
+    return tags;
+}
+
+int LayoutCode(zel::PixelFormat format) {
+    if (!(format.properties & zel::pixelprops::kYUV)) return kIRFormat_BGRA_32f;
+    return (format.properties & zel::pixelprops::kMatrixMask) != 0 ? kIRFormat_VUYA_32f_709 : kIRFormat_VUYA_32f;
+}
+
+bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
+              FrameMemory& memory) {
+    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
+    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    if (!access || !access2D) return false;
+    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
+    memory.rowBytes = access2D->GetRowBytes();
+    if (!memory.base) return false;
+    if (width <= 0 || height <= 0) return true;
+    const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
+    return lineBytes > 0 && memory.rowBytes >= lineBytes &&
+           std::uint64_t(height - 1) * std::uint64_t(memory.rowBytes) + std::uint64_t(lineBytes) <=
+               access->GetDataSize();
+}
+
+bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::ColorManagementSettings& settings,
+                 IR::CSMatrix& whiteScale, IR::CSMatrix& conversionMatrix) {
+    const float* primaries = GetPrimaries(tags);
+    const float* white = GetWhitePoint(tags);
+    if (!primaries || !white) return false;
+    IR::CustomColorSpace space(primaries, 6, white, 2, tags.primaries != 10);
+    space.CalculateMatrices();
+    const IR::CSMatrix& m = toModel ? space.XYZToRGB() : space.RGBToXYZ();
+
+    const std::array<float, 3> reference = GetReferenceWhite(tags, settings.GetGraphicsWhiteLuminance().value);
+    if (reference[0] != 0.0f && reference[1] != 0.0f && reference[2] != 0.0f) {
+        whiteScale = toModel ? IR::CSMatrix(reference[0], reference[1], reference[2])
+                             : IR::CSMatrix(1.0f / reference[0], 1.0f / reference[1], 1.0f / reference[2]);
+    } else {
+        whiteScale = IR::CSMatrix(1.0f);
+    }
+    conversionMatrix = m * whiteScale;
+    return true;
+}
+
+}  // namespace iccmodel
+}  // namespace CSC
