@@ -69,19 +69,19 @@ int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     const IR::CSMatrix& m = conversionMatrix;
     for (int y = 0; y < height; ++y) {
         float* row = reinterpret_cast<float*>(memory.base + std::ptrdiff_t(y) * memory.rowBytes);
-        if (order.argb) {
-            for (int x = 0; x < width; ++x) {
-                float* p = row + 4 * x;
+        for (int x = 0; x < width; ++x) {
+            float* p = row + 4 * x;
+            if (order.argb) {
                 const float alpha = p[0], X = p[1], Y = p[2], Z = p[3];
                 p[0] = m.m[6] * X + m.m[7] * Y + m.m[8] * Z;
                 p[1] = m.m[3] * X + m.m[4] * Y + m.m[5] * Z;
                 p[2] = m.m[0] * X + m.m[1] * Y + m.m[2] * Z;
                 p[3] = alpha;
+            } else {
+                m.ApplyToPixel(p);
             }
-        } else {
-            for (int x = 0; x < width; ++x) m.ApplyToPixel(row + 4 * x);
+            if (modelLinearConverter) modelLinearConverter->ConvertPixel(p);
         }
-        if (modelLinearConverter) modelLinearConverter->ConvertPixels(row, width);
     }
 
     zel::InterfaceRef<zel::IVideoFrame> result = working;

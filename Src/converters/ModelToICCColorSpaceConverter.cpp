@@ -77,18 +77,18 @@ int ModelToICCColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     const IR::CSMatrix& m = conversionMatrix;
     for (int y = 0; y < height; ++y) {
         float* row = reinterpret_cast<float*>(memory.base + std::ptrdiff_t(y) * memory.rowBytes);
-        if (modelLinearConverter) modelLinearConverter->ConvertPixels(row, width);
-        if (order.argb) {
-            for (int x = 0; x < width; ++x) {
-                float* p = row + 4 * x;
+        for (int x = 0; x < width; ++x) {
+            float* p = row + 4 * x;
+            if (modelLinearConverter) modelLinearConverter->ConvertPixel(p);
+            if (order.argb) {
                 const float b = p[0], g = p[1], r = p[2], alpha = p[3];
                 p[0] = alpha;
                 p[1] = m.m[0] * r + m.m[1] * g + m.m[2] * b;
                 p[2] = m.m[3] * r + m.m[4] * g + m.m[5] * b;
                 p[3] = m.m[6] * r + m.m[7] * g + m.m[8] * b;
+            } else {
+                m.ApplyToPixel(p);
             }
-        } else {
-            for (int x = 0; x < width; ++x) m.ApplyToPixel(row + 4 * x);
         }
     }
 
