@@ -1,0 +1,474 @@
+// Row operations of the renderer colour spaces: B G R A float rows between display-referred
+// BT.709 (BT.1886, gamma 2.4) and each class's encoding, with an extra linear-light matrix.
+// Every curve is extended to negative values with odd symmetry; alpha is never touched.
+//
+// The kernels work on eight pixels at a time in planar form and are compiled twice: for AVX2 with
+// FMA, chosen once at run time when the processor has both, and for the baseline instruction set.
+#include <cstring>
+
+#include "renderer.h"
+#include "renderer_internal.h"
+#include "simd_curves.h"
+
+namespace {
+
+using namespace ir_simd;
+
+// SMPTE ST 2084 constants.
+constexpr float kPQ_m1 = 2610.0f / 16384.0f;
+constexpr float kPQ_m2 = 2523.0f / 4096.0f * 128.0f;
+constexpr float kPQ_c1 = 3424.0f / 4096.0f;
+constexpr float kPQ_c2 = 2413.0f / 4096.0f * 32.0f;
+constexpr float kPQ_c3 = 2392.0f / 4096.0f * 32.0f;
+constexpr float kPQPeak = 10000.0f;  // cd/m² at code 1
+
+// ITU-R BT.2100 Table 5: HLG OETF constants, and the OOTF for a 1000 cd/m² display (gamma 1.2).
+constexpr float kHLG_a = 0.17883277f;
+constexpr float kHLG_b = 0.28466892f;  // 1 - 4a
+constexpr float kHLG_c = 0.55991073f;  // 0.5 - a ln(4a)
+constexpr float kHLGPeak = 1000.0f;
+constexpr float kHLGGamma = 1.2f;
+// ITU-R BT.2100 Table 5: luminance of BT.2020 RGB.
+constexpr float kYr = 0.2627f, kYg = 0.6780f, kYb = 0.0593f;
+
+constexpr float kLog2e = 1.44269504088896341f;
+constexpr float kLn2 = 0.69314718055994531f;
+
+struct Row {
+    float m[9];  // linear-light matrix on (R, G, B)
+};
+
+// Channel-wise curves over K vectors in lockstep (see simd_curves.h).
+template <int K>
+IR_INLINE void SplitSign(vf* x, vi* sign) {
+    IR_EACH {
+        sign[k] = SignBits(x[k]);
+        x[k] = Abs(x[k]);
+    }
+}
+template <int K>
+IR_INLINE void RestoreSign(vf* x, const vi* sign) {
+    IR_EACH x[k] = WithSign(x[k], sign[k]);
+}
+template <int K>
+IR_INLINE void Scale(vf* x, float factor) {
+    IR_EACH x[k] *= factor;
+}
+
+// BT.1886 with black at 0: L = V^2.4, and its inverse. The decode runs at full float accuracy:
+// the matrix that follows may cancel large terms, and its error is what the encode then sees.
+template <int K>
+IR_INLINE void GammaDecode(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    Log2N<6, K>(x);
+    Scale<K>(x, 2.4f);
+    Exp2N<5, true, K>(x);
+    RestoreSign<K>(x, sign);
+}
+template <int K>
+IR_INLINE void GammaEncode(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    Log2N<6, K>(x);
+    Scale<K>(x, 1.0f / 2.4f);
+    Exp2N<5, false, K>(x);
+    RestoreSign<K>(x, sign);
+}
+
+// ST 2084 inverse EOTF of y = L / 10000, directly from the formula.
+template <int K>
+IR_INLINE void PQEncodeFormula(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    Log2N<5, K>(x);
+    Scale<K>(x, kPQ_m1);
+    Exp2N<5, false, K>(x);  // t = y^m1
+    IR_EACH x[k] = Log2NearOne((kPQ_c1 + kPQ_c2 * x[k]) / (1.0f + kPQ_c3 * x[k])) * kPQ_m2;
+    Exp2N<6, false, K>(x);
+    RestoreSign<K>(x, sign);
+}
+
+// The same as a function of w = log2(y): eight Chebyshev fits of degree 6, each over 8 units of w
+// from -56 to 8, coefficients (highest first) in x = (w - centre) / 4; largest error 8.2e-8. Below
+// w = -56 (y < 1.4e-17) the curve is within 5e-7 of its value there. Above w = 8 (y > 256) the
+// blocks that need it take the formula.
+constexpr int kPQDegree = 6;
+alignas(32) constexpr float kPQTable[kPQDegree + 1][8] = {
+    {1.34895215e-9f, 3.44220458e-8f, 1.11680503e-6f, 9.58504426e-6f, -5.63017605e-5f, 8.31458253e-5f,
+     -3.71569387e-5f, -6.71021947e-6f},
+    {6.02298867e-9f, 1.27806119e-7f, 4.03541438e-6f, 6.55041189e-5f, -0.000137739945f, -6.27610443e-5f,
+     0.00025851222f, -8.30112661e-5f},
+    {2.24138161e-8f, 3.63426872e-7f, 1.03052059e-5f, 0.000251596317f, 0.000719197474f, -0.00212430108f,
+     0.000405671795f, 0.00087547073f},
+    {8.220067e-8f, 1.012206e-6f, 2.41018909e-5f, 0.000670756246f, 0.00571836205f, -0.000198002497f,
+     -0.00930198699f, -0.00173205122f},
+    {2.66294512e-7f, 2.38866278e-6f, 4.48377883e-5f, 0.00125383188f, 0.0178515475f, 0.0474153981f,
+     0.00745369517f, -0.0271626447f},
+    {6.94624682e-7f, 4.35865759e-6f, 5.94299046e-5f, 0.001521311f, 0.0292109249f, 0.171656258f, 0.300504401f,
+     0.244941581f},
+    {1.82854864e-6f, 5.61372435e-6f, 4.52098537e-5f, 0.000931604057f, 0.0209812203f, 0.200308549f,
+     0.700716899f, 1.26942045f},
+};
+constexpr float kPQTableTop = 256.0f;  // 2^8
+
+template <int K>
+IR_INLINE void PQEncodeTable(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    Log2N<5, K>(x);
+    vf u[K];
+    vi segment[K];
+    IR_EACH {
+        const vf s = Min(Max(x[k] * 0.125f + 7.0f, Splat(0.0f)), Splat(7.99999952f));
+        segment[k] = __builtin_convertvector(s, vi);
+        u[k] = 2.0f * (s - __builtin_convertvector(segment[k], vf)) - 1.0f;
+    }
+    vf table[kPQDegree + 1];
+    for (int i = 0; i <= kPQDegree; ++i) table[i] = Load(kPQTable[i]);
+    IR_EACH x[k] = __builtin_shuffle(table[0], segment[k]);
+    for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + __builtin_shuffle(table[i], segment[k]);
+    RestoreSign<K>(x, sign);
+}
+
+template <int K>
+IR_INLINE void PQEncode(vf* x) {
+    vi above = {};
+    IR_EACH above |= Abs(x[k]) > kPQTableTop;
+    if (AnyLane(above))
+        PQEncodeFormula<K>(x);
+    else
+        PQEncodeTable<K>(x);
+}
+
+// ST 2084 EOTF: y = L / 10000 of a code. Bright codes make c2 - c3 code^(1/m2) a small difference
+// of large terms, so both terms are formed from d = code^(1/m2) - 1, computed directly:
+// numerator (1 - c1) + d, denominator (c2 - c3) - c3 d.
+IR_INLINE vf PowerOfTwoMinusOne(vf s) {
+    // Chebyshev fit of (2^s - 1) / s on [-0.262, 0.0135], relative error 6.9e-10.
+    vf p = Splat(0.001241441994f);
+    p = p * s + 0.009599048004f;
+    p = p * s + 0.05550260746f;
+    p = p * s + 0.2402264772f;
+    p = p * s + 0.6931471808f;
+    return p * s;
+}
+
+template <int K>
+IR_INLINE void PQDecode(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    Log2N<8, K>(x);
+    IR_EACH {
+        // Codes below c1^m2 (s < log2 c1) decode to 0; above about 1.99 the curve has its pole.
+        const vf s = Min(Max(x[k] * (1.0f / kPQ_m2), Splat(-0.262f)), Splat(0.0135f));
+        const vf d = PowerOfTwoMinusOne(s);
+        const vf numerator = Max((1.0f - kPQ_c1) + d, Splat(0.0f));
+        const vf denominator = Max((kPQ_c2 - kPQ_c3) - kPQ_c3 * d, Splat(1e-30f));
+        x[k] = numerator / denominator;
+    }
+    Log2N<6, K>(x);
+    Scale<K>(x, 1.0f / kPQ_m1);
+    Exp2N<5, true, K>(x);
+    RestoreSign<K>(x, sign);
+}
+
+// BT.2100 HLG OETF of |e| with the sign kept.
+template <int K>
+IR_INLINE void HLGOETF(vf* x) {
+    vi sign[K];
+    vf low[K], high[K];
+    SplitSign<K>(x, sign);
+    IR_EACH {
+        low[k] = Sqrt(3.0f * x[k]);
+        high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
+    }
+    Log2N<5, K>(high);
+    IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), low[k], (kHLG_a * kLn2) * high[k] + kHLG_c);
+    RestoreSign<K>(x, sign);
+}
+
+template <int K>
+IR_INLINE void HLGInverseOETF(vf* x) {
+    vi sign[K];
+    vf high[K];
+    SplitSign<K>(x, sign);
+    IR_EACH high[k] = (x[k] - kHLG_c) * (kLog2e / kHLG_a);
+    Exp2N<5, true, K>(high);
+    IR_EACH x[k] = Select(x[k] <= 0.5f, x[k] * x[k] * (1.0f / 3.0f), (high[k] + kHLG_b) * (1.0f / 12.0f));
+    RestoreSign<K>(x, sign);
+}
+
+// The OOTF and its inverse on B blocks of planes R, G, B: every channel times |Y|^exponent, with
+// Y the BT.2020 luminance. Display light relative to the 1000 cd/m² peak to scene light takes
+// (1 - gamma) / gamma, scene to display gamma - 1.
+template <int B>
+IR_INLINE void LuminancePower(vf* x, float exponent) {
+    vf factor[B];
+    for (int k = 0; k < B; ++k) factor[k] = Abs(kYr * x[3 * k] + kYg * x[3 * k + 1] + kYb * x[3 * k + 2]);
+    Log2N<5, B>(factor);
+    Scale<B>(factor, exponent);
+    Exp2N<5, false, B>(factor);
+    for (int k = 0; k < 3 * B; ++k) x[k] *= factor[k / 3];
+}
+
+template <int B>
+IR_INLINE void ApplyMatrix(vf* x, const vf* m) {
+    for (int k = 0; k < B; ++k) {
+        vf* p = x + 3 * k;
+        const vf r = m[0] * p[0] + m[1] * p[1] + m[2] * p[2];
+        const vf g = m[3] * p[0] + m[4] * p[1] + m[5] * p[2];
+        const vf b = m[6] * p[0] + m[7] * p[1] + m[8] * p[2];
+        p[0] = r, p[1] = g, p[2] = b;
+    }
+}
+
+enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma };
+
+// A row is converted in chunks of kChunk pixels held as planes. Each pass over a chunk runs one
+// stage on eight pixels at a time; the stages are short enough that the processor overlaps
+// consecutive groups, which a single long chain per group would not allow.
+constexpr int kChunk = 64;
+
+struct ChunkPlanes {
+    alignas(32) float r[kChunk];
+    alignas(32) float g[kChunk];
+    alignas(32) float b[kChunk];
+    alignas(32) float a[kChunk];
+};
+
+// Runs f(x) on the R, G, B planes of every group of eight pixels of the chunk, in place.
+template <class F>
+IR_INLINE void Pass(ChunkPlanes& c, F f) {
+    for (int i = 0; i < kChunk; i += 8) {
+        vf x[3] = {Load(c.r + i), Load(c.g + i), Load(c.b + i)};
+        f(x);
+        Store(c.r + i, x[0]), Store(c.g + i, x[1]), Store(c.b + i, x[2]);
+    }
+}
+
+IR_INLINE void Gather(const float* source, ChunkPlanes& c) {
+    for (int i = 0; i < kChunk; i += 8) {
+        vf v0 = Load(source + 4 * i), v1 = Load(source + 4 * i + 8), v2 = Load(source + 4 * i + 16),
+           v3 = Load(source + 4 * i + 24);
+        Transpose(v0, v1, v2, v3);
+        Store(c.b + i, v0), Store(c.g + i, v1), Store(c.r + i, v2), Store(c.a + i, v3);
+    }
+}
+
+IR_INLINE void Scatter(const ChunkPlanes& c, float* destination) {
+    for (int i = 0; i < kChunk; i += 8) {
+        vf v0 = Load(c.b + i), v1 = Load(c.g + i), v2 = Load(c.r + i), v3 = Load(c.a + i);
+        Transpose(v0, v1, v2, v3);
+        Store(destination + 4 * i, v0), Store(destination + 4 * i + 8, v1), Store(destination + 4 * i + 16, v2),
+            Store(destination + 4 * i + 24, v3);
+    }
+}
+
+template <Op op>
+IR_INLINE void Process(ChunkPlanes& c, const vf* m) {
+    switch (op) {
+        case Op::kGammaToGamma:
+            Pass(c, [m](vf* x) {
+                GammaDecode<3>(x);
+                ApplyMatrix<1>(x, m);
+            });
+            Pass(c, [](vf* x) { GammaEncode<3>(x); });
+            break;
+        case Op::kGammaToPQ:
+            Pass(c, [m](vf* x) {
+                GammaDecode<3>(x);
+                ApplyMatrix<1>(x, m);
+            });
+            Pass(c, [](vf* x) { PQEncode<3>(x); });
+            break;
+        case Op::kPQToGamma:
+            Pass(c, [](vf* x) { PQDecode<3>(x); });
+            Pass(c, [m](vf* x) {
+                ApplyMatrix<1>(x, m);
+                GammaEncode<3>(x);
+            });
+            break;
+        case Op::kGammaToHLG:
+            Pass(c, [m](vf* x) {
+                GammaDecode<3>(x);
+                ApplyMatrix<1>(x, m);
+            });
+            Pass(c, [](vf* x) {
+                LuminancePower<1>(x, (1.0f - kHLGGamma) / kHLGGamma);
+                HLGOETF<3>(x);
+            });
+            break;
+        case Op::kHLGToGamma:
+            Pass(c, [](vf* x) {
+                HLGInverseOETF<3>(x);
+                LuminancePower<1>(x, kHLGGamma - 1.0f);
+            });
+            Pass(c, [m](vf* x) {
+                ApplyMatrix<1>(x, m);
+                GammaEncode<3>(x);
+            });
+            break;
+    }
+}
+
+template <Op op>
+IR_INLINE void RowBody(const float* source, float* destination, int width, const Row& row) {
+    vf m[9];
+    for (int i = 0; i < 9; ++i) m[i] = Splat(row.m[i]);
+    ChunkPlanes c;
+    int x = 0;
+    for (; x + kChunk <= width; x += kChunk) {
+        Gather(source + 4 * x, c);
+        Process<op>(c, m);
+        Scatter(c, destination + 4 * x);
+    }
+    if (x < width) {
+        float tail[4 * kChunk] = {};
+        const std::size_t bytes = std::size_t(width - x) * 16;
+        std::memcpy(tail, source + 4 * x, bytes);
+        Gather(tail, c);
+        Process<op>(c, m);
+        Scatter(c, tail);
+        std::memcpy(destination + 4 * x, tail, bytes);
+    }
+}
+
+template <Op op>
+void RowBaseline(const float* source, float* destination, int width, const Row& row) {
+    RowBody<op>(source, destination, width, row);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define IR_HAVE_AVX2_KERNELS 1
+template <Op op>
+__attribute__((target("avx2,fma"))) void RowAVX2(const float* source, float* destination, int width,
+                                                  const Row& row) {
+    RowBody<op>(source, destination, width, row);
+}
+
+bool HaveAVX2() {
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return have;
+}
+#endif
+
+template <Op op>
+void Run(const float* source, float* destination, int width, const Row& row) {
+    if (source == nullptr || destination == nullptr || width <= 0) return;
+#if defined(IR_HAVE_AVX2_KERNELS)
+    if (HaveAVX2()) {
+        RowAVX2<op>(source, destination, width, row);
+        return;
+    }
+#endif
+    RowBaseline<op>(source, destination, width, row);
+}
+
+// primaries x scale x factor, in double.
+Row MakeRow(const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double factor) {
+    Row row;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 3; ++k) s += double(primaries.m[i * 3 + k]) * double(scale.m[k * 3 + j]);
+            row.m[i * 3 + j] = float(s * factor);
+        }
+    return row;
+}
+
+bool IsIdentity(const Row& row) {
+    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    return std::memcmp(row.m, identity, sizeof identity) == 0;
+}
+
+void CopyRow(const float* source, float* destination, int width) {
+    if (source == nullptr || destination == nullptr || width <= 0 || source == destination) return;
+    std::memmove(destination, source, std::size_t(width) * 16);
+}
+
+}  // namespace
+
+namespace IR {
+
+// The base class: BT.1886 (gamma 2.4) on its own primaries.
+void ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
+                                         const CSMatrix& scale) const {
+    const Row row = MakeRow(fromRec709_, scale, 1.0);
+    if (IsIdentity(row)) return CopyRow(source, destination, width);
+    Run<Op::kGammaToGamma>(source, destination, width, row);
+}
+
+void ColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
+                                       const CSMatrix& scale) const {
+    const Row row = MakeRow(toRec709_, scale, 1.0);
+    if (IsIdentity(row)) return CopyRow(source, destination, width);
+    Run<Op::kGammaToGamma>(source, destination, width, row);
+}
+
+void Rec709ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool reserved,
+                                               const CSMatrix& scale) const {
+    ColorSpace::ConvertPixelsFromRec709(source, destination, width, reserved, scale);
+}
+void Rec709ColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool reserved,
+                                             const CSMatrix& scale) const {
+    ColorSpace::ConvertPixelsToRec709(source, destination, width, reserved, scale);
+}
+void Rec2020ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool reserved,
+                                                const CSMatrix& scale) const {
+    ColorSpace::ConvertPixelsFromRec709(source, destination, width, reserved, scale);
+}
+void Rec2020ColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool reserved,
+                                              const CSMatrix& scale) const {
+    ColorSpace::ConvertPixelsToRec709(source, destination, width, reserved, scale);
+}
+
+void PQColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
+                                           const CSMatrix& scale) const {
+    Run<Op::kGammaToPQ>(source, destination, width, MakeRow(fromRec709_, scale, 1.0 / kPQPeak));
+}
+void PQColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
+                                         const CSMatrix& scale) const {
+    Run<Op::kPQToGamma>(source, destination, width, MakeRow(toRec709_, scale, kPQPeak));
+}
+
+void HLGColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
+                                            const CSMatrix& scale) const {
+    Run<Op::kGammaToHLG>(source, destination, width, MakeRow(fromRec709_, scale, 1.0 / kHLGPeak));
+}
+void HLGColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
+                                          const CSMatrix& scale) const {
+    Run<Op::kHLGToGamma>(source, destination, width, MakeRow(toRec709_, scale, kHLGPeak));
+}
+
+// V U Y A to B G R A with BT.2020 luma weights (ITU-R BT.2020-2 Table 4), chroma centred on 0.
+void Rec2020ColorSpace::ConvertPixelsFromYUVtoRGB(const float* source, float* destination, int width) const {
+    if (source == nullptr || destination == nullptr || width <= 0) return;
+    constexpr double kr = 0.2627, kb = 0.0593, kg = 1.0 - kr - kb;
+    constexpr float crToR = float(2.0 * (1.0 - kr)), cbToB = float(2.0 * (1.0 - kb));
+    constexpr float cbToG = float(-2.0 * kb * (1.0 - kb) / kg), crToG = float(-2.0 * kr * (1.0 - kr) / kg);
+    for (int i = 0; i < width; ++i) {
+        const float v = source[4 * i], u = source[4 * i + 1], y = source[4 * i + 2], a = source[4 * i + 3];
+        destination[4 * i] = y + cbToB * u;
+        destination[4 * i + 1] = y + cbToG * u + crToG * v;
+        destination[4 * i + 2] = y + crToR * v;
+        destination[4 * i + 3] = a;
+    }
+}
+
+void Rec2020ColorSpace::ConvertPixelsFromRGBtoYUV(const float* source, float* destination, int width) const {
+    if (source == nullptr || destination == nullptr || width <= 0) return;
+    constexpr double kr = 0.2627, kb = 0.0593, kg = 1.0 - kr - kb;
+    constexpr float yr = float(kr), yg = float(kg), yb = float(kb);
+    constexpr float toCb = float(0.5 / (1.0 - kb)), toCr = float(0.5 / (1.0 - kr));
+    for (int i = 0; i < width; ++i) {
+        const float b = source[4 * i], g = source[4 * i + 1], r = source[4 * i + 2], a = source[4 * i + 3];
+        const float y = yr * r + yg * g + yb * b;
+        destination[4 * i] = (r - y) * toCr;
+        destination[4 * i + 1] = (b - y) * toCb;
+        destination[4 * i + 2] = y;
+        destination[4 * i + 3] = a;
+    }
+}
+
+}  // namespace IR

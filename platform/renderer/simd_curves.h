@@ -1,0 +1,263 @@
+// Eight-lane float vectors (GCC vector extensions) and the transfer-curve mathematics of the row
+// operations. Each helper is force-inlined, so a kernel compiled for AVX2+FMA carries its own copy.
+// The polynomials are Chebyshev fits (degree chosen per use for the accuracy it needs):
+//   Log2<5/6/8>: log2(1 + f) / f on [sqrt(1/2) - 1, sqrt(2) - 1], absolute error 4.2e-6 / 6.3e-7 / 1.5e-8
+//   Exp2<4/5/6>: 2^f on [-1/2, 1/2], relative error 3.5e-6 / 1.0e-7 / 2.5e-9
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace ir_simd {
+
+typedef float vf __attribute__((vector_size(32)));
+typedef std::int32_t vi __attribute__((vector_size(32)));
+
+#define IR_INLINE inline __attribute__((always_inline))
+
+IR_INLINE vf Splat(float v) { return vf{v, v, v, v, v, v, v, v}; }
+IR_INLINE vf Load(const float* p) {
+    vf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+IR_INLINE void Store(float* p, vf v) { std::memcpy(p, &v, sizeof v); }
+
+IR_INLINE vf Abs(vf x) { return (vf)((vi)x & 0x7FFFFFFF); }
+IR_INLINE vi SignBits(vf x) { return (vi)x & (std::int32_t)0x80000000u; }
+IR_INLINE vf WithSign(vf magnitude, vi sign) { return (vf)((vi)magnitude | sign); }
+IR_INLINE vf Max(vf a, vf b) { return a > b ? a : b; }  // b when a is NaN
+IR_INLINE vf Min(vf a, vf b) { return a < b ? a : b; }
+IR_INLINE vf Select(vi mask, vf a, vf b) { return mask ? a : b; }
+
+IR_INLINE bool AnyLane(vi mask) {
+    std::int64_t w[4];
+    std::memcpy(w, &mask, sizeof w);
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+IR_INLINE vf Sqrt(vf x) {
+    vf r;
+    for (int k = 0; k < 8; ++k) r[k] = __builtin_sqrtf(x[k]);
+    return r;
+}
+
+template <int Degree>
+struct Log2Poly;
+template <>
+struct Log2Poly<5> {
+    static IR_INLINE vf Eval(vf f) {
+        vf p = Splat(-0.2022892637f);
+        p = p * f + 0.3168981872f;
+        p = p * f - 0.366925771f;
+        p = p * f + 0.4799255735f;
+        p = p * f - 0.7211957524f;
+        p = p * f + 1.44270044f;
+        return p;
+    }
+};
+template <>
+struct Log2Poly<6> {
+    static IR_INLINE vf Eval(vf f) {
+        vf p = Splat(0.1681865911f);
+        p = p * f - 0.2679638705f;
+        p = p * f + 0.2961195572f;
+        p = p * f - 0.3595244555f;
+        p = p * f + 0.4806131255f;
+        p = p * f - 0.7213601786f;
+        p = p * f + 1.442696523f;
+        return p;
+    }
+};
+template <>
+struct Log2Poly<8> {
+    static IR_INLINE vf Eval(vf f) {
+        vf p = Splat(0.1231096847f);
+        p = p * f - 0.2058618805f;
+        p = p * f + 0.2160782255f;
+        p = p * f - 0.2391698814f;
+        p = p * f + 0.2879032609f;
+        p = p * f - 0.3606932681f;
+        p = p * f + 0.4809107535f;
+        p = p * f - 0.7213474682f;
+        p = p * f + 1.442695004f;
+        return p;
+    }
+};
+
+// Coefficient tables (highest degree first) for the lockstep evaluators.
+template <int Degree>
+struct Log2Coefficients;
+template <>
+struct Log2Coefficients<5> {
+    static constexpr float c[6] = {-0.2022892637f, 0.3168981872f, -0.366925771f,
+                                   0.4799255735f,  -0.7211957524f, 1.44270044f};
+};
+template <>
+struct Log2Coefficients<6> {
+    static constexpr float c[7] = {0.1681865911f,  -0.2679638705f, 0.2961195572f, -0.3595244555f,
+                                   0.4806131255f,  -0.7213601786f, 1.442696523f};
+};
+template <>
+struct Log2Coefficients<8> {
+    static constexpr float c[9] = {0.1231096847f, -0.2058618805f, 0.2160782255f, -0.2391698814f, 0.2879032609f,
+                                   -0.3606932681f, 0.4809107535f, -0.7213474682f, 1.442695004f};
+};
+template <int Degree>
+struct Exp2Coefficients;
+template <>
+struct Exp2Coefficients<4> {
+    static constexpr float c[5] = {0.009666368515f, 0.05592197584f, 0.2402234904f, 0.6931210452f, 1.0f};
+};
+template <>
+struct Exp2Coefficients<5> {
+    static constexpr float c[6] = {0.001339086336f, 0.009676031918f, 0.05550357114f,
+                                   0.2402210749f,   0.693147188f,    1.000000075f};
+};
+template <>
+struct Exp2Coefficients<6> {
+    static constexpr float c[7] = {0.000154614447f, 0.001340042818f, 0.009618056679f, 0.05550327227f,
+                                   0.2402265092f,   0.6931472067f,   1.0f};
+};
+
+template <int Degree, int K>
+IR_INLINE void Log2PolyN(const vf* f, vf* p) {
+    for (int k = 0; k < K; ++k) p[k] = Splat(Log2Coefficients<Degree>::c[0]);
+    for (int i = 1; i <= Degree; ++i)
+        for (int k = 0; k < K; ++k) p[k] = p[k] * f[k] + Log2Coefficients<Degree>::c[i];
+}
+template <int Degree, int K>
+IR_INLINE void Exp2PolyN(const vf* f, vf* p) {
+    for (int k = 0; k < K; ++k) p[k] = Splat(Exp2Coefficients<Degree>::c[0]);
+    for (int i = 1; i <= Degree; ++i)
+        for (int k = 0; k < K; ++k) p[k] = p[k] * f[k] + Exp2Coefficients<Degree>::c[i];
+}
+
+// log2 of x > 0 (0 and denormals give about -127, which every caller maps to 0 through Exp2).
+// Offsetting the bits by those of sqrt(1/2) puts the mantissa in [sqrt(1/2), sqrt(2)) directly.
+template <int Degree>
+IR_INLINE vf Log2(vf x) {
+    const vi bits = (vi)x - 0x3F3504F3;
+    const vi exponent = bits >> 23;
+    const vf f = (vf)((bits & 0x007FFFFF) + 0x3F3504F3) - 1.0f;
+    return __builtin_convertvector(exponent, vf) + f * Log2Poly<Degree>::Eval(f);
+}
+
+// log2 of r in [0.8349, 1.0097], the range of the ST 2084 rational: no range reduction.
+// Chebyshev fit of log2(1 + f) / f, absolute error 8.6e-10.
+IR_INLINE vf Log2NearOne(vf r) {
+    const vf f = r - 1.0f;
+    vf p = Splat(-0.3679607975f);
+    p = p * f + 0.264999758f;
+    p = p * f - 0.3624738499f;
+    p = p * f + 0.4808465438f;
+    p = p * f - 0.7213477051f;
+    p = p * f + 1.442695045f;
+    return f * p;
+}
+
+template <int Degree>
+struct Exp2Poly;
+template <>
+struct Exp2Poly<5> {
+    static IR_INLINE vf Eval(vf f) {
+        vf p = Splat(0.001339086336f);
+        p = p * f + 0.009676031918f;
+        p = p * f + 0.05550357114f;
+        p = p * f + 0.2402210749f;
+        p = p * f + 0.693147188f;
+        p = p * f + 1.000000075f;
+        return p;
+    }
+};
+template <>
+struct Exp2Poly<6> {
+    static IR_INLINE vf Eval(vf f) {
+        vf p = Splat(0.000154614447f);
+        p = p * f + 0.001340042818f;
+        p = p * f + 0.009618056679f;
+        p = p * f + 0.05550327227f;
+        p = p * f + 0.2402265092f;
+        p = p * f + 0.6931472067f;
+        p = p * f + 1.0f;
+        return p;
+    }
+};
+
+template <>
+struct Exp2Poly<4> {
+    static IR_INLINE vf Eval(vf f) {
+        vf p = Splat(0.009666368515f);
+        p = p * f + 0.05592197584f;
+        p = p * f + 0.2402234904f;
+        p = p * f + 0.6931210452f;
+        p = p * f + 1.0f;
+        return p;
+    }
+};
+
+// 2^y for y >= -125 (below: about 0). Bounded callers skip the upper clamp; with it, y above 127
+// gives about 1.7e38.
+template <int Degree, bool kClampHigh = true>
+IR_INLINE vf Exp2(vf y) {
+    y = Max(y, Splat(-125.0f));
+    if (kClampHigh) y = Min(y, Splat(127.0f));
+    const vf shifter = Splat(12582912.0f);  // 1.5 * 2^23: adding it rounds to an integer
+    const vf shifted = y + shifter;
+    const vf n = shifted - shifter;
+    const vf p = Exp2Poly<Degree>::Eval(y - n);
+    // The integer sits in the low mantissa bits of shifted; shifting by 23 drops the rest.
+    return (vf)((vi)p + ((vi)shifted << 23));
+}
+
+// |x|^e with the sign of x kept (odd extension).
+template <int LogDegree, int ExpDegree, bool kClampHigh = true>
+IR_INLINE vf OddPow(vf x, float e) {
+    return WithSign(Exp2<ExpDegree, kClampHigh>(Log2<LogDegree>(Abs(x)) * e), SignBits(x));
+}
+
+// Lockstep forms over K independent vectors: each step is issued for all K before the next, so
+// the processor always has independent work while one polynomial chain waits on its latency.
+#define IR_EACH for (int k = 0; k < K; ++k)
+
+template <int Degree, int K>
+IR_INLINE void Log2N(vf* x) {
+    vi e[K];
+    vf f[K], p[K];
+    IR_EACH {
+        const vi bits = (vi)x[k] - 0x3F3504F3;
+        e[k] = bits >> 23;
+        f[k] = (vf)((bits & 0x007FFFFF) + 0x3F3504F3) - 1.0f;
+    }
+    Log2PolyN<Degree, K>(f, p);
+    IR_EACH x[k] = __builtin_convertvector(e[k], vf) + f[k] * p[k];
+}
+
+template <int Degree, bool kClampHigh, int K>
+IR_INLINE void Exp2N(vf* y) {
+    const vf shifter = Splat(12582912.0f);
+    vf shifted[K], f[K], p[K];
+    IR_EACH {
+        vf v = Max(y[k], Splat(-125.0f));
+        if (kClampHigh) v = Min(v, Splat(127.0f));
+        shifted[k] = v + shifter;
+        f[k] = v - (shifted[k] - shifter);
+    }
+    Exp2PolyN<Degree, K>(f, p);
+    IR_EACH y[k] = (vf)((vi)p[k] + ((vi)shifted[k] << 23));
+}
+
+// In-lane 4x4 transpose of four vectors holding two B G R A pixels each: afterwards the vectors
+// hold channel 0, 1, 2 and 3 of eight pixels (in the order 0 2 4 6 1 3 5 7). Its own inverse.
+IR_INLINE void Transpose(vf& a, vf& b, vf& c, vf& d) {
+    const vi lo = {0, 8, 1, 9, 4, 12, 5, 13}, hi = {2, 10, 3, 11, 6, 14, 7, 15};
+    const vi low64 = {0, 1, 8, 9, 4, 5, 12, 13}, high64 = {2, 3, 10, 11, 6, 7, 14, 15};
+    const vf t0 = __builtin_shuffle(a, b, lo), t1 = __builtin_shuffle(a, b, hi);
+    const vf t2 = __builtin_shuffle(c, d, lo), t3 = __builtin_shuffle(c, d, hi);
+    a = __builtin_shuffle(t0, t2, low64);
+    b = __builtin_shuffle(t0, t2, high64);
+    c = __builtin_shuffle(t1, t3, low64);
+    d = __builtin_shuffle(t1, t3, high64);
+}
+
+}  // namespace ir_simd
