@@ -1,129 +1,103 @@
-// AVX2 kernels of the common curves, on contiguous arrays of channel values. Single-precision
-// curves use SLEEF's 1-ulp float power; the PQ curves compute in double as exp(y * ln x) with
-// SLEEF's 1-ulp double exponential and logarithm, then round to float like the scalar curves.
-#include "converters/TransferKernels.h"
+// AVX2 kernels of the common curves, on contiguous arrays of channel values. Every curve runs in
+// double lanes: the double-precision curves as they are defined, the single-precision ones with
+// each float operation rounded back to float, so both give the floats the scalar curves give
+// (within single-precision rounding).
 #include "converters/TransferCurves.h"
+#include "converters/TransferKernels.h"
 
-#if defined(CSC_HAVE_SLEEF) && defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-
-// SLEEF's AVX2 entry points, declared here because sleef.h hides them unless the whole file is
-// compiled for AVX2; only the functions below (themselves AVX2-targeted) call them.
-extern "C" {
-__m256 Sleef_powf8_u10avx2(__m256, __m256);
-__m256d Sleef_logd4_u10avx2(__m256d);
-__m256d Sleef_expd4_u10avx2(__m256d);
-}
-
-#define CSC_AVX2 __attribute__((target("avx2,fma")))
+#if defined(__x86_64__) && defined(__GNUC__)
+#include "converters/VectorMathAvx2.h"
 
 namespace CSC {
 namespace kernels {
 namespace {
 
-using curves::kPqC1;
-using curves::kPqC2;
-using curves::kPqC3;
+using namespace vmath;
 
-CSC_AVX2 inline __m256 SignOf(__m256 x) { return _mm256_and_ps(x, _mm256_set1_ps(-0.0f)); }
-CSC_AVX2 inline __m256 Abs(__m256 x) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x); }
+CSC_AVX2 inline __m256d Set(double v) { return _mm256_set1_pd(v); }
 CSC_AVX2 inline __m256d Abs(__m256d x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
+// The float nearest x, widened again: one single-precision rounding.
+CSC_AVX2 inline __m256d RoundToFloat(__m256d x) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(x)); }
 
-// x^y for x >= 0 (0, infinity and NaN behave as pow does for a positive y).
-CSC_AVX2 inline __m256d PowPositive(__m256d x, __m256d y) {
-    return Sleef_expd4_u10avx2(_mm256_mul_pd(y, Sleef_logd4_u10avx2(x)));
-}
+// Power law on |x|; the exponent is the float the scalar curve uses (g, or the float 1/g).
+struct PowerOp {
+    double exponent;
+    CSC_AVX2 __m256d operator()(__m256d a) const { return PowForFloat(a, Set(exponent)); }
+};
 
-struct PowerDecodeOp {
-    float gamma;
-    CSC_AVX2 __m256 operator()(__m256 a) const { return Sleef_powf8_u10avx2(a, _mm256_set1_ps(gamma)); }
-};
-struct PowerEncodeOp {
-    float inverse;
-    CSC_AVX2 __m256 operator()(__m256 a) const { return Sleef_powf8_u10avx2(a, _mm256_set1_ps(inverse)); }
-};
 struct SrgbDecodeOp {
-    float gamma;
-    CSC_AVX2 __m256 operator()(__m256 a) const {
-        const __m256 base = _mm256_div_ps(_mm256_add_ps(a, _mm256_set1_ps(curves::kSrgbOffset)),
-                                          _mm256_set1_ps(curves::kSrgbScale));
-        const __m256 power = Sleef_powf8_u10avx2(base, _mm256_set1_ps(gamma));
-        const __m256 linear = _mm256_div_ps(a, _mm256_set1_ps(curves::kSrgbLinearSlope));
-        const __m256 usePower = _mm256_cmp_ps(a, _mm256_set1_ps(curves::kSrgbDecodeBreak), _CMP_GE_OQ);
-        return _mm256_blendv_ps(linear, power, usePower);
+    double gamma;
+    CSC_AVX2 __m256d operator()(__m256d a) const {
+        const __m256d base =
+            RoundToFloat(_mm256_div_pd(RoundToFloat(_mm256_add_pd(a, Set(double(curves::kSrgbOffset)))),
+                                       Set(double(curves::kSrgbScale))));
+        const __m256d power = PowForFloat(base, Set(gamma));
+        const __m256d linear = _mm256_div_pd(a, Set(double(curves::kSrgbLinearSlope)));
+        return _mm256_blendv_pd(linear, power, _mm256_cmp_pd(a, Set(double(curves::kSrgbDecodeBreak)), _CMP_GE_OQ));
     }
 };
+
 struct SrgbEncodeOp {
-    float inverse;
-    CSC_AVX2 __m256 operator()(__m256 a) const {
-        const __m256 p = Sleef_powf8_u10avx2(a, _mm256_set1_ps(inverse));
-        const __m256d scale = _mm256_set1_pd(1.055), offset = _mm256_set1_pd(double(curves::kSrgbOffset));
-        const __m128 lo = _mm256_cvtpd_ps(
-            _mm256_sub_pd(_mm256_mul_pd(scale, _mm256_cvtps_pd(_mm256_castps256_ps128(p))), offset));
-        const __m128 hi = _mm256_cvtpd_ps(
-            _mm256_sub_pd(_mm256_mul_pd(scale, _mm256_cvtps_pd(_mm256_extractf128_ps(p, 1))), offset));
-        const __m256 power = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
-        const __m256 linear = _mm256_mul_ps(_mm256_set1_ps(curves::kSrgbLinearSlope), a);
-        const __m256 useLinear = _mm256_cmp_ps(a, _mm256_set1_ps(curves::kSrgbEncodeBreak), _CMP_LE_OQ);
-        return _mm256_blendv_ps(power, linear, useLinear);
+    double inverse;
+    CSC_AVX2 __m256d operator()(__m256d a) const {
+        const __m256d p = RoundToFloat(PowForFloat(a, Set(inverse)));
+        const __m256d power = _mm256_sub_pd(_mm256_mul_pd(Set(1.055), p), Set(double(curves::kSrgbOffset)));
+        const __m256d linear = _mm256_mul_pd(Set(double(curves::kSrgbLinearSlope)), a);
+        return _mm256_blendv_pd(power, linear, _mm256_cmp_pd(a, Set(double(curves::kSrgbEncodeBreak)), _CMP_LE_OQ));
     }
 };
 
-struct PqEotfD {
+struct PqEotfOp {
     CSC_AVX2 __m256d operator()(__m256d a) const {
-        const __m256d p = PowPositive(a, _mm256_set1_pd(curves::kPqInverseM2));
-        const __m256d r = _mm256_div_pd(_mm256_sub_pd(p, _mm256_set1_pd(kPqC1)),
-                                        _mm256_sub_pd(_mm256_set1_pd(kPqC2), _mm256_mul_pd(_mm256_set1_pd(kPqC3), p)));
-        // max(0, r) keeps a NaN r, as the scalar curve does.
+        const __m256d p = Pow(a, Set(curves::kPqInverseM2));
+        const __m256d r = _mm256_div_pd(_mm256_sub_pd(p, Set(curves::kPqC1)),
+                                        _mm256_sub_pd(Set(curves::kPqC2), _mm256_mul_pd(Set(curves::kPqC3), p)));
+        // max(0, r), keeping a NaN r as the scalar curve does.
         const __m256d clipped = _mm256_max_pd(_mm256_setzero_pd(), r);
-        return _mm256_mul_pd(_mm256_set1_pd(curves::kPqPeak), PowPositive(clipped, _mm256_set1_pd(curves::kPqInverseM1)));
+        return _mm256_mul_pd(Set(curves::kPqPeak), Pow(clipped, Set(curves::kPqInverseM1)));
     }
 };
-struct PqInverseEotfD {
+
+struct PqInverseEotfOp {
     CSC_AVX2 __m256d operator()(__m256d a) const {
-        const __m256d p = PowPositive(_mm256_div_pd(a, _mm256_set1_pd(curves::kPqPeak)), _mm256_set1_pd(curves::kPqM1));
-        const __m256d q = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kPqC2), p), _mm256_set1_pd(kPqC1)),
-                                        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kPqC3), p), _mm256_set1_pd(1.0)));
-        return PowPositive(q, _mm256_set1_pd(curves::kPqM2));
+        // p = (a / 10000)^m1, 0 for a = 0; infinity and NaN are settled at the end.
+        const __m256d p = _mm256_andnot_pd(
+            _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_EQ_OQ),
+            ExpNarrow(_mm256_mul_pd(Set(curves::kPqM1), Log(_mm256_mul_pd(a, Set(1.0 / curves::kPqPeak))))));
+        // q = (c2 p + c1) / (c3 p + 1) lies between c1 and c2 / c3 (0.836 to 1.009), so ln q needs no
+        // range reduction: ln q = 2 atanh((q - 1) / (q + 1)), with one division for both quotients.
+        const __m256d t = _mm256_div_pd(
+            _mm256_fmadd_pd(Set(curves::kPqC2 - curves::kPqC3), p, Set(curves::kPqC1 - 1.0)),
+            _mm256_fmadd_pd(Set(curves::kPqC2 + curves::kPqC3), p, Set(curves::kPqC1 + 1.0)));
+        const __m256d y = ExpNarrow(_mm256_mul_pd(Set(curves::kPqM2), TwoAtanhSmall(t)));
+        // Infinity and NaN give NaN, as (c2 p + c1) / (c3 p + 1) does for them: all-ones is a NaN.
+        return _mm256_or_pd(y, _mm256_cmp_pd(a, Set(__builtin_inf()), _CMP_NLT_UQ));
     }
 };
 
-// An odd single-precision curve over eight values.
+// Four floats through an odd curve: widened, |x| computed, the sign put back, rounded to float.
 template <class Op>
-CSC_AVX2 inline __m256 OddFloat(const Op& op, __m256 x) {
-    return _mm256_or_ps(op(Abs(x)), SignOf(x));
-}
-// An odd double-precision curve over eight values: widened, computed, rounded back to float.
-template <class Op>
-CSC_AVX2 inline __m256 OddDouble(const Op& op, __m256 x) {
-    const __m256 sign = SignOf(x);
-    const __m128 lo = _mm256_cvtpd_ps(op(Abs(_mm256_cvtps_pd(_mm256_castps256_ps128(x)))));
-    const __m128 hi = _mm256_cvtpd_ps(op(Abs(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)))));
-    return _mm256_or_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1), sign);
+CSC_AVX2 inline __m128 Odd(const Op& op, __m128 x) {
+    const __m128 sign = _mm_and_ps(x, _mm_set1_ps(-0.0f));
+    const __m128 y = _mm256_cvtpd_ps(op(Abs(_mm256_cvtps_pd(x))));
+    return _mm_or_ps(y, sign);
 }
 
-template <bool kDouble, class Op>
-CSC_AVX2 inline __m256 Odd(const Op& op, __m256 x) {
-    if constexpr (kDouble)
-        return OddDouble(op, x);
-    else
-        return OddFloat(op, x);
-}
-
-template <bool kDouble, class Op>
+// Eight values per pass: two independent chains, few enough to stay in registers.
+template <class Op>
 CSC_AVX2 void Run(const Op& op, float* values, int count) {
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256 x = _mm256_loadu_ps(values + i);
-        _mm256_storeu_ps(values + i, Odd<kDouble>(op, x));
+        const __m128 x0 = _mm_loadu_ps(values + i), x1 = _mm_loadu_ps(values + i + 4);
+        _mm_storeu_ps(values + i, Odd(op, x0));
+        _mm_storeu_ps(values + i + 4, Odd(op, x1));
     }
-    if (i < count) {
+    for (; i < count; i += 4) {
         // The tail goes through the same vector code, so every value sees the same arithmetic.
-        float tail[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        const int n = count - i;
+        float tail[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const int n = count - i < 4 ? count - i : 4;
         for (int k = 0; k < n; ++k) tail[k] = values[i + k];
-        const __m256 x = _mm256_loadu_ps(tail);
-        _mm256_storeu_ps(tail, Odd<kDouble>(op, x));
+        _mm_storeu_ps(tail, Odd(op, _mm_loadu_ps(tail)));
         for (int k = 0; k < n; ++k) values[i + k] = tail[k];
     }
 }
@@ -137,13 +111,24 @@ bool HasAvx2() {
 
 bool ApplyToValues(CurveId id, float* values, int count, float gamma) {
     if (!HasAvx2()) return false;
+    const double g = gamma, inverse = 1.0f / gamma;  // the float 1/g, as the scalar curves use
+    // The float-result power needs an exponent in [0.15, 10]; every gamma of the tables is.
+    const bool powerKernels = g >= 1.0 / 6.0 && g <= 6.0;
     switch (id) {
-        case CurveId::kPowerDecode: Run<false>(PowerDecodeOp{gamma}, values, count); return true;
-        case CurveId::kPowerEncode: Run<false>(PowerEncodeOp{1.0f / gamma}, values, count); return true;
-        case CurveId::kSrgbDecode: Run<false>(SrgbDecodeOp{gamma}, values, count); return true;
-        case CurveId::kSrgbEncode: Run<false>(SrgbEncodeOp{1.0f / gamma}, values, count); return true;
-        case CurveId::kPqEotf: Run<true>(PqEotfD{}, values, count); return true;
-        case CurveId::kPqInverseEotf: Run<true>(PqInverseEotfD{}, values, count); return true;
+        case CurveId::kPowerDecode:
+            if (!powerKernels) return false;
+            Run(PowerOp{g}, values, count); return true;
+        case CurveId::kPowerEncode:
+            if (!powerKernels) return false;
+            Run(PowerOp{inverse}, values, count); return true;
+        case CurveId::kSrgbDecode:
+            if (!powerKernels) return false;
+            Run(SrgbDecodeOp{g}, values, count); return true;
+        case CurveId::kSrgbEncode:
+            if (!powerKernels) return false;
+            Run(SrgbEncodeOp{inverse}, values, count); return true;
+        case CurveId::kPqEotf: Run(PqEotfOp{}, values, count); return true;
+        case CurveId::kPqInverseEotf: Run(PqInverseEotfOp{}, values, count); return true;
         default: return false;
     }
 }

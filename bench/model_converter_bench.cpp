@@ -1,0 +1,141 @@
+// Model-to-model conversions of a 1920x1080 float BGRA frame on one thread, against the frame-copy
+// baseline: BT.709 to BT.2100 PQ on the optimized path, on the generic path (exact curves, PQ in
+// double) and through the renderer's row operation alone; BT.709 to BT.2020; 8-bit video-range
+// VUYA to float BGRA.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench_baseline.h"
+#include "converters/ModelToModelColorSpaceConverter.h"
+#include "converters/TransferKernels.h"
+#include "framelibrary.h"
+
+namespace {
+
+using Frame = zel::InterfaceRef<zel::IVideoFrame>;
+constexpr int kWidth = csc_bench::kBaselineWidth;
+constexpr int kHeight = csc_bench::kBaselineHeight;
+constexpr const char* kSwitch = "Host.ColorConversion.UseOptimizedModelToModelConversion";
+
+unsigned char* Base(const Frame& frame) {
+    return static_cast<unsigned char*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+}
+int RowBytes(const Frame& frame) { return frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes(); }
+
+// A frame of varied colours in [0, 1], so no branch of a curve is favoured.
+Frame MakeFloatFrame() {
+    Frame frame;
+    VF::CreateVideoFrame(frame, zel::kPixelFormat_BGRA_4444_32f, kWidth, kHeight, zel::PixelAspectRatio(),
+                         zel::ColorSpace(), false, false);
+    for (int y = 0; y < kHeight; ++y) {
+        float* row = reinterpret_cast<float*>(Base(frame) + std::ptrdiff_t(y) * RowBytes(frame));
+        for (int x = 0; x < kWidth; ++x) {
+            row[4 * x] = float((x * 7 + y) % 1024) / 1023.0f;
+            row[4 * x + 1] = float((x * 3 + y * 5) % 1024) / 1023.0f;
+            row[4 * x + 2] = float((x + y * 11) % 1024) / 1023.0f;
+            row[4 * x + 3] = 1.0f;
+        }
+    }
+    return frame;
+}
+
+std::shared_ptr<CSC::ModelToModelColorSpaceConverter> Converter(const char* source, zel::PixelFormat sourceFormat,
+                                                                const char* destination,
+                                                                zel::PixelFormat destinationFormat) {
+    return std::make_shared<CSC::ModelToModelColorSpaceConverter>(
+        zel::ZELColorSpaceFromSDKPredefinedColorSpace(source), sourceFormat,
+        zel::ZELColorSpaceFromSDKPredefinedColorSpace(destination), destinationFormat, false,
+        zel::ColorManagementSettings());
+}
+
+// In place on the same frame every iteration: each of these conversions maps [0, 1] into itself.
+void ConvertInPlace(benchmark::State& state, const char* source, const char* destination, const char* optimized) {
+    zel::DebugDatabase::Instance().SetEntry(kSwitch, optimized);
+    auto converter =
+        Converter(source, zel::kPixelFormat_BGRA_4444_32f, destination, zel::kPixelFormat_BGRA_4444_32f);
+    Frame frame = MakeFloatFrame();
+    for (auto _ : state) {
+        if (converter->ConvertVideoFrame(frame, nullptr) != 0) state.SkipWithError("conversion failed");
+        benchmark::ClobberMemory();
+    }
+    zel::DebugDatabase::Instance().RemoveEntry(kSwitch);
+    csc_bench::ReportPixels(state, double(kWidth) * kHeight);
+}
+
+void BM_Bt709ToPq_Optimized(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2100 PQ RGB Full", "true"); }
+void BM_Bt709ToPq_Generic(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2100 PQ RGB Full", "false"); }
+void BM_Bt709ToBt2020_Optimized(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2020 RGB Full", "true"); }
+void BM_Bt709ToBt2020_Generic(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2020 RGB Full", "false"); }
+
+// The renderer's row operation by itself on the same frame: what the optimized path adds to.
+void BM_Bt709ToPq_RendererRows(benchmark::State& state) {
+    auto converter =
+        Converter("BT.709", zel::kPixelFormat_BGRA_4444_32f, "BT.2100 PQ RGB Full", zel::kPixelFormat_BGRA_4444_32f);
+    const IR::PQColorSpace pq(false, false);
+    Frame frame = MakeFloatFrame();
+    unsigned char* base = Base(frame);
+    const int rowBytes = RowBytes(frame);
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y) {
+            float* row = reinterpret_cast<float*>(base + std::ptrdiff_t(y) * rowBytes);
+            pq.ConvertPixelsFromRec709(row, row, kWidth, false, converter->WhiteScale());
+        }
+        benchmark::ClobberMemory();
+    }
+    csc_bench::ReportPixels(state, double(kWidth) * kHeight);
+}
+
+// 8-bit video-range BT.709 VUYA to float BGRA: a working frame, the YUV matrix, no output copy.
+void BM_Vuya8VideoRangeToBgraFloat(benchmark::State& state) {
+    auto converter = Converter("BT.709", zel::kPixelFormat_VUYA_4444_8u_709, "BT.709 RGB Full",
+                               zel::kPixelFormat_BGRA_4444_32f);
+    Frame source;
+    VF::CreateVideoFrame(source, zel::kPixelFormat_VUYA_4444_8u_709, kWidth, kHeight, zel::PixelAspectRatio(),
+                         zel::ColorSpace(), false, false);
+    for (int y = 0; y < kHeight; ++y) {
+        unsigned char* row = Base(source) + std::ptrdiff_t(y) * RowBytes(source);
+        for (int x = 0; x < 4 * kWidth; ++x) row[x] = static_cast<unsigned char>(16 + (x * 7 + y) % 220);
+    }
+    for (auto _ : state) {
+        Frame frame = source;
+        if (converter->ConvertVideoFrame(frame, nullptr) != 0) state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(frame);
+    }
+    csc_bench::ReportPixels(state, double(kWidth) * kHeight);
+}
+
+// One curve over every pixel of the frame, for the break-down of the generic path.
+void CurveOverFrame(benchmark::State& state, CSC::CurveId id, float gamma) {
+    const CSC::TransferCurve curve = CSC::TransferCurveForId(id);
+    Frame frame = MakeFloatFrame();
+    std::vector<float> pristine(std::size_t(kWidth) * kHeight * 4);
+    std::memcpy(pristine.data(), Base(frame), pristine.size() * sizeof(float));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(Base(frame), pristine.data(), pristine.size() * sizeof(float));
+        state.ResumeTiming();
+        for (int y = 0; y < kHeight; ++y)
+            CSC::ApplyTransferCurveToPixels(curve, reinterpret_cast<float*>(Base(frame) + std::ptrdiff_t(y) * RowBytes(frame)),
+                                            kWidth, gamma);
+        benchmark::ClobberMemory();
+    }
+    csc_bench::ReportPixels(state, double(kWidth) * kHeight);
+}
+void BM_Curve_PowerDecode(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPowerDecode, 2.4f); }
+void BM_Curve_PqInverseEotf(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPqInverseEotf, 2.4f); }
+
+BENCHMARK(BM_Bt709ToPq_Optimized)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bt709ToPq_RendererRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bt709ToPq_Generic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bt709ToBt2020_Optimized)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bt709ToBt2020_Generic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vuya8VideoRangeToBgraFloat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Curve_PowerDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Curve_PqInverseEotf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
