@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "converters/ICCToICCColorSpaceConverter.h"
+#include "converters/ICCToModelColorSpaceConverter.h"
+#include "converters/ModelToICCColorSpaceConverter.h"
 #include "converters/ModelToModelColorSpaceConverter.h"
+#include "converters/OCIOToOCIOColorSpaceConverter.h"
 
 namespace CSC {
 
@@ -11,10 +15,25 @@ namespace CSC {
 ConverterHandle CreateColorSpaceConverter(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
                                           const zel::ColorSpace& destination, zel::PixelFormat destinationFormat,
                                           bool scenePreferred, const zel::ColorManagementSettings& settings) {
-    if (source.IsICC() && destination.IsICC()) return ConverterHandle();  // engine converters not built yet
+    if (source.IsICC() && destination.IsICC()) {
+        // The engine transform depends on the profiles alone; the settings stay default.
+        return std::make_shared<ICCToICCColorSpaceConverter>(source, sourceFormat, destination, destinationFormat);
+    }
     if (source.IsModel() && destination.IsModel()) {
         return std::make_shared<ModelToModelColorSpaceConverter>(source, sourceFormat, destination,
                                                                  destinationFormat, scenePreferred, settings);
+    }
+    if (source.IsICC() && destination.IsModel()) {
+        return std::make_shared<ICCToModelColorSpaceConverter>(source, sourceFormat, destination, destinationFormat,
+                                                               settings);
+    }
+    if (source.IsModel() && destination.IsICC()) {
+        return std::make_shared<ModelToICCColorSpaceConverter>(source, sourceFormat, destination, destinationFormat,
+                                                               settings);
+    }
+    if (source.IsOCIO() && destination.IsOCIO()) {
+        return std::make_shared<OCIOToOCIOColorSpaceConverter>(source, sourceFormat, destination, destinationFormat,
+                                                               settings);
     }
     return ConverterHandle();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +145,32 @@ TEST(CscPixel, ConversionFailureShowsTheCode) {
     const ToolRun run = Csc({"pixel", "--from", "Sony S-Log3/S-Gamut3", "--to", "ocio:ACEScg", "0.5", "0.5", "0.5"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("0x80000000"), std::string::npos) << run.err;
+}
+
+// A profile file on disk: an sRGB profile written by the colour engine's library.
+TEST(CscPixel, ProfileFiles) {
+    char path[] = "/tmp/csc_tool_srgb.XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    ASSERT_TRUE(profile);
+    ASSERT_TRUE(cmsSaveProfileToFile(profile, path));
+    cmsCloseProfile(profile);
+    const std::string icc = std::string("icc:") + path;
+
+    // The same colorimetry as the built-in sRGB profile: equivalent, so the input comes back.
+    const ToolRun same = Csc({"pixel", "--from", icc, "--to", "icc-equivalent:sRGB", "0.25", "0.5", "0.75"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "0.25 0.5 0.75 1\n");
+
+    // Neutrals stay neutral into BT.2020, whose white is the same D65: white stays 1.
+    const ToolRun white = Csc({"pixel", "--from", icc, "--to", "BT.2020 RGB Full", "1", "1", "1"});
+    ASSERT_EQ(white.status, 0) << white.err;
+    const auto values = Numbers(white.out);
+    ASSERT_EQ(values.size(), 4u) << white.out;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(values[c], 1.0, 2e-3) << "channel " << c;
+    std::remove(path);
 }
 
 TEST(CscNames, ListsThePredefinedNames) {
