@@ -216,6 +216,32 @@ TEST_F(FrontEndTest, ConverterResultPassesThroughUnchanged) {
     EXPECT_EQ(fixed.calls.load(), 2);  // two format pairs, two keys
 }
 
+// Exceptions from below pass through the entry points untouched; the cache stays usable.
+TEST_F(FrontEndTest, ExceptionsPassThrough) {
+    CountingFactory throwing([](const FactoryRequest&) -> CSC::ConverterHandle {
+        throw zel::zel_exception("constructor failed", 0xF865001Eu);
+    });
+    CSC::ConverterCache throwingCache(throwing.AsFactory());
+    float pixels[4] = {};
+    EXPECT_THROW(CSC::ConvertFrameWithCache(throwingCache, pixels, pixels, 1, 1, bt709, kRGB, 16, pq, kRGB, 16, {}),
+                 zel::zel_exception);
+    EXPECT_EQ(throwingCache.Size(), 0u);
+
+    // A converter dereferencing an empty frame reference throws the null-pointer exception.
+    class Dereferencing : public RecordingConverter {
+    public:
+        int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid*) override {
+            return frame->GetBounds().width;
+        }
+    };
+    CountingFactory dereferencing([](const FactoryRequest&) { return std::make_shared<Dereferencing>(); });
+    CSC::ConverterCache dereferencingCache(dereferencing.AsFactory());
+    zel::InterfaceRef<zel::IVideoFrame> empty;
+    EXPECT_THROW(CSC::ConvertFrameWithCache(dereferencingCache, empty, bt709, kRGB, pq, kRGB, {}),
+                 zel::NullPtrException);
+    EXPECT_EQ(dereferencingCache.Size(), 1u);
+}
+
 // ----------------------------------------------------------------------------------------------
 // Pixel formats and their traces.
 
