@@ -1,6 +1,7 @@
 // Renderer colour spaces: matrices from chromaticities, conversion matrices between spaces and
 // the working spaces. The row operations live in color_space_rows.cpp.
 #include <cmath>
+#include <cstring>
 
 #include "renderer.h"
 #include "renderer_internal.h"
@@ -111,6 +112,8 @@ bool RGBToXYZFromPrimaries(const ColorPrimaries& p, Matrix3d& out) {
 
 Matrix3d ConversionMatrixDouble(const ColorPrimaries& source, bool sourceAdapted, const ColorPrimaries& destination,
                                 bool destinationAdapted) {
+    // The same space: exactly the identity, so that callers can recognise a conversion that does nothing.
+    if (std::memcmp(&source, &destination, sizeof source) == 0 && sourceAdapted == destinationAdapted) return Identity();
     Matrix3d toXYZ, fromXYZ;
     if (!RGBToXYZFromPrimaries(source, toXYZ)) toXYZ = Identity();
     Matrix3d destinationToXYZ;

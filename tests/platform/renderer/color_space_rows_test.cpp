@@ -1,0 +1,229 @@
+// Row operations of the renderer colour spaces against the BT.1886, SMPTE ST 2084 and ITU-R
+// BT.2100 formulas evaluated in double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "renderer.h"
+
+namespace {
+
+using IR::CSMatrix;
+
+double Sign(double x) { return x < 0 ? -1.0 : 1.0; }
+// ITU-R BT.1886 with black at 0: L = V^2.4, extended with odd symmetry.
+double BT1886Decode(double v) { return Sign(v) * std::pow(std::fabs(v), 2.4); }
+double BT1886Encode(double l) { return Sign(l) * std::pow(std::fabs(l), 1.0 / 2.4); }
+// SMPTE ST 2084: constants of section 5.
+const double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+             c3 = 2392.0 / 4096 * 32;
+double PQEncode(double nits) {
+    const double t = std::pow(std::fabs(nits) / 10000.0, m1);
+    return Sign(nits) * std::pow((c1 + c2 * t) / (1 + c3 * t), m2);
+}
+double PQDecode(double code) {
+    const double e = std::pow(std::fabs(code), 1 / m2);
+    return Sign(code) * 10000.0 * std::pow(std::max(e - c1, 0.0) / (c2 - c3 * e), 1 / m1);
+}
+// ITU-R BT.2100 Table 5, HLG.
+const double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
+double HLGOETF(double e) {
+    const double x = std::fabs(e);
+    return Sign(e) * (x <= 1.0 / 12 ? std::sqrt(3 * x) : a * std::log(12 * x - b) + c);
+}
+double HLGInverseOETF(double v) {
+    const double x = std::fabs(v);
+    return Sign(v) * (x <= 0.5 ? x * x / 3 : (std::exp((x - c) / a) + b) / 12);
+}
+double Luminance2020(const double* rgb) { return 0.2627 * rgb[0] + 0.6780 * rgb[1] + 0.0593 * rgb[2]; }
+
+// ITU-R BT.2087-0 equation (4) and its inverse, to the digits published; the library computes its
+// own from the primaries, which the matrix test checks to 5e-5.
+void Apply(const CSMatrix& m, const double* in, double* out) {
+    for (int r = 0; r < 3; ++r) out[r] = m(r, 0) * in[0] + m(r, 1) * in[1] + m(r, 2) * in[2];
+}
+
+// Display-referred BT.709 code values (R, G, B), including above white and negative.
+const double kBT709Pixels[][3] = {
+    {0.0, 0.0, 0.0},    {1.0, 1.0, 1.0},    {0.5, 0.5, 0.5},  {0.18, 0.18, 0.18}, {1.0, 0.0, 0.0},
+    {0.0, 1.0, 0.0},    {0.0, 0.0, 1.0},    {0.2, 0.5, 0.8},  {0.9, 0.6, 0.1},    {1.5, 1.2, 2.0},
+    {3.0, 3.0, 3.0},    {-0.1, 0.3, 0.6},   {0.7, -0.05, 0.4}, {-0.5, -0.5, -0.5}, {0.01, 0.02, 0.005},
+    {1e-4, 1e-4, 1e-4}, {0.02, 0.9, 0.95}, {1.2, 0.8, -0.2},
+};
+
+std::vector<float> Row(const double (*pixels)[3], int count) {
+    std::vector<float> row;
+    for (int i = 0; i < count; ++i) {
+        row.push_back(float(pixels[i][2]));
+        row.push_back(float(pixels[i][1]));
+        row.push_back(float(pixels[i][0]));
+        row.push_back(0.25f + i);  // alpha, never touched
+    }
+    return row;
+}
+
+constexpr int kPixelCount = int(sizeof kBT709Pixels / sizeof kBT709Pixels[0]);
+constexpr double kTolerance = 2e-5;  // in code value
+
+// Expected code values (R, G, B) of a BT.709 pixel in the destination, for each class.
+enum class Target { kPQ, kHLG, kRec2020, kRec709 };
+
+void ExpectedFrom709(Target target, const double* v709, double scale, const CSMatrix& toPrimaries, double* out) {
+    double linear[3], moved[3];
+    for (int k = 0; k < 3; ++k) linear[k] = BT1886Decode(v709[k]) * scale;
+    Apply(toPrimaries, linear, moved);
+    switch (target) {
+        case Target::kPQ:
+            for (int k = 0; k < 3; ++k) out[k] = PQEncode(moved[k]);
+            return;
+        case Target::kHLG: {
+            // Inverse OOTF for a 1000 cd/m² display, gamma 1.2, then the OETF per channel.
+            double relative[3];
+            for (int k = 0; k < 3; ++k) relative[k] = moved[k] / 1000.0;
+            const double y = std::fabs(Luminance2020(relative));
+            const double factor = y > 0 ? std::pow(y, (1.0 - 1.2) / 1.2) : 0.0;
+            for (int k = 0; k < 3; ++k) out[k] = HLGOETF(relative[k] * factor);
+            return;
+        }
+        default:
+            for (int k = 0; k < 3; ++k) out[k] = BT1886Encode(moved[k]);
+            return;
+    }
+}
+
+struct RowCase {
+    const char* name;
+    Target target;
+    double scale;
+};
+
+class RendererRowsFrom709 : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RendererRowsFrom709, AgreesWithTheFormulas) {
+    const RowCase& rc = GetParam();
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const IR::Rec2020ColorSpace rec2020;
+    const IR::Rec709ColorSpace rec709;
+    const IR::ColorSpace& space = rc.target == Target::kPQ    ? static_cast<const IR::ColorSpace&>(pq)
+                                  : rc.target == Target::kHLG ? static_cast<const IR::ColorSpace&>(hlg)
+                                  : rc.target == Target::kRec2020 ? static_cast<const IR::ColorSpace&>(rec2020)
+                                                                  : static_cast<const IR::ColorSpace&>(rec709);
+    const CSMatrix primaries = IR::ColorSpace::CalculateConversionMatrix(rec709, space);
+    const std::vector<float> input = Row(kBT709Pixels, kPixelCount);
+    // Every width up to the pixel count, so that the partial groups at the end of a row are covered;
+    // in place and into another row.
+    for (int width = 1; width <= kPixelCount; ++width) {
+        std::vector<float> inPlace(input.begin(), input.begin() + 4 * width), copy(4 * std::size_t(width), -7.0f);
+        space.ConvertPixelsFromRec709(inPlace.data(), inPlace.data(), width, false, CSMatrix(float(rc.scale)));
+        space.ConvertPixelsFromRec709(input.data(), copy.data(), width, false, CSMatrix(float(rc.scale)));
+        for (int i = 0; i < width; ++i) {
+            double expected[3];
+            ExpectedFrom709(rc.target, kBT709Pixels[i], rc.scale, primaries, expected);
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_NEAR(inPlace[4 * i + 2 - k], expected[k], kTolerance)
+                    << rc.name << " pixel " << i << " channel " << k << " width " << width;
+                ASSERT_EQ(copy[4 * i + 2 - k], inPlace[4 * i + 2 - k]);
+            }
+            ASSERT_EQ(inPlace[4 * i + 3], input[4 * i + 3]);
+            ASSERT_EQ(copy[4 * i + 3], input[4 * i + 3]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spaces, RendererRowsFrom709,
+                         ::testing::Values(RowCase{"PQ", Target::kPQ, 203.0}, RowCase{"PQ100", Target::kPQ, 100.0},
+                                           RowCase{"HLG", Target::kHLG, 203.0},
+                                           RowCase{"Rec2020", Target::kRec2020, 1.0},
+                                           RowCase{"Rec709", Target::kRec709, 0.5}),
+                         [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+TEST(RendererRows, PublishedAnchorValues) {
+    // BT.709 white at 203 cd/m² (ITU-R BT.2408 reference white): PQ 0.5807 (58 %), HLG 0.75.
+    const std::vector<float> white = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<float> out(4);
+    IR::PQColorSpace(false, false).ConvertPixelsFromRec709(white.data(), out.data(), 1, false, CSMatrix(203.0f));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(out[k], 0.58069, 2e-5);
+    // BT.2408 rounds the HLG signal to 75 %; the BT.2100 formulas give 0.74987.
+    IR::HLGColorSpace().ConvertPixelsFromRec709(white.data(), out.data(), 1, false, CSMatrix(203.0f));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(out[k], 0.75, 5e-4);
+    // ST 2084: 100, 1000 and 10000 cd/m² at 0.5081, 0.7518 and 1.
+    const float nits[] = {100.0f, 1000.0f, 10000.0f};
+    const double codes[] = {0.50808, 0.75183, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        IR::PQColorSpace(false, false).ConvertPixelsFromRec709(white.data(), out.data(), 1, false, CSMatrix(nits[i]));
+        EXPECT_NEAR(out[0], codes[i], 2e-5) << nits[i];
+    }
+    // The BT.709 class with no scale leaves the row as it is.
+    std::vector<float> same = {0.3f, -0.2f, 1.7f, 0.5f};
+    const std::vector<float> before = same;
+    IR::Rec709ColorSpace().ConvertPixelsFromRec709(same.data(), same.data(), 1, false, CSMatrix(1.0f));
+    EXPECT_EQ(same, before);
+}
+
+// Codes of the class's space back to BT.709 (R, G, B codes of BT.2020 PQ / HLG / BT.1886).
+const double kCodes[][3] = {
+    {0.0, 0.0, 0.0},   {0.58, 0.58, 0.58}, {0.75, 0.75, 0.75}, {0.3, 0.5, 0.4},  {0.1, 0.1, 0.1},
+    {0.9, 0.8, 0.85},  {1.0, 1.0, 1.0},    {0.6, 0.2, 0.3},    {-0.2, 0.4, 0.5}, {0.45, 0.55, -0.1},
+    {0.05, 0.06, 0.07},
+};
+constexpr int kCodeCount = int(sizeof kCodes / sizeof kCodes[0]);
+
+TEST(RendererRows, ToRec709AgreesWithTheFormulas) {
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const IR::Rec2020ColorSpace rec2020;
+    const CSMatrix to709 = IR::ColorSpace::CalculateConversionMatrix(rec2020, IR::Rec709ColorSpace());
+    const std::vector<float> input = Row(kCodes, kCodeCount);
+    for (int which = 0; which < 3; ++which) {
+        const IR::ColorSpace& space = which == 0   ? static_cast<const IR::ColorSpace&>(pq)
+                                      : which == 1 ? static_cast<const IR::ColorSpace&>(hlg)
+                                                   : static_cast<const IR::ColorSpace&>(rec2020);
+        const double scale = which == 2 ? 1.0 : 1.0 / 203.0;
+        std::vector<float> out = input;
+        space.ConvertPixelsToRec709(out.data(), out.data(), kCodeCount, false, CSMatrix(float(scale)));
+        for (int i = 0; i < kCodeCount; ++i) {
+            double linear[3];
+            if (which == 0) {
+                for (int k = 0; k < 3; ++k) linear[k] = PQDecode(kCodes[i][k]);
+            } else if (which == 1) {
+                double scene[3];
+                for (int k = 0; k < 3; ++k) scene[k] = HLGInverseOETF(kCodes[i][k]);
+                const double factor = 1000.0 * std::pow(std::fabs(Luminance2020(scene)), 0.2);
+                for (int k = 0; k < 3; ++k) linear[k] = scene[k] * factor;
+            } else {
+                for (int k = 0; k < 3; ++k) linear[k] = BT1886Decode(kCodes[i][k]);
+            }
+            for (double& l : linear) l *= scale;
+            double moved[3];
+            Apply(to709, linear, moved);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(out[4 * i + 2 - k], BT1886Encode(moved[k]), kTolerance)
+                    << "space " << which << " pixel " << i << " channel " << k;
+            EXPECT_EQ(out[4 * i + 3], input[4 * i + 3]);
+        }
+    }
+}
+
+TEST(RendererRows, BT2020YUVRowsUseTheBT2020LumaWeights) {
+    // ITU-R BT.2020-2 Table 4: Y' = 0.2627 R' + 0.6780 G' + 0.0593 B', C'B = (B' - Y') / 1.8814,
+    // C'R = (R' - Y') / 1.4746.
+    const IR::Rec2020ColorSpace space;
+    const double rgb[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3, 0.6, 0.9}, {1.2, -0.1, 0.5}};
+    std::vector<float> row;
+    for (const auto& p : rgb) row.insert(row.end(), {float(p[2]), float(p[1]), float(p[0]), 0.5f});
+    std::vector<float> yuv(row.size());
+    space.ConvertPixelsFromRGBtoYUV(row.data(), yuv.data(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const double y = 0.2627 * rgb[i][0] + 0.6780 * rgb[i][1] + 0.0593 * rgb[i][2];
+        EXPECT_NEAR(yuv[4 * i + 2], y, 1e-6);
+        EXPECT_NEAR(yuv[4 * i + 1], (rgb[i][2] - y) / 1.8814, 1e-6);
+        EXPECT_NEAR(yuv[4 * i + 0], (rgb[i][0] - y) / 1.4746, 1e-6);
+        EXPECT_EQ(yuv[4 * i + 3], 0.5f);
+    }
+    space.ConvertPixelsFromYUVtoRGB(yuv.data(), yuv.data(), 5);
+    for (std::size_t i = 0; i < row.size(); ++i) EXPECT_NEAR(yuv[i], row[i], 2e-6);
+}
+
+}  // namespace
