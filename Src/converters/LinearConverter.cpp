@@ -73,6 +73,15 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
     state_ = kReady;
 }
 
+CurveId LinearConverter::ActiveCurve() const {
+    if (state_ != kReady || linearSamples_) return CurveId::kNone;
+    return direction_ == kDecode ? decodeCurve_.id() : encodeCurve_.id();
+}
+
+bool LinearConverter::IsCurveOnly() const {
+    return state_ == kReady && !hasYuvMatrix_ && !IsIctcp() && preEncodeAdjustment_.empty();
+}
+
 bool LinearConverter::IsIctcp() const { return IsYuv(pixelFormat_) && tags_.matrix == 14; }
 
 void LinearConverter::Clamp(float* pixel) const {

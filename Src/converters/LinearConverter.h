@@ -37,6 +37,11 @@ public:
     const IR::CSMatrix& yuvMatrix() const { return yuvMatrix_; }
     const IR::CSMatrix& lmsMatrix() const { return lmsMatrix_; }
     bool hasYuvMatrix() const { return hasYuvMatrix_; }
+    bool linearSamples() const { return linearSamples_; }
+    // The curve the pixels see, if any: kNone when the samples are linear or the side not ready.
+    CurveId ActiveCurve() const;
+    // True when a pixel only goes through ActiveCurve(): RGB samples, no matrix, no clamp.
+    bool IsCurveOnly() const;
     // The bounds R'G'B' is clamped to before YUV encoding (alpha always to 0 and 1).
     float clampLow() const { return clampLow_; }
     float clampHigh() const { return clampHigh_; }

@@ -6,6 +6,7 @@
 
 #include "converters/ColorTagTables.h"
 #include "converters/TransferFunctions.h"
+#include "converters/TransferKernels.h"
 #include "framelibrary.h"
 #include "zelcore.h"
 
@@ -131,6 +132,7 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const zel::Colo
                                    destinationReference[2] / sourceReference[2]);
     }
     conversionMatrix_ = conversion * whiteScale_;
+    SetUpFusedStage();
 
     if (!((sourceYuv && src.matrix == 14) || (destinationYuv && dst.matrix == 14))) SetUpOptimizedPath();
     state = kConverterReady;
@@ -152,6 +154,18 @@ void ModelToModelColorSpaceConverter::SetUpOptimizedPath() {
     useOptimizedPath_ = optimizedColorSpace_ != nullptr;
 }
 
+void ModelToModelColorSpaceConverter::SetUpFusedStage() {
+    const LinearConverter* source = sourceLinearConverter_.get();
+    const LinearConverter* destination = destinationLinearConverter_.get();
+    if ((source && !source->IsCurveOnly()) || (destination && !destination->IsCurveOnly())) return;
+    fusedDecode_ = source ? source->ActiveCurve() : CurveId::kNone;
+    fusedEncode_ = destination ? destination->ActiveCurve() : CurveId::kNone;
+    fusedDecodeGamma_ = source ? source->gamma() : 1.0f;
+    fusedEncodeGamma_ = destination ? destination->gamma() : 1.0f;
+    fusedStage_ = kernels::HasVectorKernel(fusedDecode_, fusedDecodeGamma_) &&
+                  kernels::HasVectorKernel(fusedEncode_, fusedEncodeGamma_);
+}
+
 bool ModelToModelColorSpaceConverter::CanConvert() const {
     if (state == kConverterNotReady) return false;
     if (sourceLinearConverter_ && !sourceLinearConverter_->IsReady()) return false;
@@ -160,6 +174,9 @@ bool ModelToModelColorSpaceConverter::CanConvert() const {
 }
 
 void ModelToModelColorSpaceConverter::RunGenericStage(float* pixels, int count) const {
+    if (fusedStage_ && kernels::DecodeMatrixEncode(fusedDecode_, fusedDecodeGamma_, conversionMatrix_.m, fusedEncode_,
+                                                   fusedEncodeGamma_, pixels, count))
+        return;
     for (int start = 0; start < count; start += kStagePixels) {
         const int n = count - start < kStagePixels ? count - start : kStagePixels;
         float* p = pixels + 4 * start;

@@ -40,9 +40,11 @@ public:
     bool UsesOptimizedPath() const { return useOptimizedPath_; }
     bool SourceIsRec709() const { return sourceIsRec709_; }
     bool DestinationIsRec709() const { return destinationIsRec709_; }
+    bool UsesFusedGenericStage() const { return fusedStage_; }
 
 private:
     void SetUpOptimizedPath();
+    void SetUpFusedStage();
     bool CanConvert() const;
     // Decode, matrix, encode on count working pixels in place.
     void RunGenericStage(float* pixels, int count) const;
@@ -59,6 +61,13 @@ private:
     bool destinationIsRec709_ = false;
     std::shared_ptr<IR::ColorSpace> optimizedColorSpace_;
     IR::Rec2020ColorSpace yuvColorSpace_;
+    // Both sides only run a curve that has a vector kernel: the generic stage runs as one fused
+    // pass (same results as the separate steps).
+    bool fusedStage_ = false;
+    CurveId fusedDecode_ = CurveId::kNone;
+    CurveId fusedEncode_ = CurveId::kNone;
+    float fusedDecodeGamma_ = 1.0f;
+    float fusedEncodeGamma_ = 1.0f;
 };
 
 }  // namespace CSC

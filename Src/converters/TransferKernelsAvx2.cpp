@@ -1,7 +1,6 @@
-// AVX2 kernels of the common curves, on contiguous arrays of channel values. Every curve runs in
-// double lanes: the double-precision curves as they are defined, the single-precision ones with
-// each float operation rounded back to float, so both give the floats the scalar curves give
-// (within single-precision rounding).
+// AVX2 kernels of the common curves. Every curve runs in double lanes: the double-precision
+// curves as they are defined, the single-precision ones with each float operation rounded back to
+// float, so both give the floats the scalar curves give (within single-precision rounding).
 #include "converters/TransferCurves.h"
 #include "converters/TransferKernels.h"
 
@@ -14,91 +13,145 @@ namespace {
 
 using namespace vmath;
 
-CSC_AVX2 inline __m256d Set(double v) { return _mm256_set1_pd(v); }
-CSC_AVX2 inline __m256d Abs(__m256d x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
-// The float nearest x, widened again: one single-precision rounding.
-CSC_AVX2 inline __m256d RoundToFloat(__m256d x) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(x)); }
-
 // Power law on |x|; the exponent is the float the scalar curve uses (g, or the float 1/g).
 struct PowerOp {
     double exponent;
-    CSC_AVX2 __m256d operator()(__m256d a) const { return PowForFloat(a, Set(exponent)); }
+    template <int N>
+    CSC_AVX2 Pack<N> operator()(const Pack<N>& a) const {
+        return PowForFloat(a, exponent);
+    }
 };
 
 struct SrgbDecodeOp {
     double gamma;
-    CSC_AVX2 __m256d operator()(__m256d a) const {
-        const __m256d base =
-            RoundToFloat(_mm256_div_pd(RoundToFloat(_mm256_add_pd(a, Set(double(curves::kSrgbOffset)))),
-                                       Set(double(curves::kSrgbScale))));
-        const __m256d power = PowForFloat(base, Set(gamma));
-        const __m256d linear = _mm256_div_pd(a, Set(double(curves::kSrgbLinearSlope)));
-        return _mm256_blendv_pd(linear, power, _mm256_cmp_pd(a, Set(double(curves::kSrgbDecodeBreak)), _CMP_GE_OQ));
+    template <int N>
+    CSC_AVX2 Pack<N> operator()(const Pack<N>& a) const {
+        const Pack<N> base = RoundToFloat(Div(RoundToFloat(Add(a, Splat<N>(double(curves::kSrgbOffset)))),
+                                              Splat<N>(double(curves::kSrgbScale))));
+        const Pack<N> linear = Div(a, Splat<N>(double(curves::kSrgbLinearSlope)));
+        return Blend(linear, PowForFloat(base, gamma), CmpGreaterEqual(a, Splat<N>(double(curves::kSrgbDecodeBreak))));
     }
 };
 
 struct SrgbEncodeOp {
     double inverse;
-    CSC_AVX2 __m256d operator()(__m256d a) const {
-        const __m256d p = RoundToFloat(PowForFloat(a, Set(inverse)));
-        const __m256d power = _mm256_sub_pd(_mm256_mul_pd(Set(1.055), p), Set(double(curves::kSrgbOffset)));
-        const __m256d linear = _mm256_mul_pd(Set(double(curves::kSrgbLinearSlope)), a);
-        return _mm256_blendv_pd(power, linear, _mm256_cmp_pd(a, Set(double(curves::kSrgbEncodeBreak)), _CMP_LE_OQ));
+    template <int N>
+    CSC_AVX2 Pack<N> operator()(const Pack<N>& a) const {
+        // 1.055 p - 0.055 in double, with the exact decimal 1.055 and the widened float 0.055.
+        const Pack<N> p = RoundToFloat(PowForFloat(a, inverse));
+        const Pack<N> power = Sub(Mul(Splat<N>(1.055), p), Splat<N>(double(curves::kSrgbOffset)));
+        const Pack<N> linear = Mul(Splat<N>(double(curves::kSrgbLinearSlope)), a);
+        return Blend(power, linear, CmpLessEqual(a, Splat<N>(double(curves::kSrgbEncodeBreak))));
     }
 };
 
 struct PqEotfOp {
-    CSC_AVX2 __m256d operator()(__m256d a) const {
-        const __m256d p = Pow(a, Set(curves::kPqInverseM2));
-        const __m256d r = _mm256_div_pd(_mm256_sub_pd(p, Set(curves::kPqC1)),
-                                        _mm256_sub_pd(Set(curves::kPqC2), _mm256_mul_pd(Set(curves::kPqC3), p)));
-        // max(0, r), keeping a NaN r as the scalar curve does.
-        const __m256d clipped = _mm256_max_pd(_mm256_setzero_pd(), r);
-        return _mm256_mul_pd(Set(curves::kPqPeak), Pow(clipped, Set(curves::kPqInverseM1)));
+    template <int N>
+    CSC_AVX2 Pack<N> operator()(const Pack<N>& a) const {
+        const Pack<N> p = Pow(a, curves::kPqInverseM2);
+        const Pack<N> r = Div(Sub(p, Splat<N>(curves::kPqC1)), Sub(Splat<N>(curves::kPqC2), Mul(Splat<N>(curves::kPqC3), p)));
+        // max(0, r) keeps a NaN r, as the scalar curve does.
+        return Mul(Splat<N>(curves::kPqPeak), Pow(Max(Splat<N>(0.0), r), curves::kPqInverseM1));
     }
 };
 
 struct PqInverseEotfOp {
-    CSC_AVX2 __m256d operator()(__m256d a) const {
+    template <int N>
+    CSC_AVX2 Pack<N> operator()(const Pack<N>& a) const {
         // p = (a / 10000)^m1, 0 for a = 0; infinity and NaN are settled at the end.
-        const __m256d p = _mm256_andnot_pd(
-            _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_EQ_OQ),
-            ExpNarrow(_mm256_mul_pd(Set(curves::kPqM1), Log(_mm256_mul_pd(a, Set(1.0 / curves::kPqPeak))))));
+        const Pack<N> p = AndNot(CmpEqual(a, Splat<N>(0.0)),
+                                 ExpNarrow(Mul(Splat<N>(curves::kPqM1), Log(Mul(a, Splat<N>(1.0 / curves::kPqPeak))))));
         // q = (c2 p + c1) / (c3 p + 1) lies between c1 and c2 / c3 (0.836 to 1.009), so ln q needs no
-        // range reduction: ln q = 2 atanh((q - 1) / (q + 1)), with one division for both quotients.
-        const __m256d t = _mm256_div_pd(
-            _mm256_fmadd_pd(Set(curves::kPqC2 - curves::kPqC3), p, Set(curves::kPqC1 - 1.0)),
-            _mm256_fmadd_pd(Set(curves::kPqC2 + curves::kPqC3), p, Set(curves::kPqC1 + 1.0)));
-        const __m256d y = ExpNarrow(_mm256_mul_pd(Set(curves::kPqM2), TwoAtanhSmall(t)));
+        // range reduction: ln q = 2 atanh((q - 1) / (q + 1)), one division for both quotients.
+        const Pack<N> t = Div(MulAdd(p, curves::kPqC2 - curves::kPqC3, curves::kPqC1 - 1.0),
+                              MulAdd(p, curves::kPqC2 + curves::kPqC3, curves::kPqC1 + 1.0));
+        const Pack<N> y = ExpNarrow(Mul(Splat<N>(curves::kPqM2), TwoAtanh(t)));
         // Infinity and NaN give NaN, as (c2 p + c1) / (c3 p + 1) does for them: all-ones is a NaN.
-        return _mm256_or_pd(y, _mm256_cmp_pd(a, Set(__builtin_inf()), _CMP_NLT_UQ));
+        return Or(y, CmpNotLess(a, Splat<N>(__builtin_inf())));
     }
 };
 
-// Four floats through an odd curve: widened, |x| computed, the sign put back, rounded to float.
-template <class Op>
-CSC_AVX2 inline __m128 Odd(const Op& op, __m128 x) {
-    const __m128 sign = _mm_and_ps(x, _mm_set1_ps(-0.0f));
-    const __m128 y = _mm256_cvtpd_ps(op(Abs(_mm256_cvtps_pd(x))));
-    return _mm_or_ps(y, sign);
-}
+// No curve: the values pass as they are.
+struct SkipOp {};
 
-// Eight values per pass: two independent chains, few enough to stay in registers.
+// N groups of four floats through an odd curve: widened, |x| computed, the sign put back,
+// rounded to float.
+template <int N, class Op>
+CSC_AVX2 inline void Odd(const Op& op, __m128* x) {
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    Pack<N> a;
+    for (int k = 0; k < N; ++k) a.v[k] = _mm256_cvtps_pd(_mm_andnot_ps(signMask, x[k]));
+    const Pack<N> y = op(a);
+    for (int k = 0; k < N; ++k) x[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, x[k]));
+}
+template <int N>
+CSC_AVX2 inline void Odd(const SkipOp&, __m128*) {}
+
+// Sixteen values per pass: four interleaved chains.
 template <class Op>
 CSC_AVX2 void Run(const Op& op, float* values, int count) {
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128 x0 = _mm_loadu_ps(values + i), x1 = _mm_loadu_ps(values + i + 4);
-        _mm_storeu_ps(values + i, Odd(op, x0));
-        _mm_storeu_ps(values + i + 4, Odd(op, x1));
+    __m128 x[4];
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 4; ++k) x[k] = _mm_loadu_ps(values + i + 4 * k);
+        Odd<4>(op, x);
+        for (int k = 0; k < 4; ++k) _mm_storeu_ps(values + i + 4 * k, x[k]);
     }
-    for (; i < count; i += 4) {
+    if (i < count) {
         // The tail goes through the same vector code, so every value sees the same arithmetic.
-        float tail[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        const int n = count - i < 4 ? count - i : 4;
+        float tail[16] = {};
+        const int n = count - i;
         for (int k = 0; k < n; ++k) tail[k] = values[i + k];
-        _mm_storeu_ps(tail, Odd(op, _mm_loadu_ps(tail)));
+        for (int k = 0; k < 4; ++k) x[k] = _mm_loadu_ps(tail + 4 * k);
+        Odd<4>(op, x);
+        for (int k = 0; k < 4; ++k) _mm_storeu_ps(tail + 4 * k, x[k]);
         for (int k = 0; k < n; ++k) values[i + k] = tail[k];
+    }
+}
+
+// Eight pixels: transposed into B, G, R, A vectors, decoded, the matrix in float exactly as
+// CSMatrix::ApplyToPixel computes it, encoded, transposed back.
+template <class Decode, class Encode>
+CSC_AVX2 inline void FusedBlock(const Decode& decode, const __m128* m, const Encode& encode, float* p) {
+    __m128 b0 = _mm_loadu_ps(p), g0 = _mm_loadu_ps(p + 4), r0 = _mm_loadu_ps(p + 8), a0 = _mm_loadu_ps(p + 12);
+    __m128 b1 = _mm_loadu_ps(p + 16), g1 = _mm_loadu_ps(p + 20), r1 = _mm_loadu_ps(p + 24), a1 = _mm_loadu_ps(p + 28);
+    _MM_TRANSPOSE4_PS(b0, g0, r0, a0);
+    _MM_TRANSPOSE4_PS(b1, g1, r1, a1);
+    __m128 c[6] = {b0, b1, g0, g1, r0, r1};
+    Odd<6>(decode, c);
+    __m128 d[6];
+    for (int k = 0; k < 2; ++k) {
+        const __m128 b = c[k], g = c[2 + k], r = c[4 + k];
+        d[4 + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], r), _mm_mul_ps(m[1], g)), _mm_mul_ps(m[2], b));
+        d[2 + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], r), _mm_mul_ps(m[4], g)), _mm_mul_ps(m[5], b));
+        d[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[6], r), _mm_mul_ps(m[7], g)), _mm_mul_ps(m[8], b));
+    }
+    Odd<6>(encode, d);
+    b0 = d[0], b1 = d[1], g0 = d[2], g1 = d[3], r0 = d[4], r1 = d[5];
+    _MM_TRANSPOSE4_PS(b0, g0, r0, a0);
+    _MM_TRANSPOSE4_PS(b1, g1, r1, a1);
+    _mm_storeu_ps(p, b0);
+    _mm_storeu_ps(p + 4, g0);
+    _mm_storeu_ps(p + 8, r0);
+    _mm_storeu_ps(p + 12, a0);
+    _mm_storeu_ps(p + 16, b1);
+    _mm_storeu_ps(p + 20, g1);
+    _mm_storeu_ps(p + 24, r1);
+    _mm_storeu_ps(p + 28, a1);
+}
+
+template <class Decode, class Encode>
+CSC_AVX2 void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+    __m128 m[9];
+    for (int k = 0; k < 9; ++k) m[k] = _mm_set1_ps(matrix[k]);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) FusedBlock(decode, m, encode, pixels + 4 * i);
+    if (i < count) {
+        float tail[32] = {};
+        const int n = count - i;
+        for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
+        FusedBlock(decode, m, encode, tail);
+        for (int k = 0; k < 4 * n; ++k) pixels[4 * i + k] = tail[k];
     }
 }
 
@@ -107,30 +160,54 @@ bool HasAvx2() {
     return has;
 }
 
-}  // namespace
-
-bool ApplyToValues(CurveId id, float* values, int count, float gamma) {
+// Calls f with the operation object of a curve; false when there is no vector kernel for it.
+template <class F>
+bool WithOp(CurveId id, float gamma, F&& f) {
     if (!HasAvx2()) return false;
     const double g = gamma, inverse = 1.0f / gamma;  // the float 1/g, as the scalar curves use
     // The float-result power needs an exponent in [0.15, 10]; every gamma of the tables is.
     const bool powerKernels = g >= 1.0 / 6.0 && g <= 6.0;
     switch (id) {
-        case CurveId::kPowerDecode:
-            if (!powerKernels) return false;
-            Run(PowerOp{g}, values, count); return true;
-        case CurveId::kPowerEncode:
-            if (!powerKernels) return false;
-            Run(PowerOp{inverse}, values, count); return true;
-        case CurveId::kSrgbDecode:
-            if (!powerKernels) return false;
-            Run(SrgbDecodeOp{g}, values, count); return true;
-        case CurveId::kSrgbEncode:
-            if (!powerKernels) return false;
-            Run(SrgbEncodeOp{inverse}, values, count); return true;
-        case CurveId::kPqEotf: Run(PqEotfOp{}, values, count); return true;
-        case CurveId::kPqInverseEotf: Run(PqInverseEotfOp{}, values, count); return true;
+        case CurveId::kNone:
+        case CurveId::kIdentity: return f(SkipOp{});
+        case CurveId::kPowerDecode: return powerKernels && f(PowerOp{g});
+        case CurveId::kPowerEncode: return powerKernels && f(PowerOp{inverse});
+        case CurveId::kSrgbDecode: return powerKernels && f(SrgbDecodeOp{g});
+        case CurveId::kSrgbEncode: return powerKernels && f(SrgbEncodeOp{inverse});
+        case CurveId::kPqEotf: return f(PqEotfOp{});
+        case CurveId::kPqInverseEotf: return f(PqInverseEotfOp{});
         default: return false;
     }
+}
+
+template <class Op>
+void RunOp(const Op& op, float* values, int count) {
+    Run(op, values, count);
+}
+void RunOp(const SkipOp&, float*, int) {}
+
+}  // namespace
+
+bool ApplyToValues(CurveId id, float* values, int count, float gamma) {
+    return WithOp(id, gamma, [&](const auto& op) {
+        RunOp(op, values, count);
+        return true;
+    });
+}
+
+bool HasVectorKernel(CurveId id, float gamma) {
+    return WithOp(id, gamma, [](const auto&) { return true; });
+}
+
+bool DecodeMatrixEncode(CurveId decode, float decodeGamma, const float* matrix, CurveId encode, float encodeGamma,
+                        float* pixels, int count) {
+    if (!HasVectorKernel(decode, decodeGamma) || !HasVectorKernel(encode, encodeGamma)) return false;
+    return WithOp(decode, decodeGamma, [&](const auto& decodeOp) {
+        return WithOp(encode, encodeGamma, [&](const auto& encodeOp) {
+            Fused(decodeOp, matrix, encodeOp, pixels, count);
+            return true;
+        });
+    });
 }
 
 }  // namespace kernels
@@ -141,6 +218,8 @@ bool ApplyToValues(CurveId id, float* values, int count, float gamma) {
 namespace CSC {
 namespace kernels {
 bool ApplyToValues(CurveId, float*, int, float) { return false; }
+bool HasVectorKernel(CurveId, float) { return false; }
+bool DecodeMatrixEncode(CurveId, float, const float*, CurveId, float, float*, int) { return false; }
 }  // namespace kernels
 }  // namespace CSC
 

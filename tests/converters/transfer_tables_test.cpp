@@ -156,16 +156,20 @@ TEST_P(BatchKernel, MatchesTheOnePixelCurve) {
     std::vector<float> expected = pixels;
     for (int i = 0; i < count; ++i) curve(&expected[4 * i], k.gamma);
     ApplyTransferCurveToPixels(curve, pixels.data(), count, k.gamma);
+    int exact = 0;
     for (int i = 0; i < 4 * count; ++i) {
         SCOPED_TRACE(i);
         if (std::isnan(expected[i])) {
             EXPECT_TRUE(std::isnan(pixels[i]));
-        } else if (std::isinf(expected[i])) {
-            EXPECT_EQ(pixels[i], expected[i]);
+        } else if (pixels[i] == expected[i]) {
+            ++exact;
         } else {
-            EXPECT_NEAR(pixels[i], expected[i], 2.5e-7f * std::fabs(expected[i]) + 1e-30f);
+            // At most one unit in the last place apart, on a near-halfway case.
+            const float toward = std::nextafter(expected[i], pixels[i]);
+            EXPECT_EQ(pixels[i], toward) << "expected " << expected[i];
         }
     }
+    EXPECT_GE(exact, 4 * count * 99 / 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
