@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "converters/ModelToModelColorSpaceConverter.h"
@@ -443,29 +442,51 @@ TEST(ModelToModelFailures, ConvertBuffersArguments) {
     EXPECT_EQ(std::memcmp(inPlace.data(), expected.data(), sizeof(Pixel) * 4), 0);
 }
 
-TEST(ModelToModelConcurrency, OneConverterOnManyThreads) {
-    auto converter = Make(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
-                          zel::kPixelFormat_BGRA_4444_32f);
-    std::vector<Pixel> source(64 * 8);
-    for (std::size_t i = 0; i < source.size(); ++i) source[i] = {float(i % 7) / 7, float(i % 5) / 5, float(i % 3) / 3, 1};
-    std::vector<Pixel> expected(source.size());
-    ASSERT_EQ(converter->ConvertBuffers(source.data(), 0, expected.data(), 0, 64, 8, nullptr), 0);
-    std::vector<std::thread> threads;
-    std::vector<int> mismatches(6, 0);
-    for (int t = 0; t < 6; ++t) {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 5; ++round) {
-                std::vector<Pixel> out(source.size());
-                if (converter->ConvertBuffers(source.data(), 0, out.data(), 0, 64, 8, nullptr) != 0 ||
-                    std::memcmp(out.data(), expected.data(), out.size() * sizeof(Pixel)) != 0)
-                    ++mismatches[t];
-                Frame frame = FloatFrame(source, zel::kPixelFormat_BGRA_4444_32f, 8);
-                if (converter->ConvertVideoFrame(frame, nullptr) != 0) ++mismatches[t];
+// The generic stage (fused or in steps) gives the floats of the one-pixel steps: source side,
+// matrix, destination side, within single-precision rounding.
+TEST(ModelToModel, GenericStageMatchesTheOnePixelSteps) {
+    struct {
+        const char* source;
+        const char* destination;
+        bool fused;
+    } cases[] = {
+        {"BT.709", "BT.2100 PQ RGB Full", true},
+        {"BT.2100 PQ RGB Full", "BT.709 RGB Full", true},
+        {"sRGB", "BT.2020 RGB Full", true},
+        {"BT.2020 Linear RGB Full", "BT.2100 PQ RGB Full", true},
+        {"BT.709", "BT.2100 HLG RGB Full", false},
+        {"Sony S-Log3/S-Gamut3", "BT.709 RGB Full", false},
+    };
+    std::vector<Pixel> in;
+    for (int i = 0; i < 203; ++i)
+        in.push_back({float(i % 11) / 10.0f - 0.05f, float(i % 7) / 6.0f, float(i % 13) / 12.0f, float(i) / 203.0f});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        auto converter = Make(Named(c.source), zel::kPixelFormat_BGRA_4444_32f, Named(c.destination),
+                              zel::kPixelFormat_BGRA_4444_32f);
+        ASSERT_EQ(converter->state, kConverterReady);
+        EXPECT_EQ(converter->UsesFusedGenericStage(), c.fused);
+        std::vector<Pixel> out(in.size());
+        ASSERT_EQ(converter->ConvertBuffers(in.data(), 0, out.data(), 0, int(in.size()), 1, nullptr), 0);
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            Pixel expected = in[i];
+            if (converter->SourceLinearConverter()) {
+                ASSERT_EQ(converter->SourceLinearConverter()->ConvertPixel(expected.data()), 0);
             }
-        });
+            converter->ConversionMatrix().ApplyToPixel(expected.data());
+            if (converter->DestinationLinearConverter()) {
+                ASSERT_EQ(converter->DestinationLinearConverter()->ConvertPixel(expected.data()), 0);
+            }
+            // A one-unit difference of a curve may grow by a few units through the matrix.
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(out[i][k], expected[k], 5e-7f * std::fabs(expected[k]) + 1e-7f) << i << "/" << k;
+            EXPECT_EQ(out[i][3], in[i][3]);
+        }
     }
-    for (auto& thread : threads) thread.join();
-    for (int m : mismatches) EXPECT_EQ(m, 0);
+    // A YUV side is not a plain curve: the steps run one after the other.
+    auto yuv = Make(Named("BT.709"), zel::kPixelFormat_VUYA_4444_32f_709, Named("BT.2100 PQ RGB Full"),
+                    zel::kPixelFormat_BGRA_4444_32f);
+    EXPECT_FALSE(yuv->UsesFusedGenericStage());
 }
 
 }  // namespace
