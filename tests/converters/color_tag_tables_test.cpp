@@ -34,10 +34,13 @@ TEST(ColorTagTables, PrimariesAndWhitePoints) {
     ASSERT_NE(bt2020, nullptr);
     EXPECT_FLOAT_EQ(bt2020[0], 0.708f);
     EXPECT_FLOAT_EQ(bt2020[3], 0.797f);
-    // Code 6 carries the BT.709 chromaticities and D65.
-    const float* smpte170 = GetPrimaries(Tags(6, 6, 6));
-    ASSERT_NE(smpte170, nullptr);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(smpte170[i], bt709[i]);
+    // Codes 5 and 6 carry the BT.709 chromaticities (not their own standards') and D65.
+    for (std::int32_t code : {5, 6}) {
+        const float* bt601 = GetPrimaries(Tags(code, 6, code));
+        ASSERT_NE(bt601, nullptr) << code;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(bt601[i], bt709[i]) << code;
+        EXPECT_FLOAT_EQ(GetWhitePoint(Tags(code, 6, code))[0], 0.3127f) << code;
+    }
     const float* d65 = GetWhitePoint(Tags(6, 6, 6));
     ASSERT_NE(d65, nullptr);
     EXPECT_FLOAT_EQ(d65[0], 0.3127f);
@@ -75,8 +78,12 @@ TEST(YuvMatrix, CodesThatShareOrLackCoefficients) {
     const IR::CSMatrix m10 = GetYuvMatrix(Tags(9, 14, 10));
     for (int i = 0; i < 9; ++i) EXPECT_EQ(m9.m[i], m10.m[i]);
     EXPECT_FLOAT_EQ(m9.m[0], 0.2627f);  // BT.2020 Kr
-    const IR::CSMatrix m601 = GetYuvMatrix(Tags(6, 6, 6));
-    EXPECT_FLOAT_EQ(m601.m[0], 0.299f);
+    // Codes 5 and 6: BT.601 Kb 0.114, Kr 0.299 (ITU-R BT.601 item 2.5.1).
+    for (std::int32_t code : {5, 6}) {
+        const IR::CSMatrix m601 = GetYuvMatrix(Tags(6, 6, code));
+        EXPECT_FLOAT_EQ(m601.m[0], 0.299f) << code;
+        EXPECT_FLOAT_EQ(m601.m[2], 0.114f) << code;
+    }
     for (std::int32_t code : {0, 2, 3, 8, 12}) {
         const IR::CSMatrix identity = GetYuvMatrix(Tags(1, 1, code));
         for (int i = 0; i < 9; ++i) EXPECT_EQ(identity.m[i], (i % 4 == 0) ? 1.0f : 0.0f) << code;
