@@ -93,22 +93,20 @@ IR_INLINE void PQEncodeFormula(vf* x) {
 // from -56 to 8, coefficients (highest first) in x = (w - centre) / 4; largest error 8.2e-8. Below
 // w = -56 (y < 1.4e-17) the curve is within 5e-7 of its value there. Above w = 8 (y > 256) the
 // blocks that need it take the formula.
-constexpr int kPQDegree = 6;
+constexpr int kPQDegree = 5;
 alignas(32) constexpr float kPQTable[kPQDegree + 1][8] = {
-    {1.34895215e-9f, 3.44220458e-8f, 1.11680503e-6f, 9.58504426e-6f, -5.63017605e-5f, 8.31458253e-5f,
-     -3.71569387e-5f, -6.71021947e-6f},
-    {6.02298867e-9f, 1.27806119e-7f, 4.03541438e-6f, 6.55041189e-5f, -0.000137739945f, -6.27610443e-5f,
-     0.00025851222f, -8.30112661e-5f},
-    {2.24138161e-8f, 3.63426872e-7f, 1.03052059e-5f, 0.000251596317f, 0.000719197474f, -0.00212430108f,
-     0.000405671795f, 0.00087547073f},
-    {8.220067e-8f, 1.012206e-6f, 2.41018909e-5f, 0.000670756246f, 0.00571836205f, -0.000198002497f,
-     -0.00930198699f, -0.00173205122f},
-    {2.66294512e-7f, 2.38866278e-6f, 4.48377883e-5f, 0.00125383188f, 0.0178515475f, 0.0474153981f,
-     0.00745369517f, -0.0271626447f},
-    {6.94624682e-7f, 4.35865759e-6f, 5.94299046e-5f, 0.001521311f, 0.0292109249f, 0.171656258f, 0.300504401f,
-     0.244941581f},
-    {1.82854864e-6f, 5.61372435e-6f, 4.52098537e-5f, 0.000931604057f, 0.0209812203f, 0.200308549f,
-     0.700716899f, 1.26942045f},
+    {5.9521668e-9f, 1.25695661e-7f, 3.97059324e-6f, 6.55302507e-5f, -0.000137250432f, -6.3207884e-5f,
+     0.00025943843f, -8.37152956e-5f},
+    {2.44337749e-8f, 4.14943409e-7f, 1.19774041e-5f, 0.000266001943f, 0.000634600751f, -0.00199937969f,
+     0.000349842311f, 0.000865423992f},
+    {8.2289038e-8f, 1.01483828e-6f, 2.41828167e-5f, 0.000670725261f, 0.00571774493f, -0.000197444633f,
+     -0.00930314353f, -0.00173117102f},
+    {2.65539189e-7f, 2.36941666e-6f, 4.42125936e-5f, 0.00124841225f, 0.0178833616f, 0.0473684254f,
+     0.00747469015f, -0.0271588888f},
+    {6.94602669e-7f, 4.35800241e-6f, 5.94097236e-5f, 0.00152131791f, 0.0292110818f, 0.171656119f, 0.300504689f,
+     0.244941361f},
+    {1.82859037e-6f, 5.6147856e-6f, 4.52443784e-5f, 0.000931907085f, 0.0209794427f, 0.200311173f,
+     0.700715726f, 1.26942024f},
 };
 constexpr float kPQTableTop = 256.0f;  // 2^8
 
@@ -116,7 +114,7 @@ template <int K>
 IR_INLINE void PQEncodeTable(vf* x) {
     vi sign[K];
     SplitSign<K>(x, sign);
-    Log2N<5, K>(x);
+    Log2N<4, K>(x);
     vf u[K];
     vi segment[K];
     IR_EACH {
@@ -237,13 +235,24 @@ struct ChunkPlanes {
     alignas(32) float a[kChunk];
 };
 
-// Runs f(x) on the R, G, B planes of every group of eight pixels of the chunk, in place.
+// Groups of eight pixels per step of a pass: their channels run in lockstep.
+#ifndef IR_PASS_GROUPS
+#define IR_PASS_GROUPS 2
+#endif
+constexpr int kGroups = IR_PASS_GROUPS;
+constexpr int kLanes = 3 * kGroups;
+
+// Runs f(x) on the R, G, B planes of kGroups groups of eight pixels at a time, in place; x holds
+// R, G, B of the first group, then of the second, and so on.
 template <class F>
 IR_INLINE void Pass(ChunkPlanes& c, F f) {
-    for (int i = 0; i < kChunk; i += 8) {
-        vf x[3] = {Load(c.r + i), Load(c.g + i), Load(c.b + i)};
+    for (int i = 0; i < kChunk; i += 8 * kGroups) {
+        vf x[kLanes];
+        for (int g = 0; g < kGroups; ++g)
+            x[3 * g] = Load(c.r + i + 8 * g), x[3 * g + 1] = Load(c.g + i + 8 * g), x[3 * g + 2] = Load(c.b + i + 8 * g);
         f(x);
-        Store(c.r + i, x[0]), Store(c.g + i, x[1]), Store(c.b + i, x[2]);
+        for (int g = 0; g < kGroups; ++g)
+            Store(c.r + i + 8 * g, x[3 * g]), Store(c.g + i + 8 * g, x[3 * g + 1]), Store(c.b + i + 8 * g, x[3 * g + 2]);
     }
 }
 
@@ -269,44 +278,44 @@ template <Op op>
 IR_INLINE void Process(ChunkPlanes& c, const vf* m) {
     switch (op) {
         case Op::kGammaToGamma:
-            Pass(c, [m](vf* x) {
-                GammaDecode<3>(x);
-                ApplyMatrix<1>(x, m);
+            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+                GammaDecode<kLanes>(x);
+                ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x) { GammaEncode<3>(x); });
+            Pass(c, [](vf* x) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
             break;
         case Op::kGammaToPQ:
-            Pass(c, [m](vf* x) {
-                GammaDecode<3>(x);
-                ApplyMatrix<1>(x, m);
+            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+                GammaDecode<kLanes>(x);
+                ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x) { PQEncode<3>(x); });
+            Pass(c, [](vf* x) IR_INLINE_LAMBDA { PQEncode<kLanes>(x); });
             break;
         case Op::kPQToGamma:
-            Pass(c, [](vf* x) { PQDecode<3>(x); });
-            Pass(c, [m](vf* x) {
-                ApplyMatrix<1>(x, m);
-                GammaEncode<3>(x);
+            Pass(c, [](vf* x) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
+            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+                ApplyMatrix<kGroups>(x, m);
+                GammaEncode<kLanes>(x);
             });
             break;
         case Op::kGammaToHLG:
-            Pass(c, [m](vf* x) {
-                GammaDecode<3>(x);
-                ApplyMatrix<1>(x, m);
+            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+                GammaDecode<kLanes>(x);
+                ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x) {
-                LuminancePower<1>(x, (1.0f - kHLGGamma) / kHLGGamma);
-                HLGOETF<3>(x);
+            Pass(c, [](vf* x) IR_INLINE_LAMBDA {
+                LuminancePower<kGroups>(x, (1.0f - kHLGGamma) / kHLGGamma);
+                HLGOETF<kLanes>(x);
             });
             break;
         case Op::kHLGToGamma:
-            Pass(c, [](vf* x) {
-                HLGInverseOETF<3>(x);
-                LuminancePower<1>(x, kHLGGamma - 1.0f);
+            Pass(c, [](vf* x) IR_INLINE_LAMBDA {
+                HLGInverseOETF<kLanes>(x);
+                LuminancePower<kGroups>(x, kHLGGamma - 1.0f);
             });
-            Pass(c, [m](vf* x) {
-                ApplyMatrix<1>(x, m);
-                GammaEncode<3>(x);
+            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+                ApplyMatrix<kGroups>(x, m);
+                GammaEncode<kLanes>(x);
             });
             break;
     }

@@ -14,6 +14,7 @@ typedef float vf __attribute__((vector_size(32)));
 typedef std::int32_t vi __attribute__((vector_size(32)));
 
 #define IR_INLINE inline __attribute__((always_inline))
+#define IR_INLINE_LAMBDA __attribute__((always_inline))
 
 IR_INLINE vf Splat(float v) { return vf{v, v, v, v, v, v, v, v}; }
 IR_INLINE vf Load(const float* p) {
@@ -88,6 +89,10 @@ struct Log2Poly<8> {
 // Coefficient tables (highest degree first) for the lockstep evaluators.
 template <int Degree>
 struct Log2Coefficients;
+template <>
+struct Log2Coefficients<4> {
+    static constexpr float c[5] = {0.250287847f, -0.3896752238f, 0.4857378424f, -0.7206292159f, 1.442640464f};
+};
 template <>
 struct Log2Coefficients<5> {
     static constexpr float c[6] = {-0.2022892637f, 0.3168981872f, -0.366925771f,
