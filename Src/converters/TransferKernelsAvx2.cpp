@@ -58,9 +58,10 @@ struct PqEotfOp {
 struct PqInverseEotfOp {
     template <int N>
     CSC_AVX2 Pack<N> operator()(const Pack<N>& a) const {
-        // p = (a / 10000)^m1, 0 for a = 0; infinity and NaN are settled at the end.
-        const Pack<N> p = AndNot(CmpEqual(a, Splat<N>(0.0)),
-                                 ExpNarrow(Mul(Splat<N>(curves::kPqM1), Log(Mul(a, Splat<N>(1.0 / curves::kPqPeak))))));
+        // p = (a / 10000)^m1. For a = 0 the smallest normal double stands in: p is then about
+        // 1e-49, which leaves q at c1 as p = 0 does. Infinity and NaN are settled at the end.
+        const Pack<N> scaled = Max(Splat<N>(kSmallestNormal), Mul(a, Splat<N>(1.0 / curves::kPqPeak)));
+        const Pack<N> p = ExpNarrow(Mul(Splat<N>(curves::kPqM1), Log(scaled)));
         // q = (c2 p + c1) / (c3 p + 1) lies between c1 and c2 / c3 (0.836 to 1.009), so ln q needs no
         // range reduction: ln q = 2 atanh((q - 1) / (q + 1)), one division for both quotients.
         const Pack<N> t = Div(MulAdd(p, curves::kPqC2 - curves::kPqC3, curves::kPqC1 - 1.0),

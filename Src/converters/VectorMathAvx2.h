@@ -159,11 +159,14 @@ CSC_AVX2 inline Pack<N> Log(const Pack<N>& x) {
     return FusedMulAdd(e, Splat<N>(kLn2High), FusedMulAdd(e, Splat<N>(kLn2Low), lnm));
 }
 
-// x^y for x >= 0 and y in [0.15, 10], for results that are rounded to float: there infinity
-// needs no special case (the result is above the largest float), only 0 and NaN.
+constexpr double kSmallestNormal = 2.2250738585072014e-308;
+
+// x^y for x >= 0 and y in [0.15, 10], for results that are rounded to float: 0 is taken as the
+// smallest normal double, whose power is far below the smallest float, and infinity needs no
+// special case (its power is above the largest float); only NaN does.
 template <int N>
 CSC_AVX2 inline Pack<N> PowForFloat(const Pack<N>& x, double y) {
-    const Pack<N> r = AndNot(CmpEqual(x, Splat<N>(0.0)), Exp(Mul(Splat<N>(y), Log(x))));
+    const Pack<N> r = Exp(Mul(Splat<N>(y), Log(Max(Splat<N>(kSmallestNormal), x))));
     return Or(r, IsNan(x));  // all-ones is a NaN
 }
 
