@@ -233,6 +233,7 @@ struct ChunkPlanes {
     alignas(32) float g[kChunk];
     alignas(32) float b[kChunk];
     alignas(32) float a[kChunk];
+    alignas(32) float factor[kChunk];  // per-pixel luminance factor of the HLG OOTF
 };
 
 // Groups of eight pixels per step of a pass: their channels run in lockstep.
@@ -250,9 +251,28 @@ IR_INLINE void Pass(ChunkPlanes& c, F f) {
         vf x[kLanes];
         for (int g = 0; g < kGroups; ++g)
             x[3 * g] = Load(c.r + i + 8 * g), x[3 * g + 1] = Load(c.g + i + 8 * g), x[3 * g + 2] = Load(c.b + i + 8 * g);
-        f(x);
+        f(x, i);
         for (int g = 0; g < kGroups; ++g)
             Store(c.r + i + 8 * g, x[3 * g]), Store(c.g + i + 8 * g, x[3 * g + 1]), Store(c.b + i + 8 * g, x[3 * g + 2]);
+    }
+}
+
+// |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
+// all eight groups in lockstep, a pass of its own so that the chains overlap.
+IR_INLINE void LuminanceFactors(ChunkPlanes& c, float exponent) {
+    constexpr int K = kChunk / 8;
+    vf y[K];
+    IR_EACH y[k] = Abs(kYr * Load(c.r + 8 * k) + kYg * Load(c.g + 8 * k) + kYb * Load(c.b + 8 * k));
+    Log2N<5, K>(y);
+    Scale<K>(y, exponent);
+    Exp2N<5, false, K>(y);
+    IR_EACH Store(c.factor + 8 * k, y[k]);
+}
+
+IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, vf* x) {
+    for (int g = 0; g < kGroups; ++g) {
+        const vf f = Load(c.factor + i + 8 * g);
+        x[3 * g] *= f, x[3 * g + 1] *= f, x[3 * g + 2] *= f;
     }
 }
 
@@ -278,42 +298,42 @@ template <Op op>
 IR_INLINE void Process(ChunkPlanes& c, const vf* m) {
     switch (op) {
         case Op::kGammaToGamma:
-            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
             break;
         case Op::kGammaToPQ:
-            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x) IR_INLINE_LAMBDA { PQEncode<kLanes>(x); });
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQEncode<kLanes>(x); });
             break;
         case Op::kPQToGamma:
-            Pass(c, [](vf* x) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
-            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
+            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 ApplyMatrix<kGroups>(x, m);
                 GammaEncode<kLanes>(x);
             });
             break;
         case Op::kGammaToHLG:
-            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x) IR_INLINE_LAMBDA {
-                LuminancePower<kGroups>(x, (1.0f - kHLGGamma) / kHLGGamma);
+            LuminanceFactors(c, (1.0f - kHLGGamma) / kHLGGamma);
+            Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                ApplyFactors(c, i, x);
                 HLGOETF<kLanes>(x);
             });
             break;
         case Op::kHLGToGamma:
-            Pass(c, [](vf* x) IR_INLINE_LAMBDA {
-                HLGInverseOETF<kLanes>(x);
-                LuminancePower<kGroups>(x, kHLGGamma - 1.0f);
-            });
-            Pass(c, [m](vf* x) IR_INLINE_LAMBDA {
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
+            LuminanceFactors(c, kHLGGamma - 1.0f);
+            Pass(c, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
+                ApplyFactors(c, i, x);
                 ApplyMatrix<kGroups>(x, m);
                 GammaEncode<kLanes>(x);
             });
