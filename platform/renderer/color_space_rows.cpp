@@ -2,8 +2,11 @@
 // BT.709 (BT.1886, gamma 2.4) and each class's encoding, with an extra linear-light matrix.
 // Every curve is extended to negative values with odd symmetry; alpha is never touched.
 //
-// The kernels work on eight pixels at a time in planar form and are compiled twice: for AVX2 with
-// FMA, chosen once at run time when the processor has both, and for the baseline instruction set.
+// A row is taken in chunks of 64 pixels, turned into planes, run through a few short passes and
+// turned back; each pass handles two groups of eight pixels per step, their channels in lockstep,
+// so that the processor always finds independent work. The kernels are compiled twice: for AVX2
+// with FMA, chosen once at run time when the processor has both, and for the baseline instruction
+// set.
 #include <cstring>
 
 #include "renderer.h"
@@ -195,19 +198,6 @@ IR_INLINE void HLGInverseOETF(vf* x) {
     Exp2N<5, true, K>(high);
     IR_EACH x[k] = Select(x[k] <= 0.5f, x[k] * x[k] * (1.0f / 3.0f), (high[k] + kHLG_b) * (1.0f / 12.0f));
     RestoreSign<K>(x, sign);
-}
-
-// The OOTF and its inverse on B blocks of planes R, G, B: every channel times |Y|^exponent, with
-// Y the BT.2020 luminance. Display light relative to the 1000 cd/m² peak to scene light takes
-// (1 - gamma) / gamma, scene to display gamma - 1.
-template <int B>
-IR_INLINE void LuminancePower(vf* x, float exponent) {
-    vf factor[B];
-    for (int k = 0; k < B; ++k) factor[k] = Abs(kYr * x[3 * k] + kYg * x[3 * k + 1] + kYb * x[3 * k + 2]);
-    Log2N<5, B>(factor);
-    Scale<B>(factor, exponent);
-    Exp2N<5, false, B>(factor);
-    for (int k = 0; k < 3 * B; ++k) x[k] *= factor[k / 3];
 }
 
 template <int B>
