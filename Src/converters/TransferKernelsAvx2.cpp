@@ -110,35 +110,40 @@ CSC_AVX2 void Run(const Op& op, float* values, int count) {
     }
 }
 
-// Eight pixels: transposed into B, G, R, A vectors, decoded, the matrix in float exactly as
-// CSMatrix::ApplyToPixel computes it, encoded, transposed back.
+// Sixteen pixels: transposed into B, G, R, A vectors, decoded, the matrix in float exactly as
+// CSMatrix::ApplyToPixel computes it, encoded, transposed back. Twelve chains in lockstep keep
+// the units busy through each curve's long dependency chain.
+constexpr int kFusedPixels = 16;
+
 template <class Decode, class Encode>
 CSC_AVX2 inline void FusedBlock(const Decode& decode, const __m128* m, const Encode& encode, float* p) {
-    __m128 b0 = _mm_loadu_ps(p), g0 = _mm_loadu_ps(p + 4), r0 = _mm_loadu_ps(p + 8), a0 = _mm_loadu_ps(p + 12);
-    __m128 b1 = _mm_loadu_ps(p + 16), g1 = _mm_loadu_ps(p + 20), r1 = _mm_loadu_ps(p + 24), a1 = _mm_loadu_ps(p + 28);
-    _MM_TRANSPOSE4_PS(b0, g0, r0, a0);
-    _MM_TRANSPOSE4_PS(b1, g1, r1, a1);
-    __m128 c[6] = {b0, b1, g0, g1, r0, r1};
-    Odd<6>(decode, c);
-    __m128 d[6];
-    for (int k = 0; k < 2; ++k) {
-        const __m128 b = c[k], g = c[2 + k], r = c[4 + k];
-        d[4 + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], r), _mm_mul_ps(m[1], g)), _mm_mul_ps(m[2], b));
-        d[2 + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], r), _mm_mul_ps(m[4], g)), _mm_mul_ps(m[5], b));
+    constexpr int kGroups = kFusedPixels / 4;
+    __m128 q[4 * kGroups];
+    for (int k = 0; k < 4 * kGroups; ++k) q[k] = _mm_loadu_ps(p + 4 * k);
+    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(q[4 * k], q[4 * k + 1], q[4 * k + 2], q[4 * k + 3]);
+    // Channel planes: B of every group, then G, then R.
+    __m128 c[3 * kGroups];
+    for (int k = 0; k < kGroups; ++k) {
+        c[k] = q[4 * k];
+        c[kGroups + k] = q[4 * k + 1];
+        c[2 * kGroups + k] = q[4 * k + 2];
+    }
+    Odd<3 * kGroups>(decode, c);
+    __m128 d[3 * kGroups];
+    for (int k = 0; k < kGroups; ++k) {
+        const __m128 b = c[k], g = c[kGroups + k], r = c[2 * kGroups + k];
+        d[2 * kGroups + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], r), _mm_mul_ps(m[1], g)), _mm_mul_ps(m[2], b));
+        d[kGroups + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], r), _mm_mul_ps(m[4], g)), _mm_mul_ps(m[5], b));
         d[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[6], r), _mm_mul_ps(m[7], g)), _mm_mul_ps(m[8], b));
     }
-    Odd<6>(encode, d);
-    b0 = d[0], b1 = d[1], g0 = d[2], g1 = d[3], r0 = d[4], r1 = d[5];
-    _MM_TRANSPOSE4_PS(b0, g0, r0, a0);
-    _MM_TRANSPOSE4_PS(b1, g1, r1, a1);
-    _mm_storeu_ps(p, b0);
-    _mm_storeu_ps(p + 4, g0);
-    _mm_storeu_ps(p + 8, r0);
-    _mm_storeu_ps(p + 12, a0);
-    _mm_storeu_ps(p + 16, b1);
-    _mm_storeu_ps(p + 20, g1);
-    _mm_storeu_ps(p + 24, r1);
-    _mm_storeu_ps(p + 28, a1);
+    Odd<3 * kGroups>(encode, d);
+    for (int k = 0; k < kGroups; ++k) {
+        q[4 * k] = d[k];
+        q[4 * k + 1] = d[kGroups + k];
+        q[4 * k + 2] = d[2 * kGroups + k];
+    }
+    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(q[4 * k], q[4 * k + 1], q[4 * k + 2], q[4 * k + 3]);
+    for (int k = 0; k < 4 * kGroups; ++k) _mm_storeu_ps(p + 4 * k, q[k]);
 }
 
 template <class Decode, class Encode>
@@ -146,9 +151,10 @@ CSC_AVX2 void Fused(const Decode& decode, const float* matrix, const Encode& enc
     __m128 m[9];
     for (int k = 0; k < 9; ++k) m[k] = _mm_set1_ps(matrix[k]);
     int i = 0;
-    for (; i + 8 <= count; i += 8) FusedBlock(decode, m, encode, pixels + 4 * i);
+    for (; i + kFusedPixels <= count; i += kFusedPixels) FusedBlock(decode, m, encode, pixels + 4 * i);
     if (i < count) {
-        float tail[32] = {};
+        // The tail goes through the same vector code, so every pixel sees the same arithmetic.
+        float tail[4 * kFusedPixels] = {};
         const int n = count - i;
         for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
         FusedBlock(decode, m, encode, tail);
