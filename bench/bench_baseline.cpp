@@ -28,11 +28,11 @@ Frames& SharedFrames() {
     return *frames;
 }
 
-double MeasureBaseline() {
+double MeasureBaseline(int copies) {
     Frames& frames = SharedFrames();
-    for (int i = 0; i < 3; ++i) frames.Copy();
+    for (int i = 0; i < 2; ++i) frames.Copy();
     std::vector<double> samples;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < copies; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frames.Copy();
         const auto stop = std::chrono::steady_clock::now();
@@ -46,14 +46,13 @@ void BM_BaselineCopyFloatBGRA_1920x1080(benchmark::State& state) {
     Frames& frames = SharedFrames();
     for (auto _ : state) frames.Copy();
     ReportPixels(state, kBaselinePixels);
-    state.counters["baseline_ns_per_pixel"] = CopyBaselineNsPerPixel();
 }
 BENCHMARK(BM_BaselineCopyFloatBGRA_1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 double CopyBaselineNsPerPixel() {
-    static const double nsPerPixel = MeasureBaseline();
+    static const double nsPerPixel = MeasureBaseline(15);
     return nsPerPixel;
 }
 
@@ -61,8 +60,11 @@ void ReportPixels(benchmark::State& state, double pixelsPerIteration) {
     state.SetItemsProcessed(static_cast<std::int64_t>(double(state.iterations()) * pixelsPerIteration));
     state.counters["Mpixels/s"] =
         benchmark::Counter(pixelsPerIteration * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    // Measured again right after the benchmark, so that both see the same load on the machine;
     // (copy time for these pixels / time taken) inverted: time taken over the copy's time.
-    const double copySeconds = pixelsPerIteration * CopyBaselineNsPerPixel() * 1e-9;
+    const double baseline = MeasureBaseline(9);
+    state.counters["baseline_ns_per_pixel"] = baseline;
+    const double copySeconds = pixelsPerIteration * baseline * 1e-9;
     state.counters["ratio_to_copy"] = benchmark::Counter(
         copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -16,8 +16,10 @@ constexpr double kBaselinePixels = double(kBaselineWidth) * kBaselineHeight;
 double CopyBaselineNsPerPixel();
 
 // Adds the counters of a benchmark whose iteration handles pixelsPerIteration pixels:
-// "Mpixels/s" (megapixels per second) and "ratio_to_copy" (this benchmark's time per iteration
-// divided by the baseline copy's time for the same number of pixels; 1 = as fast as the copy).
+// "Mpixels/s" (megapixels per second), "baseline_ns_per_pixel" (the copy, measured again right after
+// the benchmark so that both see the same machine) and "ratio_to_copy" (this benchmark's time per
+// iteration over the copy's time for the same number of pixels; 1 = as fast as the copy). The
+// console prints the ratio with a trailing "s": the unit of an inverted rate, not a time.
 void ReportPixels(benchmark::State& state, double pixelsPerIteration);
 
 }  // namespace csc_bench
