@@ -88,24 +88,33 @@ CSC_AVX2 inline void Odd(const Op& op, __m128* x) {
 template <int N>
 CSC_AVX2 inline void Odd(const SkipOp&, __m128*) {}
 
-// Sixteen values per pass: four interleaved chains.
+// Chains run in lockstep per pass: enough to cover a curve's dependency chain, few enough to
+// stay in registers. The two-stage PQ curves gain from more, the power curves do not.
+template <class Op>
+constexpr int kChains = 4;
+template <>
+constexpr int kChains<PqEotfOp> = 12;
+template <>
+constexpr int kChains<PqInverseEotfOp> = 12;
+
 template <class Op>
 CSC_AVX2 void Run(const Op& op, float* values, int count) {
+    constexpr int kValues = 4 * kChains<Op>;
     int i = 0;
-    __m128 x[4];
-    for (; i + 16 <= count; i += 16) {
-        for (int k = 0; k < 4; ++k) x[k] = _mm_loadu_ps(values + i + 4 * k);
-        Odd<4>(op, x);
-        for (int k = 0; k < 4; ++k) _mm_storeu_ps(values + i + 4 * k, x[k]);
+    __m128 x[kChains<Op>];
+    for (; i + kValues <= count; i += kValues) {
+        for (int k = 0; k < kChains<Op>; ++k) x[k] = _mm_loadu_ps(values + i + 4 * k);
+        Odd<kChains<Op>>(op, x);
+        for (int k = 0; k < kChains<Op>; ++k) _mm_storeu_ps(values + i + 4 * k, x[k]);
     }
     if (i < count) {
         // The tail goes through the same vector code, so every value sees the same arithmetic.
-        float tail[16] = {};
+        float tail[kValues] = {};
         const int n = count - i;
         for (int k = 0; k < n; ++k) tail[k] = values[i + k];
-        for (int k = 0; k < 4; ++k) x[k] = _mm_loadu_ps(tail + 4 * k);
-        Odd<4>(op, x);
-        for (int k = 0; k < 4; ++k) _mm_storeu_ps(tail + 4 * k, x[k]);
+        for (int k = 0; k < kChains<Op>; ++k) x[k] = _mm_loadu_ps(tail + 4 * k);
+        Odd<kChains<Op>>(op, x);
+        for (int k = 0; k < kChains<Op>; ++k) _mm_storeu_ps(tail + 4 * k, x[k]);
         for (int k = 0; k < n; ++k) values[i + k] = tail[k];
     }
 }
