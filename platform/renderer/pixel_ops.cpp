@@ -149,9 +149,13 @@ int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, cons
     const bool sameSamples = a.canonical == d.canonical && b.canonical == d.canonical &&
                              ((a.alpha == d.alpha && b.alpha == d.alpha) || !d.hasAlphaSample);
     if (sameSamples) {
+        const bool opaque = d.hasAlphaSample && d.alpha == kIRFormatAlphaIgnore;
         for (int y = 0; y < height; ++y) {
-            BlendSamplesRow(d, RowAt(first, firstRowBytes, y), RowAt(second, secondRowBytes, y),
-                            RowAt(destination, destinationRowBytes, y), width, amount);
+            std::uint8_t* row = RowAt(destination, destinationRowBytes, y);
+            BlendSamplesRow(d, RowAt(first, firstRowBytes, y), RowAt(second, secondRowBytes, y), row, width, amount);
+            // Alpha ignored: the pixels are opaque, whatever the padding held.
+            if (opaque)
+                for (int x = 0; x < width; ++x) WriteAlpha(d, row + std::ptrdiff_t(x) * d.bytesPerPixel, AlphaMaximum(d));
         }
         return 0;
     }

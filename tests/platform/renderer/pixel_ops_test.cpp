@@ -50,6 +50,11 @@ TEST(RendererCrossDissolve, MixedFormatsBlendInTheDestinationsModel) {
     std::vector<float> out(4);
     ASSERT_EQ(IR_CrossDissolve(a.data(), 4, kBGRA8, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), 0);
     EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}));
+    // BGRX: alpha ignored, written opaque.
+    const std::vector<std::uint8_t> x1 = {0, 0, 0, 0}, x2 = {100, 100, 100, 0};
+    std::vector<std::uint8_t> x3(4);
+    ASSERT_EQ(IR_CrossDissolve(x1.data(), 4, kBGRX8, x2.data(), 4, kBGRX8, x3.data(), 4, kBGRX8, 1, 1, 0.5f, 4), 0);
+    EXPECT_EQ(x3, (std::vector<std::uint8_t>{50, 50, 50, 255}));
     EXPECT_EQ(IR_CrossDissolve(a.data(), 4, 0x7777, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), -16);
     EXPECT_LT(IR_CrossDissolve(nullptr, 4, kBGRA8, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), 0);
 }
