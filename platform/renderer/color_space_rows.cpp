@@ -247,6 +247,41 @@ IR_INLINE void Pass(ChunkPlanes& c, F f) {
     }
 }
 
+// The first pass reads the row's B G R A pixels itself (keeping alpha in its plane), the last one
+// writes them, so the planes are only touched between passes.
+template <class F>
+IR_INLINE void FirstPass(const float* source, ChunkPlanes& c, F f) {
+    for (int i = 0; i < kChunk; i += 8 * kGroups) {
+        vf x[kLanes];
+        for (int g = 0; g < kGroups; ++g) {
+            const float* p = source + 4 * (i + 8 * g);
+            vf v0 = Load(p), v1 = Load(p + 8), v2 = Load(p + 16), v3 = Load(p + 24);
+            Transpose(v0, v1, v2, v3);
+            Store(c.a + i + 8 * g, v3);
+            x[3 * g] = v2, x[3 * g + 1] = v1, x[3 * g + 2] = v0;
+        }
+        f(x, i);
+        for (int g = 0; g < kGroups; ++g)
+            Store(c.r + i + 8 * g, x[3 * g]), Store(c.g + i + 8 * g, x[3 * g + 1]), Store(c.b + i + 8 * g, x[3 * g + 2]);
+    }
+}
+
+template <class F>
+IR_INLINE void LastPass(ChunkPlanes& c, float* destination, F f) {
+    for (int i = 0; i < kChunk; i += 8 * kGroups) {
+        vf x[kLanes];
+        for (int g = 0; g < kGroups; ++g)
+            x[3 * g] = Load(c.r + i + 8 * g), x[3 * g + 1] = Load(c.g + i + 8 * g), x[3 * g + 2] = Load(c.b + i + 8 * g);
+        f(x, i);
+        for (int g = 0; g < kGroups; ++g) {
+            vf v0 = x[3 * g + 2], v1 = x[3 * g + 1], v2 = x[3 * g], v3 = Load(c.a + i + 8 * g);
+            Transpose(v0, v1, v2, v3);
+            float* p = destination + 4 * (i + 8 * g);
+            Store(p, v0), Store(p + 8, v1), Store(p + 16, v2), Store(p + 24, v3);
+        }
+    }
+}
+
 // |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
 // all eight groups in lockstep, a pass of its own so that the chains overlap.
 IR_INLINE void LuminanceFactors(ChunkPlanes& c, float exponent) {
@@ -266,63 +301,45 @@ IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, vf* x) {
     }
 }
 
-IR_INLINE void Gather(const float* source, ChunkPlanes& c) {
-    for (int i = 0; i < kChunk; i += 8) {
-        vf v0 = Load(source + 4 * i), v1 = Load(source + 4 * i + 8), v2 = Load(source + 4 * i + 16),
-           v3 = Load(source + 4 * i + 24);
-        Transpose(v0, v1, v2, v3);
-        Store(c.b + i, v0), Store(c.g + i, v1), Store(c.r + i, v2), Store(c.a + i, v3);
-    }
-}
-
-IR_INLINE void Scatter(const ChunkPlanes& c, float* destination) {
-    for (int i = 0; i < kChunk; i += 8) {
-        vf v0 = Load(c.b + i), v1 = Load(c.g + i), v2 = Load(c.r + i), v3 = Load(c.a + i);
-        Transpose(v0, v1, v2, v3);
-        Store(destination + 4 * i, v0), Store(destination + 4 * i + 8, v1), Store(destination + 4 * i + 16, v2),
-            Store(destination + 4 * i + 24, v3);
-    }
-}
-
 template <Op op>
-IR_INLINE void Process(ChunkPlanes& c, const vf* m) {
+IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const vf* m) {
     switch (op) {
         case Op::kGammaToGamma:
-            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
+            FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
+            LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
             break;
         case Op::kGammaToPQ:
-            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
+            FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQEncode<kLanes>(x); });
+            LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncode<kLanes>(x); });
             break;
         case Op::kPQToGamma:
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
-            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
+            FirstPass(source, c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
+            LastPass(c, destination, [m](vf* x, int) IR_INLINE_LAMBDA {
                 ApplyMatrix<kGroups>(x, m);
                 GammaEncode<kLanes>(x);
             });
             break;
         case Op::kGammaToHLG:
-            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA {
+            FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
             LuminanceFactors(c, (1.0f - kHLGGamma) / kHLGGamma);
-            Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+            LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
                 HLGOETF<kLanes>(x);
             });
             break;
         case Op::kHLGToGamma:
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
+            FirstPass(source, c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
             LuminanceFactors(c, kHLGGamma - 1.0f);
-            Pass(c, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
+            LastPass(c, destination, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
                 ApplyMatrix<kGroups>(x, m);
                 GammaEncode<kLanes>(x);
@@ -338,17 +355,13 @@ IR_INLINE void RowBody(const float* source, float* destination, int width, const
     ChunkPlanes c;
     int x = 0;
     for (; x + kChunk <= width; x += kChunk) {
-        Gather(source + 4 * x, c);
-        Process<op>(c, m);
-        Scatter(c, destination + 4 * x);
+        Process<op>(source + 4 * x, c, destination + 4 * x, m);
     }
     if (x < width) {
         float tail[4 * kChunk] = {};
         const std::size_t bytes = std::size_t(width - x) * 16;
         std::memcpy(tail, source + 4 * x, bytes);
-        Gather(tail, c);
-        Process<op>(c, m);
-        Scatter(c, tail);
+        Process<op>(tail, c, tail, m);
         std::memcpy(destination + 4 * x, tail, bytes);
     }
 }
