@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: build.sh [folder] [extra cmake arguments...]
+# Configures and builds into a build folder:
+#   build.sh [folder] [cmake arguments...] [-- build arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+configure=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do configure+=("$1"); shift; done
+[ "${1:-}" = "--" ] && shift
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${configure[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, build, and a short demonstration of the csc tool on the bundled sample.
+# Set-up, build the csc tool, and a short demonstration on the bundled sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build -DCSC_BUILD_TESTS=OFF -DCSC_BUILD_BENCHMARKS=OFF
+scripts/build.sh build -DCSC_BUILD_TESTS=ON -- --target csc_tool
 exec build/bin/csc demo

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
 scripts/setup.sh
-scripts/build.sh "$dir"
+scripts/build.sh "$dir" -DCSC_BUILD_TESTS=ON -DCSC_BUILD_BENCHMARKS=ON
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
