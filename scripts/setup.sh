@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-          libboost-dev liblcms2-dev libopencolorio-dev libsleef-dev)
+          libboost-dev liblcms2-dev libopencolorio-dev)
 
 missing=()
 for p in "${packages[@]}"; do
