@@ -17,6 +17,18 @@ constexpr int kIRFormat_ARGB_8u = 0x1004;
 constexpr int kIRFormat_BGRA_32f = 0x104;
 constexpr int kIRFormat_VUYA_32f = 0x905;
 constexpr int kIRFormat_VUYA_32f_709 = 0xB05;
+// The other formats on the same pattern (bit 0 YUV, bits 6-7 depth: 0x40 15u, 0x80 10-bit; bit 8
+// float; bit 9 BT.709 matrix; bit 10 packed 4:2:2; bit 11 V U Y A order). Formats without an alpha
+// sample carry 12.
+constexpr int kIRFormat_BGRX_8u = 0x00C;
+constexpr int kIRFormat_BGRA_15u = 0x044;
+constexpr int kIRFormat_ARGB_15u = 0x1044;
+constexpr int kIRFormat_ARGB_32f = 0x1104;
+constexpr int kIRFormat_VUYA_8u = 0x805;
+constexpr int kIRFormat_VUYA_8u_709 = 0xA05;
+constexpr int kIRFormat_VUYA_15u = 0x845;
+constexpr int kIRFormat_UYVY_8u = 0x40D;
+constexpr int kIRFormat_RGB_10u = 0x08C;
 constexpr int kIRFormatARGBBit = 0x1000;
 constexpr int kIRFormatAlphaMask = 0xC;
 constexpr int kIRFormatAlphaStraight = 4, kIRFormatAlphaPremultiplied = 8, kIRFormatAlphaIgnore = 12;

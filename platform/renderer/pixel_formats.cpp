@@ -100,7 +100,7 @@ int IR_ZELPixelFormatToIRPixelFormat(const zel::PixelFormat& format) {
 }
 
 zel::PixelFormat IR_IRPixelFormatToZELPixelFormat(int irFormat) {
-    if (irFormat == ir_detail::kIRFormat_BGRX_8u) return zel::kPixelFormat_BGRX_4444_8u;
+    if (irFormat == kIRFormat_BGRX_8u) return zel::kPixelFormat_BGRX_4444_8u;
     const int canonical = ir_detail::CanonicalCode(irFormat);
     for (const ir_detail::Entry& e : ir_detail::kEntries)
         if (e.code == canonical && canonical != 0) return e.format;

@@ -41,17 +41,6 @@ struct FormatInfo {
     int bytesPerPixel = 4;  // 2 for 4:2:2 (whole pairs per row)
 };
 
-// Renderer format codes, all built on the pattern of the fixed ones (see pixel_formats.cpp).
-constexpr int kIRFormat_BGRX_8u = 0x00C;
-constexpr int kIRFormat_BGRA_15u = 0x044;
-constexpr int kIRFormat_ARGB_15u = 0x1044;
-constexpr int kIRFormat_ARGB_32f = 0x1104;
-constexpr int kIRFormat_VUYA_8u = 0x805;
-constexpr int kIRFormat_VUYA_8u_709 = 0xA05;
-constexpr int kIRFormat_VUYA_15u = 0x845;
-constexpr int kIRFormat_UYVY_8u = 0x40D;
-constexpr int kIRFormat_RGB_10u = 0x08C;
-
 // Fills info and answers true for a supported renderer format code.
 bool DescribeFormat(int code, FormatInfo& info);
 // Bytes of width pixels; 4:2:2 rows rounded up to whole pairs.
