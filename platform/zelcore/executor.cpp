@@ -49,21 +49,24 @@ public:
 
     bool Post(std::function<void()> task) override {
         if (!task) return false;
+        // Once the lock is let go the task may run and release this executor, and the worker may
+        // then end and release the queue: from there on only this local reference is touched.
+        const std::shared_ptr<WorkQueue> queue = queue_;
         {
-            std::lock_guard<std::mutex> lock(queue_->mutex);
-            queue_->tasks.push_back(std::move(task));
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            queue->tasks.push_back(std::move(task));
             if (!started_) {
                 // Started on first use, so an executor that never gets a task costs no thread.
                 try {
-                    std::thread(RunWorker, queue_).detach();
+                    std::thread(RunWorker, queue).detach();
                 } catch (const std::system_error&) {
-                    queue_->tasks.pop_back();
+                    queue->tasks.pop_back();
                     return false;
                 }
                 started_ = true;
             }
         }
-        queue_->wake.notify_one();
+        queue->wake.notify_one();
         return true;
     }
 

@@ -195,4 +195,19 @@ TEST(Concurrency, ExecutorMayBeReleasedByItsOwnTask) {
     EXPECT_TRUE(watch.expired());
 }
 
+// The release on the worker races with the end of Post on the posting thread; many rounds make
+// the unlucky interleaving (the worker ends before Post returns) all but certain.
+TEST(Concurrency, ExecutorReleasedByItsOwnTaskWhilePostReturns) {
+    for (int round = 0; round < 300; ++round) {
+        std::promise<void> done;
+        auto holder = std::make_shared<std::shared_ptr<zel::AsyncExecutor>>(zel::CreateCPUBoundExecutor());
+        std::shared_ptr<zel::AsyncExecutor>& executor = *holder;
+        ASSERT_TRUE(executor->Post([holder, &done] {
+            holder->reset();
+            done.set_value();
+        }));
+        done.get_future().wait();
+    }
+}
+
 }  // namespace
