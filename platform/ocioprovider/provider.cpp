@@ -24,30 +24,31 @@ std::shared_ptr<IOCIOBackend> CurrentBackend() {
     return Registered();
 }
 
+// Holds no reference to the backend: the backend's code lives in the wrapper module, so a
+// provider kept after the module is unloaded would otherwise call into (or release through)
+// unmapped code. Each call takes the backend registered at that moment, if any.
 class Provider final : public zel::IObject, public IOCIOAPIProvider {
 public:
-    explicit Provider(std::shared_ptr<IOCIOBackend> backend) : backend_(std::move(backend)) {}
-
     void* QueryInterface(const zel::Guid& interfaceId) override {
         if (interfaceId == IOCIOAPIProvider::kInterfaceId) return static_cast<IOCIOAPIProvider*>(this);
         return nullptr;
     }
 
     bool ColorSpacesMatch(const zel::ColorSpace& a, const zel::ColorSpace& b) override {
-        return backend_->ColorSpacesMatch(a, b);
+        const std::shared_ptr<IOCIOBackend> backend = CurrentBackend();
+        return backend && backend->ColorSpacesMatch(a, b);
     }
 
     int ConvertColorSpace(const void* source, int sourceRowBytes, const zel::PixelFormat& sourceFormat,
                           const zel::ColorSpace& sourceColorSpace, void* destination, int destinationRowBytes,
                           const zel::PixelFormat& destinationFormat, const zel::ColorSpace& destinationColorSpace,
                           int width, int height, const zel::ColorManagementSettings& settings) override {
-        return backend_->ConvertColorSpace(source, sourceRowBytes, sourceFormat, sourceColorSpace, destination,
-                                           destinationRowBytes, destinationFormat, destinationColorSpace, width,
-                                           height, settings);
+        const std::shared_ptr<IOCIOBackend> backend = CurrentBackend();
+        if (!backend) return kOCIOErrorNoTransform;
+        return backend->ConvertColorSpace(source, sourceRowBytes, sourceFormat, sourceColorSpace, destination,
+                                          destinationRowBytes, destinationFormat, destinationColorSpace, width,
+                                          height, settings);
     }
-
-private:
-    std::shared_ptr<IOCIOBackend> backend_;
 };
 
 }  // namespace
@@ -70,7 +71,9 @@ const char* OCIOWrapperModuleFileName() { return CSC_OCIO_WRAPPER_FILE_NAME; }
 }  // namespace ocioprovider
 
 zel::InterfaceRef<IOCIOAPIProvider> CreateOCIOAPIProvider() {
-    std::shared_ptr<ocioprovider::IOCIOBackend> backend = ocioprovider::CurrentBackend();
-    if (!backend || !backend->HasConfiguration()) return {};
-    return zel::InterfaceRef<IOCIOAPIProvider>::FromObject(std::make_shared<ocioprovider::Provider>(std::move(backend)));
+    {
+        const std::shared_ptr<ocioprovider::IOCIOBackend> backend = ocioprovider::CurrentBackend();
+        if (!backend || !backend->HasConfiguration()) return {};
+    }
+    return zel::InterfaceRef<IOCIOAPIProvider>::FromObject(std::make_shared<ocioprovider::Provider>());
 }

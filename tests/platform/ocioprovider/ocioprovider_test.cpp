@@ -64,6 +64,36 @@ TEST(OCIOProvider, ExistsOnlyWhileTheWrapperModuleIsLoaded) {
     EXPECT_FALSE(CreateOCIOAPIProvider());
 }
 
+// A provider kept after the module is unloaded must not call into the module's unmapped code,
+// neither when used nor when it is released.
+TEST(OCIOProvider, OneKeptPastTheModuleUnloadFailsCleanly) {
+    ScopedOCIOVariable noVariable(nullptr);
+    zel::InterfaceRef<IOCIOAPIProvider> provider;
+    {
+        WrapperModule module;
+        ASSERT_TRUE(module.loaded()) << dlerror();
+        provider = CreateOCIOAPIProvider();
+        ASSERT_TRUE(provider);
+        EXPECT_TRUE(provider->ColorSpacesMatch(Space("ACES"), Space("ACES2065-1")));
+    }
+    EXPECT_FALSE(provider->ColorSpacesMatch(Space("ACES"), Space("ACES2065-1")));
+    float px[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_EQ(ocioprovider::kOCIOErrorNoTransform,
+              provider->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("ACEScg"), px, 16,
+                                          zel::kPixelFormat_BGRA_4444_32f, Space("ACES2065-1"), 1, 1,
+                                          zel::ColorManagementSettings()));
+    EXPECT_EQ(0.25f, px[0]);
+    provider.Reset();
+
+    // Loaded again, a new provider works as before.
+    WrapperModule again;
+    ASSERT_TRUE(again.loaded());
+    provider = CreateOCIOAPIProvider();
+    ASSERT_TRUE(provider);
+    EXPECT_TRUE(provider->ColorSpacesMatch(Space("ACES"), Space("ACES2065-1")));
+    provider.Reset();
+}
+
 class OCIOProviderTest : public testing::Test {
 protected:
     void SetUp() override {
