@@ -46,20 +46,21 @@ bool LayoutOf(const zel::PixelFormat& format, Layout& layout) {
     }
 }
 
+// Clamps to [0, high]; NaN, which fails every comparison, becomes 0 (casting it is undefined).
+inline float Clamp(float v, float high) { return v > 0.0f ? (v < high ? v : high) : 0.0f; }
+
 template <class T>
 struct Sample;
 template <>
 struct Sample<std::uint8_t> {
     static float Read(std::uint8_t v) { return v * (1.0f / 255.0f); }
-    static std::uint8_t Write(float v) {
-        return static_cast<std::uint8_t>(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f);
-    }
+    static std::uint8_t Write(float v) { return static_cast<std::uint8_t>(Clamp(v, 1.0f) * 255.0f + 0.5f); }
 };
 template <>
 struct Sample<std::uint16_t> {
     static float Read(std::uint16_t v) { return v * (1.0f / 32768.0f); }
     static std::uint16_t Write(float v) {
-        return static_cast<std::uint16_t>(std::min(std::max(v, 0.0f), 65535.0f / 32768.0f) * 32768.0f + 0.5f);
+        return static_cast<std::uint16_t>(Clamp(v, 65535.0f / 32768.0f) * 32768.0f + 0.5f);
     }
 };
 template <>

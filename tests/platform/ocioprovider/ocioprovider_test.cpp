@@ -232,6 +232,24 @@ TEST_F(OCIOProviderTest, ConvertsBetweenDepthsAndOrders) {
     EXPECT_EQ(1000, deep[3]);
 }
 
+TEST_F(OCIOProviderTest, NonFiniteFloatsBecomeDefinedIntegerSamples) {
+    // NaN has no integer value: it is written as 0; infinities saturate.
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    const float in[2][4] = {{nan, nan, nan, nan}, {inf, -inf, inf, -inf}};
+    std::uint8_t bytes[2][4];
+    std::memset(bytes, 0x55, sizeof bytes);
+    ASSERT_EQ(0, provider_->ConvertColorSpace(in, 32, zel::kPixelFormat_BGRA_4444_32f, Space("ACEScg"), bytes, 8,
+                                              zel::kPixelFormat_BGRA_4444_8u, Space("ACEScg"), 2, 1, settings_));
+    const std::uint8_t expected8[2][4] = {{0, 0, 0, 0}, {255, 0, 255, 0}};
+    EXPECT_EQ(0, std::memcmp(expected8, bytes, sizeof bytes));
+    std::uint16_t deep[2][4];
+    ASSERT_EQ(0, provider_->ConvertColorSpace(in, 32, zel::kPixelFormat_BGRA_4444_32f, Space("ACEScg"), deep, 16,
+                                              zel::kPixelFormat_ARGB_4444_15u, Space("ACEScg"), 2, 1, settings_));
+    // A R G B out of B G R A in.
+    const std::uint16_t expected15[2][4] = {{0, 0, 0, 0}, {0, 65535, 0, 65535}};
+    EXPECT_EQ(0, std::memcmp(expected15, deep, sizeof deep));
+}
+
 TEST(OCIOProviderConfiguration, MissingOrBrokenConfigurationMeansNoProvider) {
     WrapperModule module;
     ASSERT_TRUE(module.loaded());
