@@ -1,7 +1,11 @@
 // Profiles from and to colour spaces, colorimetric comparison and the display's profile.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +22,9 @@ std::string& MonitorPath() {
     static std::string path;
     return path;
 }
+
+// Far above any display profile, even one with large tables.
+constexpr off_t kMaxProfileFileBytes = off_t(64) << 20;
 
 // PCS XYZ (D50, relative colorimetric) of a fixed grid of device colours; empty when the profile
 // cannot be evaluated.
@@ -107,9 +114,25 @@ ProfileHandle CreateMainMonitorKROProfile() {
         path = MonitorPath();
     }
     if (path.empty()) return {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Only a regular file of a plausible size is read: a device or a pipe named by the setting
+    // would otherwise block, or be read until memory runs out.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return {};
+    struct stat info {};
+    std::vector<std::uint8_t> bytes;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        info.st_size <= kMaxProfileFileBytes) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t moved = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved <= 0) break;
+            done += static_cast<std::size_t>(moved);
+        }
+        bytes.resize(done);
+    }
+    ::close(descriptor);
     if (bytes.empty()) return {};
     return detail::ProfileFromBytes(bytes.data(), bytes.size());
 }

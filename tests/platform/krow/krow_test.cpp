@@ -319,4 +319,17 @@ TEST(KROWMainMonitor, ProfileComesFromTheSetting) {
     std::remove(path.c_str());
 }
 
+TEST(KROWMainMonitor, ASettingThatNamesNoProfileFileGivesNoProfile) {
+    // An endless device, a directory, an empty file: none is read as a profile, none blocks.
+    const std::string empty = testing::TempDir() + "krow_monitor_empty.icc";
+    std::ofstream(empty).close();
+    for (const std::string& path : {std::string("/dev/zero"), testing::TempDir(), empty}) {
+        SCOPED_TRACE(path);
+        KROW::SetMainMonitorProfilePath(path);
+        EXPECT_FALSE(KROW::CreateMainMonitorKROProfile());
+    }
+    KROW::SetMainMonitorProfilePath("");
+    std::remove(empty.c_str());
+}
+
 }  // namespace
