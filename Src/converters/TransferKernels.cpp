@@ -83,8 +83,8 @@ void ApplyTransferCurveToPixels(const TransferCurve& curve, float* pixels, int c
         case CurveId::kCanonLog3Encode: return EachPixel<EachChannel<CanonLog3Encode>>(pixels, count, gamma);
         case CurveId::kCanonLogDecode: return EachPixel<EachChannel<CanonLogDecode>>(pixels, count, gamma);
         case CurveId::kCanonLogEncode: return EachPixel<EachChannel<CanonLogEncode>>(pixels, count, gamma);
-        case CurveId::kIdentity:
-        case CurveId::kNone: return;
+        case CurveId::kIdentity: return;
+        case CurveId::kNone: break;
     }
     // A curve object from outside the tables: call it as it is.
     for (int i = 0; i < count; ++i) curve(pixels + 4 * i, gamma);
