@@ -11,6 +11,20 @@ namespace {
 
 int NegativeErrno() { return errno > 0 ? -errno : -EIO; }
 
+// Unpaired surrogates have no UTF-8 spelling; the conversion would put U+FFFD in their place.
+bool IsWellFormedUTF16(const zel::UTF16String& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 File::~File() { Close(); }
@@ -36,6 +50,8 @@ int File::Create(const zel::UTF16String& path, std::uint32_t access, std::uint32
     // Truncation needs write access; POSIX leaves O_TRUNC with O_RDONLY undefined.
     if ((flags & O_TRUNC) && !(access & kAccessWrite)) return -EINVAL;
 
+    // A replaced character would open, create or truncate another file than the one named.
+    if (!IsWellFormedUTF16(path)) return -EINVAL;
     const zel::UTF8String narrow = zel::string::UTF16to8(path);
     if (narrow.empty()) return -ENOENT;
     // An embedded NUL would silently open a different, shorter path.

@@ -119,6 +119,22 @@ TEST_F(FileTest, WidePathWithNonASCIICharacters) {
     EXPECT_EQ(info.st_size, 1);
 }
 
+TEST_F(FileTest, IllFormedWidePathsAreRefusedNotReplaced) {
+    // Converting an unpaired surrogate would give U+FFFD, a different name that may exist (and
+    // be truncated).
+    const std::string replaced = Path("bad_\xEF\xBF\xBD.bin");
+    for (char16_t lone : {u'\xD800', u'\xDFFF'}) {
+        zel::UTF16String wide = Wide(folder_ + "/bad_");
+        wide += lone;
+        wide += u".bin";
+        File file;
+        EXPECT_LT(file.Create(wide, File::kAccessWrite, 0, File::kCreateAlways, 0, false), 0);
+        EXPECT_FALSE(file.IsOpen());
+        struct stat info {};
+        EXPECT_NE(stat(replaced.c_str(), &info), 0);
+    }
+}
+
 TEST_F(FileTest, RefusesWhatCannotBeAFile) {
     File file;
     const zel::UTF16String path = Wide(Path("refused.bin"));
