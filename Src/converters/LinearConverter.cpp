@@ -42,26 +42,27 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
         hasYuvMatrix_ = true;
         if (tags_.matrix == 14) {
             const IR::CSMatrix toLms = Bt2100RgbToLmsMatrix();
+            // PQ ICtCp is coded from display light and HLG ICtCp from scene light. The adjustment
+            // between the two lights works on RGB, so it runs before the LMS matrix when encoding
+            // and after it when decoding; the curve on L'M'S' is then that of the other light.
+            const bool pqFromScene = tags_.transfer == 16 && tags_.referred == 1;
+            const bool hlgFromDisplay = tags_.transfer == 18 && tags_.referred == 0;
             if (direction_ == kDecode) {
                 lmsMatrix_ = toLms.Inverted();
+                if (pqFromScene) postDecodeAdjustment_ = PqDisplayToSceneAdjustment();
+                if (hlgFromDisplay) postDecodeAdjustment_ = HlgSceneToDisplayAdjustment();
             } else {
                 lmsMatrix_ = toLms;
-                if (tags_.transfer == 16 && tags_.referred == 1)
-                    preEncodeAdjustment_ = PqSceneToDisplayAdjustment();
-                else if (tags_.transfer == 18 && tags_.referred == 0)
-                    preEncodeAdjustment_ = HlgDisplayToSceneAdjustment();
-                if (preEncodeAdjustment_) {
-                    // PQ ICtCp is encoded from display light, HLG ICtCp from scene light.
-                    zel::TaggedColorSpace flipped = tags_;
-                    if (flipped.referred == 0)
-                        flipped.referred = 1;
-                    else if (flipped.referred == 1)
-                        flipped.referred = 0;
-                    decodeCurve_ = TransferCurve();
-                    encodeCurve_ = TransferCurve();
-                    GetTransferCurves(flipped, decodeCurve_, encodeCurve_);
-                    if (decodeCurve_.empty() || encodeCurve_.empty()) return;
-                }
+                if (pqFromScene) preEncodeAdjustment_ = PqSceneToDisplayAdjustment();
+                if (hlgFromDisplay) preEncodeAdjustment_ = HlgDisplayToSceneAdjustment();
+            }
+            if (pqFromScene || hlgFromDisplay) {
+                zel::TaggedColorSpace flipped = tags_;
+                flipped.referred = tags_.referred == 0 ? 1 : 0;
+                decodeCurve_ = TransferCurve();
+                encodeCurve_ = TransferCurve();
+                GetTransferCurves(flipped, decodeCurve_, encodeCurve_);
+                if (decodeCurve_.empty() || encodeCurve_.empty()) return;
             }
         }
     }
@@ -79,7 +80,8 @@ CurveId LinearConverter::ActiveCurve() const {
 }
 
 bool LinearConverter::IsCurveOnly() const {
-    return state_ == kReady && !hasYuvMatrix_ && !IsIctcp() && preEncodeAdjustment_.empty();
+    return state_ == kReady && !hasYuvMatrix_ && !IsIctcp() && preEncodeAdjustment_.empty() &&
+           postDecodeAdjustment_.empty();
 }
 
 bool LinearConverter::IsIctcp() const { return IsYuv(pixelFormat_) && tags_.matrix == 14; }
@@ -103,7 +105,10 @@ int LinearConverter::ConvertPixel(float* pixel) const {
     if (direction_ == kDecode) {
         if (hasYuvMatrix_) yuvMatrix_.ApplyToPixel(pixel);
         if (!linearSamples_) decodeCurve_(pixel, gamma_);
-        if (IsIctcp()) lmsMatrix_.ApplyToPixel(pixel);
+        if (IsIctcp()) {
+            lmsMatrix_.ApplyToPixel(pixel);
+            if (postDecodeAdjustment_) postDecodeAdjustment_(pixel, gamma_);
+        }
     } else {
         if (IsIctcp()) {
             if (preEncodeAdjustment_) preEncodeAdjustment_(pixel, gamma_);
@@ -124,7 +129,10 @@ int LinearConverter::ConvertPixels(float* pixels, int count) const {
     if (direction_ == kDecode) {
         if (hasYuvMatrix_) MatrixOnPixels(yuvMatrix_, pixels, count);
         if (!linearSamples_) ApplyTransferCurveToPixels(decodeCurve_, pixels, count, gamma_);
-        if (IsIctcp()) MatrixOnPixels(lmsMatrix_, pixels, count);
+        if (IsIctcp()) {
+            MatrixOnPixels(lmsMatrix_, pixels, count);
+            if (postDecodeAdjustment_) ApplyTransferCurveToPixels(postDecodeAdjustment_, pixels, count, gamma_);
+        }
     } else {
         if (IsIctcp()) {
             if (preEncodeAdjustment_) ApplyTransferCurveToPixels(preEncodeAdjustment_, pixels, count, gamma_);

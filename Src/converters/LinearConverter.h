@@ -34,6 +34,7 @@ public:
     const TransferCurve& decodeCurve() const { return decodeCurve_; }
     const TransferCurve& encodeCurve() const { return encodeCurve_; }
     const TransferCurve& preEncodeAdjustment() const { return preEncodeAdjustment_; }
+    const TransferCurve& postDecodeAdjustment() const { return postDecodeAdjustment_; }
     const IR::CSMatrix& yuvMatrix() const { return yuvMatrix_; }
     const IR::CSMatrix& lmsMatrix() const { return lmsMatrix_; }
     bool hasYuvMatrix() const { return hasYuvMatrix_; }
@@ -63,6 +64,9 @@ private:
     float gamma_ = 2.4f;
     int direction_;
     TransferCurve preEncodeAdjustment_;
+    // The inverse of preEncodeAdjustment_ for decoding: applied to RGB after the LMS matrix, so
+    // that decoding ICtCp undoes its encoding.
+    TransferCurve postDecodeAdjustment_;
     bool clampsBeforeYuv_ = false;
     float clampLow_ = 0.0f;
     float clampHigh_ = 1.0f;

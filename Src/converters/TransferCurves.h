@@ -238,6 +238,7 @@ inline void PqInverseEotf3(float* c, float g) { EachChannel<OddDouble<PqInverseE
 inline void PqSceneDecode3(float* c, float g) { EachChannel<OddDouble<Chain<PqEotf, PqInverseOotf>>>(c, g); }
 inline void PqSceneEncode3(float* c, float g) { EachChannel<OddDouble<Chain<PqOotf, PqInverseEotf>>>(c, g); }
 inline void PqOotf3(float* c, float g) { EachChannel<OddDouble<PqOotf>>(c, g); }
+inline void PqInverseOotf3(float* c, float g) { EachChannel<OddDouble<PqInverseOotf>>(c, g); }
 
 inline void HlgInverseOetf3(float* c, float g) { EachChannel<OddDouble<HlgInverseOetf>>(c, g); }
 inline void HlgOetf3(float* c, float g) { EachChannel<OddDouble<HlgOetf>>(c, g); }
@@ -255,6 +256,11 @@ inline void HlgDisplayEncode3(float* c, float) {
     double d[3] = {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2])};
     HlgInverseOotf(d);
     for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(OddApply(d[i], HlgOetf));
+}
+inline void HlgOotf3(float* c, float) {
+    double d[3] = {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2])};
+    HlgOotf(d);
+    for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(d[i]);
 }
 inline void HlgInverseOotf3(float* c, float) {
     double d[3] = {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2])};

@@ -45,6 +45,8 @@ TransferCurve TransferCurveForId(CurveId id) {
         case CurveId::kCanonLog3Encode: return {EachChannel<CanonLog3Encode>, id};
         case CurveId::kCanonLogDecode: return {EachChannel<CanonLogDecode>, id};
         case CurveId::kCanonLogEncode: return {EachChannel<CanonLogEncode>, id};
+        case CurveId::kPqInverseOotf: return {PqInverseOotf3, id};
+        case CurveId::kHlgOotf: return {HlgOotf3, id};
     }
     return {};
 }
@@ -61,5 +63,7 @@ float TransferGamma(const zel::TaggedColorSpace& tags) {
 
 TransferCurve PqSceneToDisplayAdjustment() { return TransferCurveForId(CurveId::kPqOotf); }
 TransferCurve HlgDisplayToSceneAdjustment() { return TransferCurveForId(CurveId::kHlgInverseOotf); }
+TransferCurve PqDisplayToSceneAdjustment() { return TransferCurveForId(CurveId::kPqInverseOotf); }
+TransferCurve HlgSceneToDisplayAdjustment() { return TransferCurveForId(CurveId::kHlgOotf); }
 
 }  // namespace CSC

@@ -42,6 +42,8 @@ enum class CurveId : std::uint8_t {
     kCanonLog3Encode,
     kCanonLogDecode,
     kCanonLogEncode,
+    kPqInverseOotf,
+    kHlgOotf,
 };
 
 // Channels 0 to 2 of one working pixel, replaced in place; the gamma is read by the power, sRGB
@@ -82,9 +84,12 @@ TransferCurve SceneEncodingCurve(std::int32_t transfer);
 // 2.0 for scene-referred tags; otherwise 2.2 for code 4, 2.8 for 5, 2.6 for 17, else 2.4.
 float TransferGamma(const zel::TaggedColorSpace& tags);
 
-// ITU-R BT.2100 adjustments for ICtCp: PQ scene light to display light, HLG display to scene.
+// ITU-R BT.2100 adjustments for ICtCp: PQ scene light to display light, HLG display to scene,
+// and their inverses for decoding.
 TransferCurve PqSceneToDisplayAdjustment();
 TransferCurve HlgDisplayToSceneAdjustment();
+TransferCurve PqDisplayToSceneAdjustment();
+TransferCurve HlgSceneToDisplayAdjustment();
 
 // The linear value a colour space gives to its white for a graphics white of luminance cd/m²;
 // PQ and HLG whites are quantised to the 876 steps of a 10-bit narrow-range signal.

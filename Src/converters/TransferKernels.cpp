@@ -83,6 +83,8 @@ void ApplyTransferCurveToPixels(const TransferCurve& curve, float* pixels, int c
         case CurveId::kCanonLog3Encode: return EachPixel<EachChannel<CanonLog3Encode>>(pixels, count, gamma);
         case CurveId::kCanonLogDecode: return EachPixel<EachChannel<CanonLogDecode>>(pixels, count, gamma);
         case CurveId::kCanonLogEncode: return EachPixel<EachChannel<CanonLogEncode>>(pixels, count, gamma);
+        case CurveId::kPqInverseOotf: return EachPixel<PqInverseOotf3>(pixels, count, gamma);
+        case CurveId::kHlgOotf: return EachPixel<HlgOotf3>(pixels, count, gamma);
         case CurveId::kIdentity: return;
         case CurveId::kNone: break;
     }

@@ -262,20 +262,36 @@ TEST(Ictcp, HlgDisplayLightIsEncodedFromSceneLight) {
     ExpectIctcp(scene, 0.5, 0.1, 0.02, FromRgb(0.5, 0.1, 0.02, HlgOetf, true));
 }
 
-TEST(Ictcp, DecodeInvertsEncode) {
-    for (std::int32_t transfer : {16, 18}) {
-        SCOPED_TRACE(transfer);
-        const auto tags = Tags(9, transfer, 14, 0);
+TEST(Ictcp, DecodeInvertsEncodeInEveryLight) {
+    // Saturated colours too: the light adjustment must be undone on R, G, B, not on L, M, S.
+    struct {
+        std::int32_t transfer;
+        std::uint8_t referred;
+        std::array<float, 3> bgr;  // cd/m² for display light, relative for scene light
+    } cases[] = {
+        {16, 0, {20.0f, 150.0f, 203.0f}}, {16, 0, {0.0f, 0.0f, 100.0f}},
+        {16, 1, {0.02f, 0.1f, 0.5f}},     {16, 1, {0.0f, 0.0f, 1.0f}},
+        {18, 0, {20.0f, 150.0f, 203.0f}}, {18, 0, {0.0f, 0.0f, 262.7f}},
+        {18, 1, {0.02f, 0.1f, 0.5f}},     {18, 1, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.transfer) + " referred " + std::to_string(c.referred) + " R " +
+                     std::to_string(c.bgr[2]));
+        const auto tags = Tags(9, c.transfer, 14, c.referred);
         const LinearConverter encoder(tags, zel::kPixelFormat_VUYA_4444_32f, false, 2);
         const LinearConverter decoder(tags, zel::kPixelFormat_VUYA_4444_32f, false, 1);
-        float pixel[4] = {20.0f, 150.0f, 203.0f, 1.0f};
+        ASSERT_TRUE(encoder.IsReady());
+        ASSERT_TRUE(decoder.IsReady());
+        float pixel[4] = {c.bgr[0], c.bgr[1], c.bgr[2], 1.0f};
+        float row[4] = {c.bgr[0], c.bgr[1], c.bgr[2], 1.0f};
         ASSERT_EQ(encoder.ConvertPixel(pixel), 0);
         ASSERT_EQ(decoder.ConvertPixel(pixel), 0);
-        // HLG decodes to display light through the OOTF, so only PQ returns the very input.
-        if (transfer == 16) {
-            EXPECT_NEAR(pixel[0], 20.0f, 0.01f);
-            EXPECT_NEAR(pixel[1], 150.0f, 0.05f);
-            EXPECT_NEAR(pixel[2], 203.0f, 0.05f);
+        ASSERT_EQ(encoder.ConvertPixels(row, 1), 0);
+        ASSERT_EQ(decoder.ConvertPixels(row, 1), 0);
+        const float peak = *std::max_element(c.bgr.begin(), c.bgr.end());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(pixel[i], c.bgr[i], 2e-4f * peak) << i;
+            EXPECT_NEAR(row[i], c.bgr[i], 2e-4f * peak) << i;
         }
     }
 }
