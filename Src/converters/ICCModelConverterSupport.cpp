@@ -21,26 +21,6 @@ std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorS
     return tags;
 }
 
-int LayoutCode(zel::PixelFormat format) {
-    if (!(format.properties & zel::pixelprops::kYUV)) return kIRFormat_BGRA_32f;
-    return (format.properties & zel::pixelprops::kMatrixMask) != 0 ? kIRFormat_VUYA_32f_709 : kIRFormat_VUYA_32f;
-}
-
-bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
-              FrameMemory& memory) {
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (!access || !access2D) return false;
-    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
-    memory.rowBytes = access2D->GetRowBytes();
-    if (!memory.base) return false;
-    if (width <= 0 || height <= 0) return true;
-    const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
-    return lineBytes > 0 && memory.rowBytes >= lineBytes &&
-           std::uint64_t(height - 1) * std::uint64_t(memory.rowBytes) + std::uint64_t(lineBytes) <=
-               access->GetDataSize();
-}
-
 bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::ColorManagementSettings& settings,
                  IR::CSMatrix& whiteScale, IR::CSMatrix& conversionMatrix) {
     const float* primaries = GetPrimaries(tags);

@@ -26,19 +26,6 @@ EngineOrder CurrentEngineOrder();
 // display-referred.
 std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorSpace, zel::PixelFormat format);
 
-// The float layout the renderer converts a format's samples into: B G R A, or V U Y A with the
-// BT.601 or (matrix variant bits set) BT.709 matrix.
-int LayoutCode(zel::PixelFormat format);
-
-// A frame's base address and row bytes; false when either memory interface is missing or the base
-// address is null. Rows of format must lie inside the frame's memory.
-struct FrameMemory {
-    unsigned char* base = nullptr;
-    int rowBytes = 0;
-};
-bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
-              FrameMemory& memory);
-
 // The model side: M (XYZ to RGB when toModel, RGB to XYZ otherwise) times the reference-white
 // scale. False when the primaries or the white point are not in the tables.
 bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::ColorManagementSettings& settings,

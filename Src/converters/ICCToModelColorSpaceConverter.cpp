@@ -1,7 +1,7 @@
 #include "converters/ICCToModelColorSpaceConverter.h"
 
 #include "converters/ICCModelConverterSupport.h"
-#include "framelibrary.h"
+#include "converters/WorkingFrames.h"
 
 namespace CSC {
 
@@ -38,8 +38,8 @@ int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     const zel::PixelFormat format = frame->GetPixelType();
     const zel::PixelAspectRatio aspect = frame->GetPixelAspectRatio();
     const int width = bounds.width, height = bounds.height;
-    iccmodel::FrameMemory memory;
-    if (!iccmodel::MemoryOf(frame, format, width, height, memory)) return kResultFailure;
+    workingframes::FrameMemory memory;
+    if (!workingframes::MemoryOf(frame, format, width, height, memory)) return kResultFailure;
 
     const iccmodel::EngineOrder order = iccmodel::CurrentEngineOrder();
     zel::InterfaceRef<zel::IVideoFrame> working = frame;
@@ -48,17 +48,11 @@ int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
         workingFormat = zel::pixelprops::Depth(destinationPixelFormat.properties) == zel::pixelprops::kDepth32f
                             ? destinationPixelFormat
                             : order.format;
-        zel::InterfaceRef<zel::IVideoFrame> created;
-        const int result =
-            VF::CreateVideoFrame(created, workingFormat, width, height, aspect, destinationColorSpace, false, false);
-        if (result < 0) return result;
-        iccmodel::FrameMemory target;
-        if (!iccmodel::MemoryOf(created, workingFormat, width, height, target)) return kResultFailure;
-        if (IR_Convert(memory.base, memory.rowBytes, IR_ZELPixelFormatToIRPixelFormat(format), target.base,
-                       target.rowBytes, IR_ZELPixelFormatToIRPixelFormat(order.format), width, height, 4) != 0)
-            return kResultFailure;
-        working = created;
-        memory = target;
+        const int result = workingframes::ConvertIntoNewFrame(
+            memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat,
+            IR_ZELPixelFormatToIRPixelFormat(order.format), width, height, aspect, destinationColorSpace, working,
+            memory);
+        if (result != 0) return result;
     }
 
     const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
@@ -68,7 +62,7 @@ int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     // XYZ to the model's linear RGB, leaving B G R A (or V U Y A) working order behind.
     const IR::CSMatrix& m = conversionMatrix;
     for (int y = 0; y < height; ++y) {
-        float* row = reinterpret_cast<float*>(memory.base + std::ptrdiff_t(y) * memory.rowBytes);
+        float* row = memory.Row(y);
         for (int x = 0; x < width; ++x) {
             float* p = row + 4 * x;
             if (order.argb) {
@@ -84,22 +78,15 @@ int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
         }
     }
 
-    zel::InterfaceRef<zel::IVideoFrame> result = working;
     if (!(workingFormat == destinationPixelFormat && (destinationPixelFormat == zel::kPixelFormat_BGRA_4444_32f ||
                                                       destinationPixelFormat == zel::kPixelFormat_VUYA_4444_32f))) {
-        zel::InterfaceRef<zel::IVideoFrame> output;
-        const int created = VF::CreateVideoFrame(output, destinationPixelFormat, width, height, aspect,
-                                                 destinationColorSpace, false, false);
-        if (created != 0) return created;
-        iccmodel::FrameMemory target;
-        if (!iccmodel::MemoryOf(output, destinationPixelFormat, width, height, target)) return kResultFailure;
-        if (IR_Convert(memory.base, memory.rowBytes, iccmodel::LayoutCode(destinationPixelFormat), target.base,
-                       target.rowBytes, IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height,
-                       4) != 0)
-            return kResultFailure;
-        result = output;
+        const int result = workingframes::ConvertIntoNewFrame(
+            memory, workingframes::LayoutCode(destinationPixelFormat), destinationPixelFormat,
+            IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, aspect, destinationColorSpace,
+            working, memory);
+        if (result != 0) return result;
     }
-    frame = result;
+    frame = working;
     return 0;
 }
 

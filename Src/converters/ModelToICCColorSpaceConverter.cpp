@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "converters/ICCModelConverterSupport.h"
-#include "framelibrary.h"
+#include "converters/WorkingFrames.h"
 
 namespace CSC {
 namespace {
-
-bool IsWorkingFloatFormat(zel::PixelFormat format) {
-    return format == zel::kPixelFormat_BGRA_4444_32f || format == zel::kPixelFormat_VUYA_4444_32f ||
-           format == zel::kPixelFormat_VUYA_4444_32f_709;
-}
 
 }  // namespace
 
@@ -49,34 +44,24 @@ int ModelToICCColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     const zel::PixelFormat format = frame->GetPixelType();
     const zel::PixelAspectRatio aspect = frame->GetPixelAspectRatio();
     const int width = bounds.width, height = bounds.height;
-    iccmodel::FrameMemory memory;
-    if (!iccmodel::MemoryOf(frame, format, width, height, memory)) return kResultFailure;
+    workingframes::FrameMemory memory;
+    if (!workingframes::MemoryOf(frame, format, width, height, memory)) return kResultFailure;
 
     zel::InterfaceRef<zel::IVideoFrame> working = frame;
     zel::PixelFormat workingFormat = format;
-    if (!IsWorkingFloatFormat(format)) {
-        workingFormat = zel::kPixelFormat_BGRA_4444_32f;
-        if (zel::pixelprops::Depth(destinationPixelFormat.properties) == zel::pixelprops::kDepth32f &&
-            zel::pixelprops::Interleave(destinationPixelFormat.properties) == 0)
-            workingFormat = destinationPixelFormat;
-        zel::InterfaceRef<zel::IVideoFrame> created;
-        const int result =
-            VF::CreateVideoFrame(created, workingFormat, width, height, aspect, destinationColorSpace, false, false);
-        if (result < 0) return result;
-        iccmodel::FrameMemory target;
-        if (!iccmodel::MemoryOf(created, workingFormat, width, height, target)) return kResultFailure;
-        if (IR_Convert(memory.base, memory.rowBytes, IR_ZELPixelFormatToIRPixelFormat(format), target.base,
-                       target.rowBytes, iccmodel::LayoutCode(format), width, height, 4) != 0)
-            return kResultFailure;
-        working = created;
-        memory = target;
+    if (!workingframes::IsWorkingFloatFormat(format)) {
+        workingFormat = workingframes::WorkingFormatFor(destinationPixelFormat);
+        const int result = workingframes::ConvertIntoNewFrame(
+            memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat, workingframes::LayoutCode(format), width,
+            height, aspect, destinationColorSpace, working, memory);
+        if (result != 0) return result;
     }
 
     // Decode, then the model's linear RGB to XYZ, in the order the engine reads.
     const iccmodel::EngineOrder order = iccmodel::CurrentEngineOrder();
     const IR::CSMatrix& m = conversionMatrix;
     for (int y = 0; y < height; ++y) {
-        float* row = reinterpret_cast<float*>(memory.base + std::ptrdiff_t(y) * memory.rowBytes);
+        float* row = memory.Row(y);
         for (int x = 0; x < width; ++x) {
             float* p = row + 4 * x;
             if (modelLinearConverter) modelLinearConverter->ConvertPixel(p);
@@ -98,25 +83,18 @@ int ModelToICCColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
 
     if (order.argb) {
         for (int y = 0; y < height; ++y) {
-            float* row = reinterpret_cast<float*>(memory.base + std::ptrdiff_t(y) * memory.rowBytes);
+            float* row = memory.Row(y);
             for (int x = 0; x < width; ++x) std::reverse(row + 4 * x, row + 4 * x + 4);
         }
     }
 
-    zel::InterfaceRef<zel::IVideoFrame> result = working;
     if (!(destinationPixelFormat == zel::kPixelFormat_BGRA_4444_32f && workingFormat == destinationPixelFormat)) {
-        zel::InterfaceRef<zel::IVideoFrame> output;
-        const int created = VF::CreateVideoFrame(output, destinationPixelFormat, width, height, aspect,
-                                                 destinationColorSpace, false, false);
-        if (created != 0) return created;
-        iccmodel::FrameMemory target;
-        if (!iccmodel::MemoryOf(output, destinationPixelFormat, width, height, target)) return kResultFailure;
-        if (IR_Convert(memory.base, memory.rowBytes, kIRFormat_BGRA_32f, target.base, target.rowBytes,
-                       IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, 4) != 0)
-            return kResultFailure;
-        result = output;
+        const int result = workingframes::ConvertIntoNewFrame(
+            memory, kIRFormat_BGRA_32f, destinationPixelFormat, IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat),
+            width, height, aspect, destinationColorSpace, working, memory);
+        if (result != 0) return result;
     }
-    frame = result;
+    frame = working;
     return 0;
 }
 

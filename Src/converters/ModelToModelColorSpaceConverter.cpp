@@ -7,7 +7,7 @@
 #include "converters/ColorTagTables.h"
 #include "converters/TransferFunctions.h"
 #include "converters/TransferKernels.h"
-#include "framelibrary.h"
+#include "converters/WorkingFrames.h"
 #include "zelcore.h"
 
 namespace CSC {
@@ -21,18 +21,6 @@ constexpr int kStagePixels = 256;
 constexpr int kWorkingPixelBytes = 16;
 
 bool IsYuv(zel::PixelFormat format) { return (format.properties & kYUV) != 0; }
-
-// The float layout the renderer converts a format's samples into: B G R A, or V U Y A with the
-// BT.601 or (matrix variant bits set) BT.709 matrix.
-int LayoutCode(zel::PixelFormat format) {
-    if (!IsYuv(format)) return kIRFormat_BGRA_32f;
-    return (format.properties & zel::pixelprops::kMatrixMask) != 0 ? kIRFormat_VUYA_32f_709 : kIRFormat_VUYA_32f;
-}
-
-bool IsWorkingFloatFormat(zel::PixelFormat format) {
-    return format == zel::kPixelFormat_BGRA_4444_32f || format == zel::kPixelFormat_VUYA_4444_32f ||
-           format == zel::kPixelFormat_VUYA_4444_32f_709;
-}
 
 std::shared_ptr<zel::TaggedColorSpace> TagsOf(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
     const zel::ColorSpace synchronized = zel::SynchronizeColorSpaceWithPixelFormat(colorSpace, format);
@@ -49,21 +37,6 @@ std::shared_ptr<IR::ColorSpace> RendererColorSpaceFor(const zel::TaggedColorSpac
     if (p == 9 && t == 18) return std::make_shared<IR::HLGColorSpace>();
     if (p == 12 && t == 16) return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(3).Primaries(), false);
     return nullptr;
-}
-
-struct FrameMemory {
-    unsigned char* base = nullptr;
-    int rowBytes = 0;
-};
-
-// Base address and row bytes of a frame the frame library just made.
-bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, FrameMemory& memory) {
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (!access || !access2D) return false;
-    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
-    memory.rowBytes = access2D->GetRowBytes();
-    return memory.base != nullptr;
 }
 
 }  // namespace
@@ -242,48 +215,30 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
 
     zel::InterfaceRef<zel::IVideoFrame> working = frame;
     zel::PixelFormat workingFormat = format;
-    int workingRowBytes = int(rowBytes);
-    if (!IsWorkingFloatFormat(format)) {
-        workingFormat = zel::kPixelFormat_BGRA_4444_32f;
-        if (zel::pixelprops::Depth(destinationPixelFormat.properties) == zel::pixelprops::kDepth32f &&
-            zel::pixelprops::Interleave(destinationPixelFormat.properties) == 0)
-            workingFormat = destinationPixelFormat;
-        zel::InterfaceRef<zel::IVideoFrame> created;
-        const int result =
-            VF::CreateVideoFrame(created, workingFormat, width, height, aspect, destinationColorSpace, false, false);
-        if (result < 0) return result;
-        FrameMemory memory;
-        if (!MemoryOf(created, memory)) return kResultFailure;
-        if (IR_Convert(base, workingRowBytes, IR_ZELPixelFormatToIRPixelFormat(format), memory.base, memory.rowBytes,
-                       LayoutCode(format), width, height, 4) != 0)
-            return kResultFailure;
-        working = created;
-        base = memory.base;
-        workingRowBytes = memory.rowBytes;
+    workingframes::FrameMemory memory{base, int(rowBytes)};
+    if (!workingframes::IsWorkingFloatFormat(format)) {
+        workingFormat = workingframes::WorkingFormatFor(destinationPixelFormat);
+        const int result = workingframes::ConvertIntoNewFrame(
+            memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat, workingframes::LayoutCode(format), width,
+            height, aspect, destinationColorSpace, working, memory);
+        if (result != 0) return result;
     }
 
     if (useOptimizedPath_ && useOptimized) {
-        RunOptimizedStage(base, workingRowBytes, width, height, IsYuv(format));
+        RunOptimizedStage(memory.base, memory.rowBytes, width, height, IsYuv(format));
     } else {
-        for (int y = 0; y < height; ++y)
-            RunGenericStage(reinterpret_cast<float*>(base + std::ptrdiff_t(y) * workingRowBytes), width);
+        for (int y = 0; y < height; ++y) RunGenericStage(memory.Row(y), width);
     }
 
-    zel::InterfaceRef<zel::IVideoFrame> result = working;
     if (!(workingFormat == destinationPixelFormat && (destinationPixelFormat == zel::kPixelFormat_BGRA_4444_32f ||
                                                       destinationPixelFormat == zel::kPixelFormat_VUYA_4444_32f))) {
-        zel::InterfaceRef<zel::IVideoFrame> output;
-        const int created = VF::CreateVideoFrame(output, destinationPixelFormat, width, height, aspect,
-                                                 destinationColorSpace, false, false);
-        if (created != 0) return created;
-        FrameMemory memory;
-        if (!MemoryOf(output, memory)) return kResultFailure;
-        if (IR_Convert(base, workingRowBytes, LayoutCode(destinationPixelFormat), memory.base, memory.rowBytes,
-                       IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, 4) != 0)
-            return kResultFailure;
-        result = output;
+        const int result = workingframes::ConvertIntoNewFrame(
+            memory, workingframes::LayoutCode(destinationPixelFormat), destinationPixelFormat,
+            IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, aspect, destinationColorSpace,
+            working, memory);
+        if (result != 0) return result;
     }
-    frame = result;
+    frame = working;
     return 0;
 }
 
