@@ -10,7 +10,7 @@ ICCToModelColorSpaceConverter::ICCToModelColorSpaceConverter(const zel::ColorSpa
                                                              const zel::ColorSpace& destination,
                                                              zel::PixelFormat destinationFormat,
                                                              const zel::ColorManagementSettings& settings)
-    : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady, settings) {
+    : ICCModelConverter(source, sourceFormat, destination, destinationFormat, settings) {
     iccProfile = KROW::GetKROProfileFromColorSpace(source);
     xyzProfile = KROW::GetXYZD65KROProfile();
     if (!iccProfile || !xyzProfile) return;
@@ -28,12 +28,8 @@ ICCToModelColorSpaceConverter::ICCToModelColorSpaceConverter(const zel::ColorSpa
     state = kConverterReady;
 }
 
-int ICCToModelColorSpaceConverter::ConvertBuffers(void*, int, void*, int, int, int, const zel::Guid*) {
-    return kResultNotAvailable;
-}
-
 int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid*) {
-    if (state == kConverterNotReady || (modelLinearConverter && !modelLinearConverter->IsReady())) return kResultFailure;
+    if (!CanConvert()) return kResultFailure;
     const zel::Rect bounds = frame->GetBounds();
     const zel::PixelFormat format = frame->GetPixelType();
     const zel::PixelAspectRatio aspect = frame->GetPixelAspectRatio();

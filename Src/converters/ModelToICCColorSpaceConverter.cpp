@@ -15,7 +15,7 @@ ModelToICCColorSpaceConverter::ModelToICCColorSpaceConverter(const zel::ColorSpa
                                                              const zel::ColorSpace& destination,
                                                              zel::PixelFormat destinationFormat,
                                                              const zel::ColorManagementSettings& settings)
-    : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady, settings) {
+    : ICCModelConverter(source, sourceFormat, destination, destinationFormat, settings) {
     if (destinationFormat.properties & zel::pixelprops::kYUV) return;
     iccProfile = KROW::GetKROProfileFromColorSpace(destination);
     xyzProfile = KROW::GetXYZD65KROProfile();
@@ -34,12 +34,8 @@ ModelToICCColorSpaceConverter::ModelToICCColorSpaceConverter(const zel::ColorSpa
     state = kConverterReady;
 }
 
-int ModelToICCColorSpaceConverter::ConvertBuffers(void*, int, void*, int, int, int, const zel::Guid*) {
-    return kResultNotAvailable;
-}
-
 int ModelToICCColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid*) {
-    if (state == kConverterNotReady || (modelLinearConverter && !modelLinearConverter->IsReady())) return kResultFailure;
+    if (!CanConvert()) return kResultFailure;
     const zel::Rect bounds = frame->GetBounds();
     const zel::PixelFormat format = frame->GetPixelType();
     const zel::PixelAspectRatio aspect = frame->GetPixelAspectRatio();

@@ -1,0 +1,48 @@
+// What the ICC-to-model and model-to-ICC converters keep: the engine side (the ICC profile, the
+// engine's XYZ D65 profile and the transform between them) and the model side (tags, linear
+// converter, reference-white scale and the matrix to or from XYZ).
+#pragma once
+
+#include <memory>
+
+#include "conversion/ColorSpaceConverterBase.h"
+#include "conversion/IColorSpaceConverter.h"
+#include "converters/LinearConverter.h"
+#include "krow.h"
+#include "renderer.h"
+
+namespace CSC {
+
+class ICCModelConverter : public IColorSpaceConverter, public ColorSpaceConverterBase {
+public:
+    // Raw buffers are not converted: always 0xA00F000C.
+    int ConvertBuffers(void*, int, void*, int, int, int, const zel::Guid*) override { return kResultNotAvailable; }
+
+    const KROW::ProfileHandle& ICCProfile() const { return iccProfile; }
+    const KROW::ProfileHandle& XYZProfile() const { return xyzProfile; }
+    const KROW::TransformHandle& Transform() const { return transform; }
+    const std::shared_ptr<zel::TaggedColorSpace>& ModelTags() const { return modelTags; }
+    const std::shared_ptr<LinearConverter>& ModelLinearConverter() const { return modelLinearConverter; }
+    const IR::CSMatrix& WhiteScale() const { return whiteScale; }
+    const IR::CSMatrix& ConversionMatrix() const { return conversionMatrix; }
+
+protected:
+    ICCModelConverter(const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const zel::ColorSpace& destination,
+                      zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings)
+        : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady, settings) {}
+
+    // The converter and its model side are both ready.
+    bool CanConvert() const {
+        return state == kConverterReady && (!modelLinearConverter || modelLinearConverter->IsReady());
+    }
+
+    KROW::ProfileHandle iccProfile;
+    KROW::ProfileHandle xyzProfile;
+    KROW::TransformHandle transform;
+    std::shared_ptr<zel::TaggedColorSpace> modelTags;
+    std::shared_ptr<LinearConverter> modelLinearConverter;
+    IR::CSMatrix whiteScale{1.0f};
+    IR::CSMatrix conversionMatrix{1.0f};
+};
+
+}  // namespace CSC
