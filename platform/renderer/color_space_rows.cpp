@@ -7,6 +7,7 @@
 // so that the processor always finds independent work. The kernels are compiled twice: for AVX2
 // with FMA, chosen once at run time when the processor has both, and for the baseline instruction
 // set.
+#include <atomic>
 #include <cstring>
 
 #include "renderer.h"
@@ -379,9 +380,11 @@ __attribute__((target("avx2,fma"))) void RowAVX2(const float* source, float* des
     RowBody<op>(source, destination, width, row);
 }
 
+std::atomic<bool> gForcePortable{false};
+
 bool HaveAVX2() {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return have;
+    return have && !gForcePortable.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -420,6 +423,14 @@ void CopyRow(const float* source, float* destination, int width) {
 }
 
 }  // namespace
+
+void ir_detail::UsePortableRowKernels(bool portable) {
+#if defined(IR_HAVE_AVX2_KERNELS)
+    gForcePortable.store(portable, std::memory_order_relaxed);
+#else
+    (void)portable;
+#endif
+}
 
 namespace IR {
 

@@ -96,3 +96,11 @@ int CheckBuffer(const void* pixels, int rowBytes, const FormatInfo& info, int wi
 constexpr int kChunkPixels = 256;
 
 }  // namespace ir_detail
+
+namespace ir_detail {
+
+// Tests force the portable row kernels of the colour-space classes with true, so that both
+// variants are checked on a processor that has AVX2 and FMA; false restores the run-time choice.
+void UsePortableRowKernels(bool portable);
+
+}  // namespace ir_detail

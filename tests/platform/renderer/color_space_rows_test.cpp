@@ -2,10 +2,14 @@
 // BT.2100 formulas evaluated in double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "renderer.h"
+#include "renderer/renderer_internal.h"
 
 namespace {
 
@@ -205,6 +209,158 @@ TEST(RendererRows, ToRec709AgreesWithTheFormulas) {
         }
     }
 }
+
+// Dense sweeps through both kernel variants: grey and single-channel pixels over the whole signed
+// range, linearly and in log steps (every segment edge of an approximation in log luminance is
+// crossed many times), and positive colours.
+enum class Kernels { kRunTimeChoice, kPortable };
+
+class RendererRowsSweep : public ::testing::TestWithParam<Kernels> {
+protected:
+    void SetUp() override { ir_detail::UsePortableRowKernels(GetParam() == Kernels::kPortable); }
+    void TearDown() override { ir_detail::UsePortableRowKernels(false); }
+};
+
+// R, G, B triples of a sweep over [lo, hi]: grey, each channel alone, then in log steps of 1/1024
+// of |v| from 2^-30 to hi with both signs, then pseudo-random positive colours up to hi.
+std::vector<double> SweepPixels(double lo, double hi) {
+    std::vector<double> values;
+    for (double v = lo; v <= hi; v += 1.0 / 8192) values.push_back(v);
+    for (double u = -30; u <= std::log2(hi); u += 1.0 / 1024) {
+        values.push_back(std::exp2(u));
+        if (lo < 0 && std::exp2(u) <= -lo) values.push_back(-std::exp2(u));
+    }
+    std::vector<double> rgb;
+    for (double v : values) {
+        rgb.insert(rgb.end(), {v, v, v});
+        rgb.insert(rgb.end(), {v, 0, 0});
+        rgb.insert(rgb.end(), {0, v, 0});
+        rgb.insert(rgb.end(), {0, 0, v});
+    }
+    std::uint32_t state = 99;
+    for (int i = 0; i < 60000; ++i)
+        for (int k = 0; k < 3; ++k) {
+            state = state * 1664525u + 1013904223u;
+            rgb.push_back(hi * double(state >> 8) / double(1u << 24));
+        }
+    return rgb;
+}
+
+// Largest |row - expected| over the code values that count (keep); codes in B G R A order, R, G, B
+// expected.
+struct SweepResult {
+    double worst = 0;
+    double at[3] = {};
+};
+
+SweepResult Measure(const std::vector<double>& rgb, const std::vector<float>& row, const std::vector<double>& expected,
+                    const std::vector<bool>& keep) {
+    SweepResult r;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        if (!keep[i]) continue;
+        const std::size_t pixel = i / 3, k = i % 3;
+        const double error = std::fabs(double(row[4 * pixel + 2 - k]) - expected[i]);
+        if (!(error <= r.worst)) {
+            r.worst = error;
+            std::copy(&rgb[3 * pixel], &rgb[3 * pixel] + 3, r.at);
+        }
+    }
+    return r;
+}
+
+// Whether the matrix output out[k] of in cancels more than 95 % of its terms, where float
+// rounding of the terms alone can exceed the bound after the encode.
+bool Cancels(const CSMatrix& m, const double* in, int k, double out) {
+    double terms = 0;
+    for (int j = 0; j < 3; ++j) terms += std::fabs(m(k, j) * in[j]);
+    return std::fabs(out) < 0.05 * terms;
+}
+
+std::vector<float> RowOf(const std::vector<double>& rgb) {
+    std::vector<float> row;
+    row.reserve(rgb.size() / 3 * 4);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        row.insert(row.end(), {float(rgb[i + 2]), float(rgb[i + 1]), float(rgb[i]), 1.0f});
+    return row;
+}
+
+// The row is converted in slices of a 1920-pixel line, as frames are.
+template <class F>
+void ConvertInLines(std::vector<float>& row, F convert) {
+    const int count = int(row.size() / 4);
+    for (int x = 0; x < count; x += 1920) convert(row.data() + 4 * x, std::min(1920, count - x));
+}
+
+TEST_P(RendererRowsSweep, FromRec709StaysWithinTheBound) {
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const std::vector<double> rgb = SweepPixels(-1.5, 3.0);
+    for (const RowCase& rc : {RowCase{"PQ", Target::kPQ, 203.0}, RowCase{"PQ1000", Target::kPQ, 1000.0},
+                              RowCase{"HLG", Target::kHLG, 203.0}, RowCase{"HLG1000", Target::kHLG, 1000.0}}) {
+        const IR::ColorSpace& space =
+            rc.target == Target::kPQ ? static_cast<const IR::ColorSpace&>(pq) : static_cast<const IR::ColorSpace&>(hlg);
+        const CSMatrix primaries = IR::ColorSpace::CalculateConversionMatrix(IR::Rec709ColorSpace(), space);
+        std::vector<float> row = RowOf(rgb);
+        ConvertInLines(row, [&](float* p, int width) {
+            space.ConvertPixelsFromRec709(p, p, width, false, CSMatrix(float(rc.scale)));
+        });
+        std::vector<double> expected(rgb.size());
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            // The kernel sees the float inputs.
+            const double v[3] = {double(float(rgb[i])), double(float(rgb[i + 1])), double(float(rgb[i + 2]))};
+            ExpectedFrom709(rc.target, v, rc.scale, primaries, &expected[i]);
+        }
+        // BT.709 to BT.2020 has no negative coefficient: nothing cancels.
+        const SweepResult r = Measure(rgb, row, expected, std::vector<bool>(rgb.size(), true));
+        EXPECT_LE(r.worst, kTolerance) << rc.name << " at " << r.at[0] << ", " << r.at[1] << ", " << r.at[2];
+        std::printf("%s max error %.3g\n", rc.name, r.worst);
+    }
+}
+
+TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const CSMatrix to709 = IR::ColorSpace::CalculateConversionMatrix(IR::Rec2020ColorSpace(), IR::Rec709ColorSpace());
+    const std::vector<double> rgb = SweepPixels(-1.0, 1.0);
+    for (int which = 0; which < 2; ++which) {
+        const IR::ColorSpace& space =
+            which == 0 ? static_cast<const IR::ColorSpace&>(pq) : static_cast<const IR::ColorSpace&>(hlg);
+        const double scale = 1.0 / 203.0;
+        std::vector<float> row = RowOf(rgb);
+        ConvertInLines(row, [&](float* p, int width) {
+            space.ConvertPixelsToRec709(p, p, width, false, CSMatrix(float(scale)));
+        });
+        std::vector<double> expected(rgb.size());
+        std::vector<bool> keep(rgb.size());
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            const double code[3] = {double(float(rgb[i])), double(float(rgb[i + 1])), double(float(rgb[i + 2]))};
+            double linear[3], moved[3];
+            if (which == 0) {
+                for (int k = 0; k < 3; ++k) linear[k] = PQDecode(code[k]);
+            } else {
+                double scene[3];
+                for (int k = 0; k < 3; ++k) scene[k] = HLGInverseOETF(code[k]);
+                const double factor = 1000.0 * std::pow(std::fabs(Luminance2020(scene)), 0.2);
+                for (int k = 0; k < 3; ++k) linear[k] = scene[k] * factor;
+            }
+            for (double& l : linear) l *= scale;
+            Apply(to709, linear, moved);
+            for (int k = 0; k < 3; ++k) {
+                expected[i + k] = BT1886Encode(moved[k]);
+                keep[i + k] = !Cancels(to709, linear, k, moved[k]);
+            }
+        }
+        const SweepResult r = Measure(rgb, row, expected, keep);
+        EXPECT_LE(r.worst, kTolerance) << (which == 0 ? "PQ" : "HLG") << " at " << r.at[0] << ", " << r.at[1]
+                                       << ", " << r.at[2];
+        std::printf("%s to BT.709 max error %.3g\n", which == 0 ? "PQ" : "HLG", r.worst);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep, ::testing::Values(Kernels::kRunTimeChoice, Kernels::kPortable),
+                         [](const ::testing::TestParamInfo<Kernels>& info) {
+                             return std::string(info.param == Kernels::kPortable ? "Portable" : "RunTimeChoice");
+                         });
 
 TEST(RendererRows, BT2020YUVRowsUseTheBT2020LumaWeights) {
     // ITU-R BT.2020-2 Table 4: Y' = 0.2627 R' + 0.6780 G' + 0.0593 B', C'B = (B' - Y') / 1.8814,
