@@ -65,9 +65,9 @@ template <int K>
 IR_INLINE void GammaDecode(vf* x) {
     vi sign[K];
     SplitSign<K>(x, sign);
-    Log2N<6, K>(x);
+    Log2N<5, K>(x);
     Scale<K>(x, 2.4f);
-    Exp2N<5, true, K>(x);
+    Exp2N<4, true, K>(x);
     RestoreSign<K>(x, sign);
 }
 template <int K>
@@ -77,19 +77,6 @@ IR_INLINE void GammaEncode(vf* x) {
     Log2N<6, K>(x);
     Scale<K>(x, 1.0f / 2.4f);
     Exp2N<5, false, K>(x);
-    RestoreSign<K>(x, sign);
-}
-
-// ST 2084 inverse EOTF of y = L / 10000, directly from the formula.
-template <int K>
-IR_INLINE void PQEncodeFormula(vf* x) {
-    vi sign[K];
-    SplitSign<K>(x, sign);
-    Log2N<5, K>(x);
-    Scale<K>(x, kPQ_m1);
-    Exp2N<5, false, K>(x);  // t = y^m1
-    IR_EACH x[k] = Log2NearOne((kPQ_c1 + kPQ_c2 * x[k]) / (1.0f + kPQ_c3 * x[k])) * kPQ_m2;
-    Exp2N<6, false, K>(x);
     RestoreSign<K>(x, sign);
 }
 
@@ -114,15 +101,29 @@ alignas(32) constexpr float kPQTable[kPQDegree + 1][8] = {
 };
 constexpr float kPQTableTop = 256.0f;  // 2^8
 
+// The ST 2084 inverse EOTF in two passes: the first leaves w + kLogOffset in the planes, with the
+// sign of y (w below -60 raised to -60, where the code is within 1e-6 of its value at 0); the
+// second evaluates the code from it. Shorter chains per pass let consecutive groups overlap.
+constexpr float kLogOffset = 64.0f;
+
 template <int K>
-IR_INLINE void PQEncodeTable(vf* x) {
+IR_INLINE void PQLog(vf* x, vi& above) {
     vi sign[K];
+    IR_EACH above |= Abs(x[k]) > kPQTableTop;
     SplitSign<K>(x, sign);
     Log2N<4, K>(x);
+    IR_EACH x[k] = WithSign(Max(x[k], Splat(-60.0f)) + kLogOffset, sign[k]);
+}
+
+template <int K>
+IR_INLINE void PQFromLogTable(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
     vf u[K];
     vi segment[K];
     IR_EACH {
-        const vf s = Min(Max(x[k] * 0.125f + 7.0f, Splat(0.0f)), Splat(7.99999952f));
+        // (w + kLogOffset) / 8 - 1 = w / 8 + 7
+        const vf s = Min(Max(x[k] * 0.125f - 1.0f, Splat(0.0f)), Splat(7.99999952f));
         segment[k] = __builtin_convertvector(s, vi);
         u[k] = 2.0f * (s - __builtin_convertvector(segment[k], vf)) - 1.0f;
     }
@@ -133,14 +134,16 @@ IR_INLINE void PQEncodeTable(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
+// Directly from the formula, for chunks with a value above the table.
 template <int K>
-IR_INLINE void PQEncode(vf* x) {
-    vi above = {};
-    IR_EACH above |= Abs(x[k]) > kPQTableTop;
-    if (AnyLane(above))
-        PQEncodeFormula<K>(x);
-    else
-        PQEncodeTable<K>(x);
+IR_INLINE void PQFromLogFormula(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    IR_EACH x[k] = (x[k] - kLogOffset) * kPQ_m1;
+    Exp2N<5, false, K>(x);  // t = y^m1
+    IR_EACH x[k] = Log2NearOne((kPQ_c1 + kPQ_c2 * x[k]) / (1.0f + kPQ_c3 * x[k])) * kPQ_m2;
+    Exp2N<6, false, K>(x);
+    RestoreSign<K>(x, sign);
 }
 
 // ST 2084 EOTF: y = L / 10000 of a code. Bright codes make c2 - c3 code^(1/m2) a small difference
@@ -312,13 +315,19 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             });
             LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
             break;
-        case Op::kGammaToPQ:
+        case Op::kGammaToPQ: {
             FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
             });
-            LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncode<kLanes>(x); });
+            vi above = {};
+            Pass(c, [&above](vf* x, int) IR_INLINE_LAMBDA { PQLog<kLanes>(x, above); });
+            if (AnyLane(above))
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogFormula<kLanes>(x); });
+            else
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogTable<kLanes>(x); });
             break;
+        }
         case Op::kPQToGamma:
             FirstPass(source, c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
             LastPass(c, destination, [m](vf* x, int) IR_INLINE_LAMBDA {
