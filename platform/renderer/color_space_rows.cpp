@@ -80,24 +80,21 @@ IR_INLINE void GammaEncode(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
-// The same as a function of w = log2(y): eight Chebyshev fits of degree 6, each over 8 units of w
-// from -56 to 8, coefficients (highest first) in x = (w - centre) / 4; largest error 8.2e-8. Below
-// w = -56 (y < 1.4e-17) the curve is within 5e-7 of its value there. Above w = 8 (y > 256) the
-// blocks that need it take the formula.
-constexpr int kPQDegree = 5;
-alignas(32) constexpr float kPQTable[kPQDegree + 1][8] = {
-    {5.9521668e-9f, 1.25695661e-7f, 3.97059324e-6f, 6.55302507e-5f, -0.000137250432f, -6.3207884e-5f,
-     0.00025943843f, -8.37152956e-5f},
-    {2.44337749e-8f, 4.14943409e-7f, 1.19774041e-5f, 0.000266001943f, 0.000634600751f, -0.00199937969f,
-     0.000349842311f, 0.000865423992f},
-    {8.2289038e-8f, 1.01483828e-6f, 2.41828167e-5f, 0.000670725261f, 0.00571774493f, -0.000197444633f,
-     -0.00930314353f, -0.00173117102f},
-    {2.65539189e-7f, 2.36941666e-6f, 4.42125936e-5f, 0.00124841225f, 0.0178833616f, 0.0473684254f,
-     0.00747469015f, -0.0271588888f},
-    {6.94602669e-7f, 4.35800241e-6f, 5.94097236e-5f, 0.00152131791f, 0.0292110818f, 0.171656119f, 0.300504689f,
-     0.244941361f},
-    {1.82859037e-6f, 5.6147856e-6f, 4.52443784e-5f, 0.000931907085f, 0.0209794427f, 0.200311173f,
-     0.700715726f, 1.26942024f},
+// The same as a function of w = log2(y): four Chebyshev fits of degree 7, each over 16 units of w
+// from -56 to 8, coefficients (highest first) in x = (w - centre) / 8; largest error 2.6e-6. Four
+// segments fit one 128-bit lane, so the AVX2 kernel looks them up with an in-lane permute, which
+// costs far less than a cross-lane one. Below w = -56 (y < 1.4e-17) the curve is within 1.3e-6 of
+// its value there. Above w = 8 (y > 256) the chunks that need it take the formula.
+constexpr int kPQDegree = 7;
+constexpr float kPQTable[kPQDegree + 1][4] = {
+    {2.40814586e-07f, 9.29828457e-05f, 0.00166015397f, 0.000370198308f},
+    {5.54153928e-07f, 0.000322551117f, 0.000294960017f, -0.00190272392f},
+    {7.00148235e-07f, 0.000601763371f, -0.0121962754f, 0.000809965015f},
+    {1.21734399e-06f, 0.000893069897f, -0.0121452194f, 0.017560998f},
+    {2.13676753e-06f, 0.00107090711f, 0.0488831624f, -0.046985589f},
+    {2.94434562e-06f, 0.000954424206f, 0.148454487f, -0.0639926419f},
+    {3.20360846e-06f, 0.000579568325f, 0.167841837f, 0.580393314f},
+    {2.90070011e-06f, 0.00018897267f, 0.0742862076f, 0.999999344f},
 };
 constexpr float kPQTableTop = 256.0f;  // 2^8
 
@@ -115,22 +112,37 @@ IR_INLINE void PQLog(vf* x, vi& above) {
     IR_EACH x[k] = WithSign(Max(x[k], Splat(-60.0f)) + kLogOffset, sign[k]);
 }
 
-template <int K>
+// Entry index (0 to 3) of the four-entry table repeated in both halves of table.
+template <bool kAVX2>
+IR_INLINE vf LookUp4(vf table, vi index) {
+    if constexpr (kAVX2) {
+        vf r;
+        asm("vpermilps %2, %1, %0" : "=x"(r) : "x"(table), "x"(index));
+        return r;
+    } else {
+        return __builtin_shuffle(table, index);
+    }
+}
+
+template <int K, bool kAVX2>
 IR_INLINE void PQFromLogTable(vf* x) {
     vi sign[K];
     SplitSign<K>(x, sign);
     vf u[K];
     vi segment[K];
     IR_EACH {
-        // (w + kLogOffset) / 8 - 1 = w / 8 + 7
-        const vf s = Min(Max(x[k] * 0.125f - 1.0f, Splat(0.0f)), Splat(7.99999952f));
+        // (w + kLogOffset) / 16 - 0.5 = w / 16 + 3.5
+        const vf s = Min(Max(x[k] * 0.0625f - 0.5f, Splat(0.0f)), Splat(3.99999976f));
         segment[k] = __builtin_convertvector(s, vi);
         u[k] = 2.0f * (s - __builtin_convertvector(segment[k], vf)) - 1.0f;
     }
     vf table[kPQDegree + 1];
-    for (int i = 0; i <= kPQDegree; ++i) table[i] = Load(kPQTable[i]);
-    IR_EACH x[k] = __builtin_shuffle(table[0], segment[k]);
-    for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + __builtin_shuffle(table[i], segment[k]);
+    for (int i = 0; i <= kPQDegree; ++i) {
+        const float* t = kPQTable[i];
+        table[i] = vf{t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]};
+    }
+    IR_EACH x[k] = LookUp4<kAVX2>(table[0], segment[k]);
+    for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<kAVX2>(table[i], segment[k]);
     RestoreSign<K>(x, sign);
 }
 
@@ -305,7 +317,7 @@ IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, vf* x) {
     }
 }
 
-template <Op op>
+template <Op op, bool kAVX2>
 IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const vf* m) {
     switch (op) {
         case Op::kGammaToGamma:
@@ -325,7 +337,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             if (AnyLane(above))
                 LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogFormula<kLanes>(x); });
             else
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogTable<kLanes>(x); });
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogTable<kLanes, kAVX2>(x); });
             break;
         }
         case Op::kPQToGamma:
@@ -358,27 +370,27 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
     }
 }
 
-template <Op op>
+template <Op op, bool kAVX2>
 IR_INLINE void RowBody(const float* source, float* destination, int width, const Row& row) {
     vf m[9];
     for (int i = 0; i < 9; ++i) m[i] = Splat(row.m[i]);
     ChunkPlanes c;
     int x = 0;
     for (; x + kChunk <= width; x += kChunk) {
-        Process<op>(source + 4 * x, c, destination + 4 * x, m);
+        Process<op, kAVX2>(source + 4 * x, c, destination + 4 * x, m);
     }
     if (x < width) {
         float tail[4 * kChunk] = {};
         const std::size_t bytes = std::size_t(width - x) * 16;
         std::memcpy(tail, source + 4 * x, bytes);
-        Process<op>(tail, c, tail, m);
+        Process<op, kAVX2>(tail, c, tail, m);
         std::memcpy(destination + 4 * x, tail, bytes);
     }
 }
 
 template <Op op>
 void RowBaseline(const float* source, float* destination, int width, const Row& row) {
-    RowBody<op>(source, destination, width, row);
+    RowBody<op, false>(source, destination, width, row);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -386,7 +398,7 @@ void RowBaseline(const float* source, float* destination, int width, const Row& 
 template <Op op>
 __attribute__((target("avx2,fma"))) void RowAVX2(const float* source, float* destination, int width,
                                                   const Row& row) {
-    RowBody<op>(source, destination, width, row);
+    RowBody<op, true>(source, destination, width, row);
 }
 
 std::atomic<bool> gForcePortable{false};
