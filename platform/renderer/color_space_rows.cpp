@@ -62,13 +62,23 @@ IR_INLINE void Scale(vf* x, float factor) {
 // BT.1886 with black at 0: L = V^2.4, and its inverse. The decode runs at full float accuracy:
 // the matrix that follows may cancel large terms, and its error is what the encode then sees.
 template <int K>
-IR_INLINE void GammaDecode(vf* x) {
+IR_INLINE void GammaDecodeSigned(vf* x) {
     vi sign[K];
     SplitSign<K>(x, sign);
     Log2N<5, K>(x);
     Scale<K>(x, 2.4f);
     Exp2N<4, true, K>(x);
     RestoreSign<K>(x, sign);
+}
+// The common case of groups without a negative value (or -0): no sign to carry, and the range
+// limits (NaN to the low one) go on the input, where they replace those of the exp2.
+template <int K>
+IR_INLINE void GammaDecode(vf* x) {
+    if (AnySignBit<K>(x)) return GammaDecodeSigned<K>(x);
+    IR_EACH x[k] = Min(Max(x[k], Splat(0x1p-50f)), Splat(0x1p50f));
+    Log2N<5, K>(x);
+    Scale<K>(x, 2.4f);
+    Exp2N<4, false, K, false>(x);
 }
 template <int K>
 IR_INLINE void GammaEncode(vf* x) {
@@ -96,21 +106,9 @@ constexpr float kPQTable[kPQDegree + 1][4] = {
     {3.20360846e-06f, 0.000579568325f, 0.167841837f, 0.580393314f},
     {2.90070011e-06f, 0.00018897267f, 0.0742862076f, 0.999999344f},
 };
-constexpr float kPQTableTop = 256.0f;  // 2^8
-
-// The ST 2084 inverse EOTF in two passes: the first leaves w + kLogOffset in the planes, with the
-// sign of y (w below -60 raised to -60, where the code is within 1e-6 of its value at 0); the
-// second evaluates the code from it. Shorter chains per pass let consecutive groups overlap.
-constexpr float kLogOffset = 64.0f;
-
-template <int K>
-IR_INLINE void PQLog(vf* x, vi& above) {
-    vi sign[K];
-    IR_EACH above |= Abs(x[k]) > kPQTableTop;
-    SplitSign<K>(x, sign);
-    Log2N<4, K>(x);
-    IR_EACH x[k] = WithSign(Max(x[k], Splat(-60.0f)) + kLogOffset, sign[k]);
-}
+// Chunks with a value of at least kPQTableTop take the formula; below it, w < 7.995, which keeps
+// the segment index within the table without a clamp.
+constexpr float kPQTableTop = 255.0f;
 
 // Entry index (0 to 3) of the four-entry table repeated in both halves of table.
 template <bool kAVX2>
@@ -124,15 +122,16 @@ IR_INLINE vf LookUp4(vf table, vi index) {
     }
 }
 
-template <int K, bool kAVX2>
-IR_INLINE void PQFromLogTable(vf* x) {
+// kSigned false: the caller guarantees that no value has its sign bit set.
+template <int K, bool kAVX2, bool kSigned>
+IR_INLINE void PQEncodeTable(vf* x) {
     vi sign[K];
-    SplitSign<K>(x, sign);
+    if (kSigned) SplitSign<K>(x, sign);
+    Log2N<4, K>(x);
     vf u[K];
     vi segment[K];
     IR_EACH {
-        // (w + kLogOffset) / 16 - 0.5 = w / 16 + 3.5
-        const vf s = Min(Max(x[k] * 0.0625f - 0.5f, Splat(0.0f)), Splat(3.99999976f));
+        const vf s = Max(x[k] * 0.0625f + 3.5f, Splat(0.0f));
         segment[k] = __builtin_convertvector(s, vi);
         u[k] = 2.0f * (s - __builtin_convertvector(segment[k], vf)) - 1.0f;
     }
@@ -143,15 +142,16 @@ IR_INLINE void PQFromLogTable(vf* x) {
     }
     IR_EACH x[k] = LookUp4<kAVX2>(table[0], segment[k]);
     for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<kAVX2>(table[i], segment[k]);
-    RestoreSign<K>(x, sign);
+    if (kSigned) RestoreSign<K>(x, sign);
 }
 
 // Directly from the formula, for chunks with a value above the table.
 template <int K>
-IR_INLINE void PQFromLogFormula(vf* x) {
+IR_INLINE void PQEncodeFormula(vf* x) {
     vi sign[K];
     SplitSign<K>(x, sign);
-    IR_EACH x[k] = (x[k] - kLogOffset) * kPQ_m1;
+    Log2N<5, K>(x);
+    Scale<K>(x, kPQ_m1);
     Exp2N<5, false, K>(x);  // t = y^m1
     IR_EACH x[k] = Log2NearOne((kPQ_c1 + kPQ_c2 * x[k]) / (1.0f + kPQ_c3 * x[k])) * kPQ_m2;
     Exp2N<6, false, K>(x);
@@ -190,19 +190,19 @@ IR_INLINE void PQDecode(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
-// BT.2100 HLG OETF of |e| with the sign kept.
-template <int K>
+// BT.2100 HLG OETF of |e| with the sign kept; kSigned false: no value has its sign bit set.
+template <int K, bool kSigned>
 IR_INLINE void HLGOETF(vf* x) {
     vi sign[K];
     vf low[K], high[K];
-    SplitSign<K>(x, sign);
+    if (kSigned) SplitSign<K>(x, sign);
     IR_EACH {
         low[k] = Sqrt(3.0f * x[k]);
         high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
     }
-    Log2N<5, K>(high);
+    Log2N<4, K>(high);
     IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), low[k], (kHLG_a * kLn2) * high[k] + kHLG_c);
-    RestoreSign<K>(x, sign);
+    if (kSigned) RestoreSign<K>(x, sign);
 }
 
 template <int K>
@@ -304,9 +304,9 @@ IR_INLINE void LuminanceFactors(ChunkPlanes& c, float exponent) {
     constexpr int K = kChunk / 8;
     vf y[K];
     IR_EACH y[k] = Abs(kYr * Load(c.r + 8 * k) + kYg * Load(c.g + 8 * k) + kYb * Load(c.b + 8 * k));
-    Log2N<5, K>(y);
+    Log2N<4, K>(y);
     Scale<K>(y, exponent);
-    Exp2N<5, false, K>(y);
+    Exp2N<4, false, K>(y);
     IR_EACH Store(c.factor + 8 * k, y[k]);
 }
 
@@ -328,16 +328,18 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
             break;
         case Op::kGammaToPQ: {
-            FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
+            vi above = {}, signs = {};
+            FirstPass(source, c, [m, &above, &signs](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
+                for (int k = 0; k < kLanes; ++k) above |= Abs(x[k]) >= kPQTableTop, signs |= (vi)x[k];
             });
-            vi above = {};
-            Pass(c, [&above](vf* x, int) IR_INLINE_LAMBDA { PQLog<kLanes>(x, above); });
             if (AnyLane(above))
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogFormula<kLanes>(x); });
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
+            else if (AnyLane(signs < 0))
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeTable<kLanes, kAVX2, true>(x); });
             else
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQFromLogTable<kLanes, kAVX2>(x); });
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeTable<kLanes, kAVX2, false>(x); });
             break;
         }
         case Op::kPQToGamma:
@@ -347,17 +349,26 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
                 GammaEncode<kLanes>(x);
             });
             break;
-        case Op::kGammaToHLG:
-            FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
+        case Op::kGammaToHLG: {
+            vi signs = {};
+            FirstPass(source, c, [m, &signs](vf* x, int) IR_INLINE_LAMBDA {
                 GammaDecode<kLanes>(x);
                 ApplyMatrix<kGroups>(x, m);
+                for (int k = 0; k < kLanes; ++k) signs |= (vi)x[k];
             });
             LuminanceFactors(c, (1.0f - kHLGGamma) / kHLGGamma);
-            LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
-                ApplyFactors(c, i, x);
-                HLGOETF<kLanes>(x);
-            });
+            if (AnyLane(signs < 0))
+                LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                    ApplyFactors(c, i, x);
+                    HLGOETF<kLanes, true>(x);
+                });
+            else
+                LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                    ApplyFactors(c, i, x);
+                    HLGOETF<kLanes, false>(x);
+                });
             break;
+        }
         case Op::kHLGToGamma:
             FirstPass(source, c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
             LuminanceFactors(c, kHLGGamma - 1.0f);

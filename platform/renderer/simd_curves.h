@@ -37,6 +37,14 @@ IR_INLINE bool AnyLane(vi mask) {
     return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
 
+// Whether any lane of the K vectors has its sign bit set (-0 included).
+template <int K>
+IR_INLINE bool AnySignBit(const vf* x) {
+    vi bits = (vi)x[0];
+    for (int k = 1; k < K; ++k) bits |= (vi)x[k];
+    return AnyLane(bits < 0);
+}
+
 IR_INLINE vf Sqrt(vf x) {
     vf r;
     for (int k = 0; k < 8; ++k) r[k] = __builtin_sqrtf(x[k]);
@@ -238,12 +246,14 @@ IR_INLINE void Log2N(vf* x) {
     IR_EACH x[k] = __builtin_convertvector(e[k], vf) + f[k] * p[k];
 }
 
-template <int Degree, bool kClampHigh, int K>
+// kClampLow false: the caller guarantees y >= -125.
+template <int Degree, bool kClampHigh, int K, bool kClampLow = true>
 IR_INLINE void Exp2N(vf* y) {
     const vf shifter = Splat(12582912.0f);
     vf shifted[K], f[K], p[K];
     IR_EACH {
-        vf v = Max(y[k], Splat(-125.0f));
+        vf v = y[k];
+        if (kClampLow) v = Max(v, Splat(-125.0f));
         if (kClampHigh) v = Min(v, Splat(127.0f));
         shifted[k] = v + shifter;
         f[k] = v - (shifted[k] - shifter);
