@@ -90,21 +90,21 @@ IR_INLINE void GammaEncode(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
-// The same as a function of w = log2(y): four Chebyshev fits of degree 7, each over 16 units of w
-// from -56 to 8, coefficients (highest first) in x = (w - centre) / 8; largest error 2.6e-6. Four
+// The same as a function of w = log2(y): four Chebyshev fits of degree 7, each over 14 units of w
+// from -48 to 8, coefficients (highest first) in x = (w - centre) / 7; largest error 1.9e-6. Four
 // segments fit one 128-bit lane, so the AVX2 kernel looks them up with an in-lane permute, which
-// costs far less than a cross-lane one. Below w = -56 (y < 1.4e-17) the curve is within 1.3e-6 of
+// costs far less than a cross-lane one. Below w = -48 (y < 3.6e-15) the curve is within 2.2e-6 of
 // its value there. Above w = 8 (y > 256) the chunks that need it take the formula.
 constexpr int kPQDegree = 7;
 constexpr float kPQTable[kPQDegree + 1][4] = {
-    {2.40814586e-07f, 9.29828457e-05f, 0.00166015397f, 0.000370198308f},
-    {5.54153928e-07f, 0.000322551117f, 0.000294960017f, -0.00190272392f},
-    {7.00148235e-07f, 0.000601763371f, -0.0121962754f, 0.000809965015f},
-    {1.21734399e-06f, 0.000893069897f, -0.0121452194f, 0.017560998f},
-    {2.13676753e-06f, 0.00107090711f, 0.0488831624f, -0.046985589f},
-    {2.94434562e-06f, 0.000954424206f, 0.148454487f, -0.0639926419f},
-    {3.20360846e-06f, 0.000579568325f, 0.167841837f, 0.580393314f},
-    {2.90070011e-06f, 0.00018897267f, 0.0742862076f, 0.999999344f},
+    {1.91825848e-06f, -8.20012792e-05f, 0.000357239565f, 0.000176829039f},
+    {4.67521795e-06f, 0.000157517788f, 0.00180390023f, -0.000713193498f},
+    {6.3622947e-06f, 0.00134406099f, -0.00313963764f, -0.000311905489f},
+    {1.05802146e-05f, 0.0032886283f, -0.0181216076f, 0.010353242f},
+    {1.68398037e-05f, 0.00517421262f, 0.00997120142f, -0.0255276076f},
+    {2.0358355e-05f, 0.00568758277f, 0.143209055f, -0.0612211898f},
+    {1.83954671e-05f, 0.00400945824f, 0.259074658f, 0.492035568f},
+    {1.07993883e-05f, 0.00140228646f, 0.160354644f, 1.07146144f},
 };
 // Chunks with a value of at least kPQTableTop take the formula; below it, w < 7.995, which keeps
 // the segment index within the table without a clamp.
@@ -131,7 +131,7 @@ IR_INLINE void PQEncodeTable(vf* x) {
     vf u[K];
     vi segment[K];
     IR_EACH {
-        const vf s = Max(x[k] * 0.0625f + 3.5f, Splat(0.0f));
+        const vf s = Max(x[k] * (1.0f / 14.0f) + (48.0f / 14.0f), Splat(0.0f));
         segment[k] = __builtin_convertvector(s, vi);
         u[k] = 2.0f * (s - __builtin_convertvector(segment[k], vf)) - 1.0f;
     }
