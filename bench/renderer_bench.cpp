@@ -66,6 +66,32 @@ BENCHMARK(BM_Rec709ToPQInPlace)->Unit(benchmark::kMillisecond);
 void BM_Rec709ToHLGInPlace(benchmark::State& state) { RunFromRec709(state, IR::HLGColorSpace()); }
 BENCHMARK(BM_Rec709ToHLGInPlace)->Unit(benchmark::kMillisecond);
 
+// The way back, as the optimized path runs it for an HDR source: out of place from a frame coded
+// once, so every iteration decodes the same samples.
+void RunToRec709(benchmark::State& state, const IR::ColorSpace& space) {
+    std::vector<float> coded = TestFrame(kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        float* row = coded.data() + std::size_t(y) * kW * 4;
+        space.ConvertPixelsFromRec709(row, row, kW, false, IR::CSMatrix(203.0f));
+    }
+    std::vector<float> decoded(coded.size());
+    const IR::CSMatrix scale(1.0f / 203.0f);
+    for (auto _ : state) {
+        for (int y = 0; y < kH; ++y) {
+            const std::size_t offset = std::size_t(y) * kW * 4;
+            space.ConvertPixelsToRec709(coded.data() + offset, decoded.data() + offset, kW, false, scale);
+        }
+        benchmark::ClobberMemory();
+    }
+    csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
+}
+
+void BM_PQToRec709(benchmark::State& state) { RunToRec709(state, IR::PQColorSpace(false, false)); }
+BENCHMARK(BM_PQToRec709)->Unit(benchmark::kMillisecond);
+
+void BM_HLGToRec709(benchmark::State& state) { RunToRec709(state, IR::HLGColorSpace()); }
+BENCHMARK(BM_HLGToRec709)->Unit(benchmark::kMillisecond);
+
 void BM_ScaleConvert1080To720FloatQuality4(benchmark::State& state) {
     const std::vector<float> source = TestFrame(kW, kH);
     std::vector<float> destination(std::size_t(1280) * 720 * 4);
