@@ -31,6 +31,16 @@ protected:
                       zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings)
         : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady, settings) {}
 
+    // The engine side: the profile of iccColorSpace, the XYZ D65 profile and the transform between
+    // them (towards XYZ when iccIsSource). False when a profile is missing (the handles stay as
+    // obtained) or the two cannot be joined (all three empty).
+    bool JoinEngineSide(const zel::ColorSpace& iccColorSpace, bool iccIsSource);
+    // The model side: tags for the pixel format, the linear converter (direction encodes into the
+    // model or decodes out of it) and the matrix with the reference-white scale. False when the
+    // primaries or the white point are not in the tables.
+    bool BuildModelSide(const zel::ColorSpace& model, zel::PixelFormat modelFormat, int direction,
+                        const zel::ColorManagementSettings& settings);
+
     // The converter and its model side are both ready.
     bool CanConvert() const {
         return state == kConverterReady && (!modelLinearConverter || modelLinearConverter->IsReady());

@@ -11,20 +11,8 @@ ICCToModelColorSpaceConverter::ICCToModelColorSpaceConverter(const zel::ColorSpa
                                                              zel::PixelFormat destinationFormat,
                                                              const zel::ColorManagementSettings& settings)
     : ICCModelConverter(source, sourceFormat, destination, destinationFormat, settings) {
-    iccProfile = KROW::GetKROProfileFromColorSpace(source);
-    xyzProfile = KROW::GetXYZD65KROProfile();
-    if (!iccProfile || !xyzProfile) return;
-    transform = KROW::GetKROTransform(iccProfile, xyzProfile);
-    if (!transform) {
-        iccProfile.reset();
-        xyzProfile.reset();
-        return;
-    }
-    modelTags = iccmodel::ModelTagsOf(destination, destinationFormat);
-    if ((destinationFormat.properties & zel::pixelprops::kYUV) || !destination.isLinear)
-        modelLinearConverter = std::make_shared<LinearConverter>(*modelTags, destinationFormat, destination.isLinear != 0,
-                                                                 LinearConverter::kEncode);
-    if (!iccmodel::ModelMatrix(*modelTags, true, settings, whiteScale, conversionMatrix)) return;
+    if (!JoinEngineSide(source, true)) return;
+    if (!BuildModelSide(destination, destinationFormat, LinearConverter::kEncode, settings)) return;
     state = kConverterReady;
 }
 

@@ -17,20 +17,8 @@ ModelToICCColorSpaceConverter::ModelToICCColorSpaceConverter(const zel::ColorSpa
                                                              const zel::ColorManagementSettings& settings)
     : ICCModelConverter(source, sourceFormat, destination, destinationFormat, settings) {
     if (destinationFormat.properties & zel::pixelprops::kYUV) return;
-    iccProfile = KROW::GetKROProfileFromColorSpace(destination);
-    xyzProfile = KROW::GetXYZD65KROProfile();
-    if (!iccProfile || !xyzProfile) return;
-    transform = KROW::GetKROTransform(xyzProfile, iccProfile);
-    if (!transform) {
-        iccProfile.reset();
-        xyzProfile.reset();
-        return;
-    }
-    modelTags = iccmodel::ModelTagsOf(source, sourceFormat);
-    if ((sourceFormat.properties & zel::pixelprops::kYUV) || !source.isLinear)
-        modelLinearConverter =
-            std::make_shared<LinearConverter>(*modelTags, sourceFormat, source.isLinear != 0, LinearConverter::kDecode);
-    if (!iccmodel::ModelMatrix(*modelTags, false, settings, whiteScale, conversionMatrix)) return;
+    if (!JoinEngineSide(destination, false)) return;
+    if (!BuildModelSide(source, sourceFormat, LinearConverter::kDecode, settings)) return;
     state = kConverterReady;
 }
 
