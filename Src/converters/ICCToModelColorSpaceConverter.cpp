@@ -62,14 +62,9 @@ int ICCToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
         }
     }
 
-    if (!(workingFormat == destinationPixelFormat && (destinationPixelFormat == zel::kPixelFormat_BGRA_4444_32f ||
-                                                      destinationPixelFormat == zel::kPixelFormat_VUYA_4444_32f))) {
-        const int result = workingframes::ConvertIntoNewFrame(
-            memory, workingframes::LayoutCode(destinationPixelFormat), destinationPixelFormat,
-            IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, aspect, destinationColorSpace,
-            working, memory);
-        if (result != 0) return result;
-    }
+    const int result = workingframes::ResultInDestinationFormat(memory, workingFormat, destinationPixelFormat, width,
+                                                                 height, aspect, destinationColorSpace, working);
+    if (result != 0) return result;
     frame = working;
     return 0;
 }

@@ -57,5 +57,18 @@ int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelF
     return 0;
 }
 
+int ResultInDestinationFormat(const FrameMemory& working, zel::PixelFormat workingFormat,
+                              zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
+                              const zel::ColorSpace& destinationColorSpace,
+                              zel::InterfaceRef<zel::IVideoFrame>& result) {
+    if (workingFormat == destinationFormat &&
+        (destinationFormat == zel::kPixelFormat_BGRA_4444_32f || destinationFormat == zel::kPixelFormat_VUYA_4444_32f))
+        return 0;
+    FrameMemory output;
+    return ConvertIntoNewFrame(working, LayoutCode(destinationFormat), destinationFormat,
+                               IR_ZELPixelFormatToIRPixelFormat(destinationFormat), width, height, aspect,
+                               destinationColorSpace, result, output);
+}
+
 }  // namespace workingframes
 }  // namespace CSC

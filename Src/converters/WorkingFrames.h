@@ -39,5 +39,13 @@ int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelF
                         int width, int height, zel::PixelAspectRatio aspect, const zel::ColorSpace& colorSpace,
                         zel::InterfaceRef<zel::IVideoFrame>& created, FrameMemory& memory);
 
+// The result frame of a model-side conversion whose float samples (in the destination's layout)
+// stand in working: the working frame itself when it already is float B G R A or V U Y A of the
+// destination format, else a new frame of the destination format. Returns as ConvertIntoNewFrame.
+int ResultInDestinationFormat(const FrameMemory& working, zel::PixelFormat workingFormat,
+                              zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
+                              const zel::ColorSpace& destinationColorSpace,
+                              zel::InterfaceRef<zel::IVideoFrame>& result);
+
 }  // namespace workingframes
 }  // namespace CSC
