@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/ConverterCache.h"
+#include "conversion/rendezvous.h"
 
 namespace {
 
@@ -17,26 +18,6 @@ constexpr int kThreads = 8;
 constexpr int kKeys = 24;
 constexpr int kRounds = 6;
 
-// Waits until `count` threads are inside at once; gives up after a while so a fault fails the
-// test instead of hanging it.
-class Rendezvous {
-public:
-    explicit Rendezvous(int count) : count_(count) {}
-    bool Arrive() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (++arrived_ >= count_) {
-            condition_.notify_all();
-            return true;
-        }
-        return condition_.wait_for(lock, std::chrono::seconds(20), [this] { return arrived_ >= count_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    const int count_;
-    int arrived_ = 0;
-};
 
 // The first conversion of every thread meets all the others inside ConvertBuffers, which is
 // possible only when no thread holds the cache lock while it converts.

@@ -11,30 +11,13 @@
 
 #include "CSC/ColorSpaceQueries.h"
 #include "conversion/PrepareConversion.h"
+#include "conversion/rendezvous.h"
 
 namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 5;
 
-class Rendezvous {
-public:
-    explicit Rendezvous(int count) : count_(count) {}
-    bool Arrive() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (++arrived_ >= count_) {
-            condition_.notify_all();
-            return true;
-        }
-        return condition_.wait_for(lock, std::chrono::seconds(20), [this] { return arrived_ >= count_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    const int count_;
-    int arrived_ = 0;
-};
 
 // Answers with its own id; the first call of each thread waits inside until all threads are
 // inside, which only happens when the front end converts outside the cache lock.
