@@ -2,11 +2,14 @@
 // BT.709 (BT.1886, gamma 2.4) and each class's encoding, with an extra linear-light matrix.
 // Every curve is extended to negative values with odd symmetry; alpha is never touched.
 //
-// A row is taken in chunks of 64 pixels, turned into planes, run through a few short passes and
-// turned back; each pass handles two groups of eight pixels per step, their channels in lockstep,
-// so that the processor always finds independent work. The kernels are compiled twice: for AVX2
-// with FMA, chosen once at run time when the processor has both, and for the baseline instruction
-// set.
+// A row is taken in chunks of 64 pixels, turned into planes, run through a series of short
+// passes and turned back. Each pass runs one step of the chain (a logarithm, an exponential, the
+// matrix, a table) on two groups of eight pixels at a time, their channels in lockstep. The
+// kernels are bound by how many vector instructions the processor has in flight: one long chain
+// per pass leaves it waiting on latency, while short passes let it overlap consecutive groups.
+// They are compiled twice: for AVX2 with FMA, chosen once at run time when the processor has
+// both, and for the baseline instruction set.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -40,6 +43,7 @@ constexpr float kLn2 = 0.69314718055994531f;
 
 struct Row {
     float m[9];  // linear-light matrix on (R, G, B)
+    bool nonnegative;     // no coefficient below 0: nonnegative inputs give nonnegative outputs
 };
 
 // Channel-wise curves over K vectors in lockstep (see simd_curves.h).
@@ -66,19 +70,19 @@ IR_INLINE void GammaDecodeSigned(vf* x) {
     vi sign[K];
     SplitSign<K>(x, sign);
     Log2N<5, K>(x);
-    Scale<K>(x, 2.4f);
-    Exp2N<4, true, K>(x);
+    Exp2N<4, true, K>(x, 2.4f);
     RestoreSign<K>(x, sign);
 }
-// The common case of groups without a negative value (or -0): no sign to carry, and the range
-// limits (NaN to the low one) go on the input, where they replace those of the exp2.
+// The common case of chunks without a negative value (or -0), in two passes: no sign to carry,
+// and the range limits (NaN to the low one) go on the input, where they replace those of the exp2.
 template <int K>
-IR_INLINE void GammaDecode(vf* x) {
-    if (AnySignBit<K>(x)) return GammaDecodeSigned<K>(x);
+IR_INLINE void GammaDecodeLog(vf* x) {
     IR_EACH x[k] = Min(Max(x[k], Splat(0x1p-50f)), Splat(0x1p50f));
     Log2N<5, K>(x);
-    Scale<K>(x, 2.4f);
-    Exp2N<4, false, K, false>(x);
+}
+template <int K>
+IR_INLINE void GammaDecodeExp(vf* x) {
+    Exp2N<4, false, K, false>(x, 2.4f);
 }
 template <int K>
 IR_INLINE void GammaEncode(vf* x) {
@@ -110,7 +114,8 @@ constexpr float kPQTable[kPQDegree + 1][4] = {
 // the segment index within the table without a clamp.
 constexpr float kPQTableTop = 255.0f;
 
-// Entry index (0 to 3) of the four-entry table repeated in both halves of table.
+// Entry (index mod 4) of the four-entry table repeated in both halves of table: only the two low
+// bits of each index count, in both variants.
 template <bool kAVX2>
 IR_INLINE vf LookUp4(vf table, vi index) {
     if constexpr (kAVX2) {
@@ -122,27 +127,43 @@ IR_INLINE vf LookUp4(vf table, vi index) {
     }
 }
 
-// kSigned false: the caller guarantees that no value has its sign bit set.
-template <int K, bool kAVX2, bool kSigned>
-IR_INLINE void PQEncodeTable(vf* x) {
-    vi sign[K];
-    if (kSigned) SplitSign<K>(x, sign);
-    Log2N<4, K>(x);
+// The table on w = log2(y) (PQEncodeLog gives it), y in [0, kPQTableTop).
+template <int K, bool kAVX2>
+IR_INLINE void PQEncodeFromLog(vf* x) {
+    // v is the position in segments, less 0.5: adding 1.5 * 2^23 rounds it to the nearest segment
+    // n and leaves n in the low bits, which are all the look-up reads. u = v - n is in
+    // [-0.5, 0.5], half the variable of the fits, so the coefficients of degree d are taken
+    // times 2^d (exactly).
+    const vf shifter = Splat(12582912.0f);
     vf u[K];
     vi segment[K];
     IR_EACH {
-        const vf s = Max(x[k] * (1.0f / 14.0f) + (48.0f / 14.0f), Splat(0.0f));
-        segment[k] = __builtin_convertvector(s, vi);
-        u[k] = 2.0f * (s - __builtin_convertvector(segment[k], vf)) - 1.0f;
+        const vf v = Max(x[k] * (1.0f / 14.0f) + (48.0f / 14.0f - 0.5f), Splat(-0.5f));
+        const vf shifted = v + shifter;
+        segment[k] = (vi)shifted;
+        u[k] = v - (shifted - shifter);
     }
     vf table[kPQDegree + 1];
     for (int i = 0; i <= kPQDegree; ++i) {
         const float* t = kPQTable[i];
-        table[i] = vf{t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]};
+        const float d = float(1 << (kPQDegree - i));
+        table[i] = vf{t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]} * d;
     }
     IR_EACH x[k] = LookUp4<kAVX2>(table[0], segment[k]);
     for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<kAVX2>(table[i], segment[k]);
-    if (kSigned) RestoreSign<K>(x, sign);
+}
+template <int K>
+IR_INLINE void PQEncodeLog(vf* x) {
+    Log2N<4, K>(x);
+}
+// In one pass, with the sign kept, for chunks with a negative value.
+template <int K, bool kAVX2>
+IR_INLINE void PQEncodeSigned(vf* x) {
+    vi sign[K];
+    SplitSign<K>(x, sign);
+    PQEncodeLog<K>(x);
+    PQEncodeFromLog<K, kAVX2>(x);
+    RestoreSign<K>(x, sign);
 }
 
 // Directly from the formula, for chunks with a value above the table.
@@ -190,18 +211,25 @@ IR_INLINE void PQDecode(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
-// BT.2100 HLG OETF of |e| with the sign kept; kSigned false: no value has its sign bit set.
+// BT.2100 HLG OETF of e >= 0 in two steps, so that each has a pass of its own: log2(12 e - b)
+// for the upper branch, then the choice between the branches.
+template <int K>
+IR_INLINE void HLGOETFLog(const vf* x, vf* high) {
+    IR_EACH high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
+    Log2N<4, K>(high);
+}
+template <int K>
+IR_INLINE void HLGOETFSelect(vf* x, const vf* high) {
+    IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), Sqrt(3.0f * x[k]), (kHLG_a * kLn2) * high[k] + kHLG_c);
+}
+// In one step with the sign kept (kSigned false: no value has its sign bit set).
 template <int K, bool kSigned>
 IR_INLINE void HLGOETF(vf* x) {
     vi sign[K];
-    vf low[K], high[K];
+    vf high[K];
     if (kSigned) SplitSign<K>(x, sign);
-    IR_EACH {
-        low[k] = Sqrt(3.0f * x[k]);
-        high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
-    }
-    Log2N<4, K>(high);
-    IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), low[k], (kHLG_a * kLn2) * high[k] + kHLG_c);
+    HLGOETFLog<K>(x, high);
+    HLGOETFSelect<K>(x, high);
     if (kSigned) RestoreSign<K>(x, sign);
 }
 
@@ -229,44 +257,49 @@ IR_INLINE void ApplyMatrix(vf* x, const vf* m) {
 
 enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma };
 
-// A row is converted in chunks of kChunk pixels held as planes. Each pass over a chunk runs one
-// stage on eight pixels at a time; the stages are short enough that the processor overlaps
-// consecutive groups, which a single long chain per group would not allow.
 constexpr int kChunk = 64;
 
+// One chunk as planes: R, G, B (kPlane apart), alpha, and the scratch of the HLG passes.
+constexpr int kPlane = kChunk;
 struct ChunkPlanes {
-    alignas(32) float r[kChunk];
-    alignas(32) float g[kChunk];
-    alignas(32) float b[kChunk];
+    alignas(32) float rgb[3 * kPlane];
     alignas(32) float a[kChunk];
-    alignas(32) float factor[kChunk];  // per-pixel luminance factor of the HLG OOTF
+    alignas(32) float factor[kChunk];       // per-pixel luminance factor of the HLG OOTF
+    alignas(32) float high[3 * kPlane];     // log2 of the upper branch of the HLG OETF
 };
 
 // Groups of eight pixels per step of a pass: their channels run in lockstep.
-#ifndef IR_PASS_GROUPS
-#define IR_PASS_GROUPS 2
-#endif
-constexpr int kGroups = IR_PASS_GROUPS;
+constexpr int kGroups = 2;
 constexpr int kLanes = 3 * kGroups;
 
-// Runs f(x) on the R, G, B planes of kGroups groups of eight pixels at a time, in place; x holds
-// R, G, B of the first group, then of the second, and so on.
+// x[3g + channel] of the kGroups groups from pixel i on, from or to three planes.
+IR_INLINE void LoadLanes(const float* planes, int i, vf* x) {
+    for (int g = 0; g < kGroups; ++g)
+        for (int ch = 0; ch < 3; ++ch) x[3 * g + ch] = Load(planes + ch * kPlane + i + 8 * g);
+}
+IR_INLINE void StoreLanes(float* planes, int i, const vf* x) {
+    for (int g = 0; g < kGroups; ++g)
+        for (int ch = 0; ch < 3; ++ch) Store(planes + ch * kPlane + i + 8 * g, x[3 * g + ch]);
+}
+
+// Runs f(x, i) on the R, G, B planes, kGroups groups of eight pixels at a time, in place.
 template <class F>
 IR_INLINE void Pass(ChunkPlanes& c, F f) {
     for (int i = 0; i < kChunk; i += 8 * kGroups) {
         vf x[kLanes];
-        for (int g = 0; g < kGroups; ++g)
-            x[3 * g] = Load(c.r + i + 8 * g), x[3 * g + 1] = Load(c.g + i + 8 * g), x[3 * g + 2] = Load(c.b + i + 8 * g);
+        LoadLanes(c.rgb, i, x);
         f(x, i);
-        for (int g = 0; g < kGroups; ++g)
-            Store(c.r + i + 8 * g, x[3 * g]), Store(c.g + i + 8 * g, x[3 * g + 1]), Store(c.b + i + 8 * g, x[3 * g + 2]);
+        StoreLanes(c.rgb, i, x);
     }
 }
 
-// The first pass reads the row's B G R A pixels itself (keeping alpha in its plane), the last one
-// writes them, so the planes are only touched between passes.
-template <class F>
-IR_INLINE void FirstPass(const float* source, ChunkPlanes& c, F f) {
+// Turns the chunk's B G R A pixels into planes; whether any R, G or B has its sign bit set. With
+// kDecodeLog the R, G, B planes get the first step of the BT.1886 decode instead, log2 of the
+// clamped values, and c.high the values themselves (for the signed decode, which then replaces
+// the logarithms).
+template <bool kDecodeLog>
+IR_INLINE bool SplitIn(const float* source, ChunkPlanes& c) {
+    vi bits = {};
     for (int i = 0; i < kChunk; i += 8 * kGroups) {
         vf x[kLanes];
         for (int g = 0; g < kGroups; ++g) {
@@ -275,19 +308,23 @@ IR_INLINE void FirstPass(const float* source, ChunkPlanes& c, F f) {
             Transpose(v0, v1, v2, v3);
             Store(c.a + i + 8 * g, v3);
             x[3 * g] = v2, x[3 * g + 1] = v1, x[3 * g + 2] = v0;
+            bits |= (vi)v0 | (vi)v1 | (vi)v2;
         }
-        f(x, i);
-        for (int g = 0; g < kGroups; ++g)
-            Store(c.r + i + 8 * g, x[3 * g]), Store(c.g + i + 8 * g, x[3 * g + 1]), Store(c.b + i + 8 * g, x[3 * g + 2]);
+        if (kDecodeLog) {
+            StoreLanes(c.high, i, x);
+            GammaDecodeLog<kLanes>(x);
+        }
+        StoreLanes(c.rgb, i, x);
     }
+    return AnyLane(bits < 0);
 }
 
+// The last pass runs f and writes the B G R A pixels.
 template <class F>
 IR_INLINE void LastPass(ChunkPlanes& c, float* destination, F f) {
     for (int i = 0; i < kChunk; i += 8 * kGroups) {
         vf x[kLanes];
-        for (int g = 0; g < kGroups; ++g)
-            x[3 * g] = Load(c.r + i + 8 * g), x[3 * g + 1] = Load(c.g + i + 8 * g), x[3 * g + 2] = Load(c.b + i + 8 * g);
+        LoadLanes(c.rgb, i, x);
         f(x, i);
         for (int g = 0; g < kGroups; ++g) {
             vf v0 = x[3 * g + 2], v1 = x[3 * g + 1], v2 = x[3 * g], v3 = Load(c.a + i + 8 * g);
@@ -298,15 +335,60 @@ IR_INLINE void LastPass(ChunkPlanes& c, float* destination, F f) {
     }
 }
 
+// The rest of the BT.1886 decode of the planes after SplitIn.
+IR_INLINE void DecodePasses(ChunkPlanes& c, bool negative) {
+    if (negative) {
+        for (int i = 0; i < kChunk; i += 8 * kGroups) {
+            vf x[kLanes];
+            LoadLanes(c.high, i, x);
+            GammaDecodeSigned<kLanes>(x);
+            StoreLanes(c.rgb, i, x);
+        }
+    } else {
+        Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { GammaDecodeExp<kLanes>(x); });
+    }
+}
+
+// What the matrix pass saw of its results: the largest magnitude and the OR of the sign bits
+// (kept only when a result may be negative).
+struct Extent {
+    vf largest = {};
+    vi signs = {};
+};
+
+// The matrix on the planes. Nonnegative inputs through a nonnegative matrix stay nonnegative, so
+// only their largest value is tracked.
+template <bool kMayBeNegative>
+IR_INLINE Extent MatrixPass(ChunkPlanes& c, const vf* m) {
+    Extent e;
+    Pass(c, [m, &e](vf* x, int) IR_INLINE_LAMBDA {
+        ApplyMatrix<kGroups>(x, m);
+        for (int k = 0; k < kLanes; ++k) {
+            if (kMayBeNegative) {
+                e.largest = Max(e.largest, Abs(x[k]));
+                e.signs |= (vi)x[k];
+            } else {
+                e.largest = Max(e.largest, x[k]);
+            }
+        }
+    });
+    return e;
+}
+IR_INLINE Extent MatrixPass(ChunkPlanes& c, const vf* m, bool mayBeNegative) {
+    return mayBeNegative ? MatrixPass<true>(c, m) : MatrixPass<false>(c, m);
+}
+
 // |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
 // all eight groups in lockstep, a pass of its own so that the chains overlap.
 IR_INLINE void LuminanceFactors(ChunkPlanes& c, float exponent) {
     constexpr int K = kChunk / 8;
+    const float* r = c.rgb;
+    const float* g = c.rgb + kPlane;
+    const float* b = c.rgb + 2 * kPlane;
     vf y[K];
-    IR_EACH y[k] = Abs(kYr * Load(c.r + 8 * k) + kYg * Load(c.g + 8 * k) + kYb * Load(c.b + 8 * k));
+    IR_EACH y[k] = Abs(kYr * Load(r + 8 * k) + kYg * Load(g + 8 * k) + kYb * Load(b + 8 * k));
     Log2N<4, K>(y);
-    Scale<K>(y, exponent);
-    Exp2N<4, false, K>(y);
+    Exp2N<4, false, K>(y, exponent);
     IR_EACH Store(c.factor + 8 * k, y[k]);
 }
 
@@ -318,59 +400,55 @@ IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, vf* x) {
 }
 
 template <Op op, bool kAVX2>
-IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const vf* m) {
+IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const vf* m, const Row& row) {
+    constexpr bool kFromGamma = op == Op::kGammaToGamma || op == Op::kGammaToPQ || op == Op::kGammaToHLG;
+    const bool negativeInput = SplitIn<kFromGamma>(source, c);
+    const bool mayBeNegative = negativeInput || !row.nonnegative;
     switch (op) {
         case Op::kGammaToGamma:
-            FirstPass(source, c, [m](vf* x, int) IR_INLINE_LAMBDA {
-                GammaDecode<kLanes>(x);
-                ApplyMatrix<kGroups>(x, m);
-            });
+            DecodePasses(c, negativeInput);
+            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA { ApplyMatrix<kGroups>(x, m); });
             LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
             break;
         case Op::kGammaToPQ: {
-            vi above = {}, signs = {};
-            FirstPass(source, c, [m, &above, &signs](vf* x, int) IR_INLINE_LAMBDA {
-                GammaDecode<kLanes>(x);
-                ApplyMatrix<kGroups>(x, m);
-                for (int k = 0; k < kLanes; ++k) above |= Abs(x[k]) >= kPQTableTop, signs |= (vi)x[k];
-            });
-            if (AnyLane(above))
+            DecodePasses(c, negativeInput);
+            const Extent e = MatrixPass(c, m, mayBeNegative);
+            if (AnyLane(e.largest >= kPQTableTop)) {
                 LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
-            else if (AnyLane(signs < 0))
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeTable<kLanes, kAVX2, true>(x); });
-            else
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeTable<kLanes, kAVX2, false>(x); });
+            } else if (AnyLane(e.signs < 0)) {
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeSigned<kLanes, kAVX2>(x); });
+            } else {
+                Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeLog<kLanes>(x); });
+                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFromLog<kLanes, kAVX2>(x); });
+            }
             break;
         }
         case Op::kPQToGamma:
-            FirstPass(source, c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
             LastPass(c, destination, [m](vf* x, int) IR_INLINE_LAMBDA {
                 ApplyMatrix<kGroups>(x, m);
                 GammaEncode<kLanes>(x);
             });
             break;
         case Op::kGammaToHLG: {
-            vi signs = {};
-            FirstPass(source, c, [m, &signs](vf* x, int) IR_INLINE_LAMBDA {
-                GammaDecode<kLanes>(x);
-                ApplyMatrix<kGroups>(x, m);
-                for (int k = 0; k < kLanes; ++k) signs |= (vi)x[k];
-            });
+            DecodePasses(c, negativeInput);
+            const Extent e = MatrixPass(c, m, mayBeNegative);
             LuminanceFactors(c, (1.0f - kHLGGamma) / kHLGGamma);
-            if (AnyLane(signs < 0))
+            if (AnyLane(e.signs < 0)) {
                 LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
                     ApplyFactors(c, i, x);
                     HLGOETF<kLanes, true>(x);
                 });
-            else
+            } else {
                 LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
                     ApplyFactors(c, i, x);
                     HLGOETF<kLanes, false>(x);
                 });
+            }
             break;
         }
         case Op::kHLGToGamma:
-            FirstPass(source, c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
             LuminanceFactors(c, kHLGGamma - 1.0f);
             LastPass(c, destination, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
@@ -388,13 +466,13 @@ IR_INLINE void RowBody(const float* source, float* destination, int width, const
     ChunkPlanes c;
     int x = 0;
     for (; x + kChunk <= width; x += kChunk) {
-        Process<op, kAVX2>(source + 4 * x, c, destination + 4 * x, m);
+        Process<op, kAVX2>(source + 4 * x, c, destination + 4 * x, m, row);
     }
     if (x < width) {
         float tail[4 * kChunk] = {};
         const std::size_t bytes = std::size_t(width - x) * 16;
         std::memcpy(tail, source + 4 * x, bytes);
-        Process<op, kAVX2>(tail, c, tail, m);
+        Process<op, kAVX2>(tail, c, tail, m, row);
         std::memcpy(destination + 4 * x, tail, bytes);
     }
 }
@@ -441,6 +519,7 @@ Row MakeRow(const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double fac
             for (int k = 0; k < 3; ++k) s += double(primaries.m[i * 3 + k]) * double(scale.m[k * 3 + j]);
             row.m[i * 3 + j] = float(s * factor);
         }
+    row.nonnegative = std::all_of(row.m, row.m + 9, [](float v) { return v >= 0.0f; });
     return row;
 }
 

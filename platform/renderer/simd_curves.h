@@ -246,17 +246,23 @@ IR_INLINE void Log2N(vf* x) {
     IR_EACH x[k] = __builtin_convertvector(e[k], vf) + f[k] * p[k];
 }
 
-// kClampLow false: the caller guarantees y >= -125.
+// 2^(scale y). kClampLow false: the caller guarantees scale y >= -125. Without clamps the scale
+// goes into the two fused steps that split off the integer part, and costs nothing.
 template <int Degree, bool kClampHigh, int K, bool kClampLow = true>
-IR_INLINE void Exp2N(vf* y) {
+IR_INLINE void Exp2N(vf* y, float scale = 1.0f) {
     const vf shifter = Splat(12582912.0f);
     vf shifted[K], f[K], p[K];
     IR_EACH {
-        vf v = y[k];
-        if (kClampLow) v = Max(v, Splat(-125.0f));
-        if (kClampHigh) v = Min(v, Splat(127.0f));
-        shifted[k] = v + shifter;
-        f[k] = v - (shifted[k] - shifter);
+        if (kClampLow || kClampHigh) {
+            vf v = y[k] * scale;
+            if (kClampLow) v = Max(v, Splat(-125.0f));
+            if (kClampHigh) v = Min(v, Splat(127.0f));
+            shifted[k] = v + shifter;
+            f[k] = v - (shifted[k] - shifter);
+        } else {
+            shifted[k] = y[k] * scale + shifter;
+            f[k] = y[k] * scale - (shifted[k] - shifter);
+        }
     }
     Exp2PolyN<Degree, K>(f, p);
     IR_EACH y[k] = (vf)((vi)p[k] + ((vi)shifted[k] << 23));
