@@ -4,7 +4,7 @@
 //
 // A row is taken in chunks of 64 pixels, turned into planes, run through a series of short
 // passes and turned back. Each pass runs one step of the chain (a logarithm, an exponential, the
-// matrix, a table) on two groups of eight pixels at a time, their channels in lockstep. The
+// matrix, a table) on eight pixels at a time, their three channels in lockstep. The
 // kernels are bound by how many vector instructions the processor has in flight: one long chain
 // per pass leaves it waiting on latency, while short passes let it overlap consecutive groups.
 // They are compiled twice: for AVX2 with FMA, chosen once at run time when the processor has
@@ -268,8 +268,10 @@ struct ChunkPlanes {
     alignas(32) float high[3 * kPlane];     // log2 of the upper branch of the HLG OETF
 };
 
-// Groups of eight pixels per step of a pass: their channels run in lockstep.
-constexpr int kGroups = 2;
+// Groups of eight pixels per step of a pass: their channels run in lockstep. One group keeps every
+// pass within the sixteen vector registers; the passes are short enough for the processor to
+// overlap consecutive steps by itself.
+constexpr int kGroups = 1;
 constexpr int kLanes = 3 * kGroups;
 
 // x[3g + channel] of the kGroups groups from pixel i on, from or to three planes.
