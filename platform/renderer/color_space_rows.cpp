@@ -11,6 +11,7 @@
 // both, and for the baseline instruction set.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "renderer.h"
@@ -43,7 +44,7 @@ constexpr float kLn2 = 0.69314718055994531f;
 
 struct Row {
     float m[9];  // linear-light matrix on (R, G, B)
-    bool nonnegative;     // no coefficient below 0: nonnegative inputs give nonnegative outputs
+    bool nonnegative;  // no coefficient below 0 (nor -0): nonnegative inputs give nonnegative outputs
 };
 
 // Channel-wise curves over K vectors in lockstep (see simd_curves.h).
@@ -521,7 +522,13 @@ Row MakeRow(const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double fac
             for (int k = 0; k < 3; ++k) s += double(primaries.m[i * 3 + k]) * double(scale.m[k * 3 + j]);
             row.m[i * 3 + j] = float(s * factor);
         }
-    row.nonnegative = std::all_of(row.m, row.m + 9, [](float v) { return v >= 0.0f; });
+    // By the sign bit: -0 counts as negative, as it turns a zero into -0 (and this file is built
+    // without signed zeros, so no floating-point test would tell).
+    row.nonnegative = std::all_of(row.m, row.m + 9, [](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return (bits >> 31) == 0;
+    });
     return row;
 }
 

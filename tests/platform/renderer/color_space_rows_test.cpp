@@ -143,6 +143,17 @@ INSTANTIATE_TEST_SUITE_P(Spaces, RendererRowsFrom709,
                                            RowCase{"Rec709", Target::kRec709, 0.5}),
                          [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
+// A matrix of -0 coefficients gives -0 for every colour: that is black, whatever path it takes.
+TEST(RendererRows, MatrixOfNegativeZerosGivesBlack) {
+    const float negativeZeros[9] = {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f};
+    std::vector<float> row = Row(kBT709Pixels, kPixelCount);
+    for (int i = 0; i < kPixelCount; ++i) row[4 * i + 0] = row[4 * i + 1] = row[4 * i + 2] = 0.5f;
+    IR::PQColorSpace(false, false).ConvertPixelsFromRec709(row.data(), row.data(), kPixelCount, false,
+                                                           CSMatrix(negativeZeros));
+    for (int i = 0; i < kPixelCount; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(row[4 * i + k], 0.0, 1e-5) << "pixel " << i << " channel " << k;
+}
+
 TEST(RendererRows, PublishedAnchorValues) {
     // BT.709 white at 203 cd/m² (ITU-R BT.2408 reference white): PQ 0.5807 (58 %), HLG 0.75.
     const std::vector<float> white = {1.0f, 1.0f, 1.0f, 1.0f};
