@@ -85,15 +85,6 @@ template <int K>
 IR_INLINE void GammaDecodeExp(vf* x) {
     Exp2N<4, false, K, false>(x, 2.4f);
 }
-template <int K>
-IR_INLINE void GammaEncode(vf* x) {
-    vi sign[K];
-    SplitSign<K>(x, sign);
-    Log2N<6, K>(x);
-    Scale<K>(x, 1.0f / 2.4f);
-    Exp2N<5, false, K>(x);
-    RestoreSign<K>(x, sign);
-}
 
 // The same as a function of w = log2(y): four Chebyshev fits of degree 7, each over 14 units of w
 // from -48 to 8, coefficients (highest first) in x = (w - centre) / 7; largest error 1.9e-6. Four
@@ -193,11 +184,9 @@ IR_INLINE vf PowerOfTwoMinusOne(vf s) {
     return p * s;
 }
 
+// In three steps on |code|: log2, the rational on it, then the power 1 / m1.
 template <int K>
-IR_INLINE void PQDecode(vf* x) {
-    vi sign[K];
-    SplitSign<K>(x, sign);
-    Log2N<8, K>(x);
+IR_INLINE void PQDecodeRatio(vf* x) {
     IR_EACH {
         // Codes below c1^m2 (s < log2 c1) decode to 0; above about 1.99 the curve has its pole.
         const vf s = Min(Max(x[k] * (1.0f / kPQ_m2), Splat(-0.262f)), Splat(0.0135f));
@@ -206,10 +195,11 @@ IR_INLINE void PQDecode(vf* x) {
         const vf denominator = Max((kPQ_c2 - kPQ_c3) - kPQ_c3 * d, Splat(1e-30f));
         x[k] = numerator / denominator;
     }
+}
+template <int K>
+IR_INLINE void PQDecodePower(vf* x) {
     Log2N<6, K>(x);
-    Scale<K>(x, 1.0f / kPQ_m1);
-    Exp2N<5, true, K>(x);
-    RestoreSign<K>(x, sign);
+    Exp2N<5, true, K>(x, 1.0f / kPQ_m1);
 }
 
 // BT.2100 HLG OETF of e >= 0 in two steps, so that each has a pass of its own: log2(12 e - b)
@@ -285,6 +275,22 @@ IR_INLINE void StoreLanes(float* planes, int i, const vf* x) {
         for (int ch = 0; ch < 3; ++ch) Store(planes + ch * kPlane + i + 8 * g, x[3 * g + ch]);
 }
 
+// Curves extended with odd symmetry over several passes: the first takes |x| and keeps the sign
+// bits in c.high, the last puts them back.
+IR_INLINE void KeepSigns(ChunkPlanes& c, int i, vf* x) {
+    vf sign[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        sign[k] = (vf)SignBits(x[k]);
+        x[k] = Abs(x[k]);
+    }
+    StoreLanes(c.high, i, sign);
+}
+IR_INLINE void RestoreSigns(const ChunkPlanes& c, int i, vf* x) {
+    vf sign[kLanes];
+    LoadLanes(c.high, i, sign);
+    for (int k = 0; k < kLanes; ++k) x[k] = WithSign(x[k], (vi)sign[k]);
+}
+
 // Runs f(x, i) on the R, G, B planes, kGroups groups of eight pixels at a time, in place.
 template <class F>
 IR_INLINE void Pass(ChunkPlanes& c, F f) {
@@ -352,6 +358,18 @@ IR_INLINE void DecodePasses(ChunkPlanes& c, bool negative) {
     }
 }
 
+// BT.1886 encode of the planes, written out as B G R A pixels.
+IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
+    Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+        KeepSigns(c, i, x);
+        Log2N<6, kLanes>(x);
+    });
+    LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+        Exp2N<5, false, kLanes>(x, 1.0f / 2.4f);
+        RestoreSigns(c, i, x);
+    });
+}
+
 // What the matrix pass saw of its results: the largest magnitude and the OR of the sign bits
 // (kept only when a result may be negative).
 struct Extent {
@@ -411,7 +429,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
         case Op::kGammaToGamma:
             DecodePasses(c, negativeInput);
             Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA { ApplyMatrix<kGroups>(x, m); });
-            LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { GammaEncode<kLanes>(x); });
+            EncodePasses(c, destination);
             break;
         case Op::kGammaToPQ: {
             DecodePasses(c, negativeInput);
@@ -427,11 +445,17 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             break;
         }
         case Op::kPQToGamma:
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecode<kLanes>(x); });
-            LastPass(c, destination, [m](vf* x, int) IR_INLINE_LAMBDA {
-                ApplyMatrix<kGroups>(x, m);
-                GammaEncode<kLanes>(x);
+            Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                KeepSigns(c, i, x);
+                Log2N<8, kLanes>(x);
             });
+            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecodeRatio<kLanes>(x); });
+            Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                PQDecodePower<kLanes>(x);
+                RestoreSigns(c, i, x);
+            });
+            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA { ApplyMatrix<kGroups>(x, m); });
+            EncodePasses(c, destination);
             break;
         case Op::kGammaToHLG: {
             DecodePasses(c, negativeInput);
@@ -453,11 +477,11 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
         case Op::kHLGToGamma:
             Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
             LuminanceFactors(c, kHLGGamma - 1.0f);
-            LastPass(c, destination, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
+            Pass(c, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
                 ApplyMatrix<kGroups>(x, m);
-                GammaEncode<kLanes>(x);
             });
+            EncodePasses(c, destination);
             break;
     }
 }
