@@ -13,6 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "renderer.h"
 #include "renderer_internal.h"
@@ -66,19 +69,11 @@ IR_INLINE void Scale(vf* x, float factor) {
 
 // BT.1886 with black at 0: L = V^2.4, and its inverse. The decode runs at full float accuracy:
 // the matrix that follows may cancel large terms, and its error is what the encode then sees.
-template <int K>
-IR_INLINE void GammaDecodeSigned(vf* x) {
-    vi sign[K];
-    SplitSign<K>(x, sign);
-    Log2N<5, K>(x);
-    Exp2N<4, true, K>(x, 2.4f);
-    RestoreSign<K>(x, sign);
-}
-// The common case of chunks without a negative value (or -0), in two passes: no sign to carry,
-// and the range limits (NaN to the low one) go on the input, where they replace those of the exp2.
+// It runs in two passes on |V|, the range limits (NaN to the low one) on the input, where they
+// replace those of the exp2; the sign goes back on afterwards.
 template <int K>
 IR_INLINE void GammaDecodeLog(vf* x) {
-    IR_EACH x[k] = Min(Max(x[k], Splat(0x1p-50f)), Splat(0x1p50f));
+    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat(0x1p-50f)), Splat(0x1p50f));
     Log2N<5, K>(x);
 }
 template <int K>
@@ -147,15 +142,6 @@ IR_INLINE void PQEncodeFromLog(vf* x) {
 template <int K>
 IR_INLINE void PQEncodeLog(vf* x) {
     Log2N<4, K>(x);
-}
-// In one pass, with the sign kept, for chunks with a negative value.
-template <int K, bool kAVX2>
-IR_INLINE void PQEncodeSigned(vf* x) {
-    vi sign[K];
-    SplitSign<K>(x, sign);
-    PQEncodeLog<K>(x);
-    PQEncodeFromLog<K, kAVX2>(x);
-    RestoreSign<K>(x, sign);
 }
 
 // Directly from the formula, for chunks with a value above the table.
@@ -303,9 +289,8 @@ IR_INLINE void Pass(ChunkPlanes& c, F f) {
 }
 
 // Turns the chunk's B G R A pixels into planes; whether any R, G or B has its sign bit set. With
-// kDecodeLog the R, G, B planes get the first step of the BT.1886 decode instead, log2 of the
-// clamped values, and c.high the values themselves (for the signed decode, which then replaces
-// the logarithms).
+// kDecodeLog the R, G, B planes get the first step of the BT.1886 decode instead, and c.high the
+// values themselves, for their signs.
 template <bool kDecodeLog>
 IR_INLINE bool SplitIn(const float* source, ChunkPlanes& c) {
     vi bits = {};
@@ -347,12 +332,12 @@ IR_INLINE void LastPass(ChunkPlanes& c, float* destination, F f) {
 // The rest of the BT.1886 decode of the planes after SplitIn.
 IR_INLINE void DecodePasses(ChunkPlanes& c, bool negative) {
     if (negative) {
-        for (int i = 0; i < kChunk; i += 8 * kGroups) {
-            vf x[kLanes];
-            LoadLanes(c.high, i, x);
-            GammaDecodeSigned<kLanes>(x);
-            StoreLanes(c.rgb, i, x);
-        }
+        Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+            GammaDecodeExp<kLanes>(x);
+            vf value[kLanes];
+            LoadLanes(c.high, i, value);
+            for (int k = 0; k < kLanes; ++k) x[k] = WithSign(x[k], SignBits(value[k]));
+        });
     } else {
         Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { GammaDecodeExp<kLanes>(x); });
     }
@@ -437,7 +422,14 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             if (AnyLane(e.largest >= kPQTableTop)) {
                 LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
             } else if (AnyLane(e.signs < 0)) {
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeSigned<kLanes, kAVX2>(x); });
+                Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                    KeepSigns(c, i, x);
+                    PQEncodeLog<kLanes>(x);
+                });
+                LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                    PQEncodeFromLog<kLanes, kAVX2>(x);
+                    RestoreSigns(c, i, x);
+                });
             } else {
                 Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeLog<kLanes>(x); });
                 LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFromLog<kLanes, kAVX2>(x); });
@@ -525,9 +517,26 @@ bool HaveAVX2() {
 }
 #endif
 
+// Subnormal intermediates are common (black decodes to 2^-120, which the matrix takes below
+// 2^-126) and take the processor's slow path: several times the time of the whole row on frames
+// with black areas. They count as zero for the row, far below anything the curves resolve, and the
+// caller's mode comes back after it.
+class FlushSubnormals {
+public:
+#if defined(__SSE__)
+    FlushSubnormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
+    ~FlushSubnormals() { _mm_setcsr(saved_); }
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
+    unsigned saved_;
+#endif
+};
+
 template <Op op>
 void Run(const float* source, float* destination, int width, const Row& row) {
     if (source == nullptr || destination == nullptr || width <= 0) return;
+    const FlushSubnormals flush;
 #if defined(IR_HAVE_AVX2_KERNELS)
     if (HaveAVX2()) {
         RowAVX2<op>(source, destination, width, row);
