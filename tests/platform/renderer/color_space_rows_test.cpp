@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "renderer.h"
 #include "renderer/renderer_internal.h"
@@ -153,6 +156,22 @@ TEST(RendererRows, MatrixOfNegativeZerosGivesBlack) {
     for (int i = 0; i < kPixelCount; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(row[4 * i + k], 0.0, 1e-5) << "pixel " << i << " channel " << k;
 }
+
+#if defined(__SSE__)
+// The rows count subnormals as zero while they run; the caller's floating-point mode must come
+// back unchanged, or every module of the host would compute differently afterwards.
+TEST(RendererRows, LeaveTheCallersFloatingPointModeAsItWas) {
+    constexpr unsigned kControlBits = ~0x3Fu;  // the low six are the sticky exception flags
+    const unsigned before = _mm_getcsr() & kControlBits;
+    std::vector<float> row = Row(kBT709Pixels, kPixelCount);
+    IR::PQColorSpace(false, false).ConvertPixelsFromRec709(row.data(), row.data(), kPixelCount, false, CSMatrix(203.0f));
+    IR::HLGColorSpace().ConvertPixelsToRec709(row.data(), row.data(), kPixelCount, false, CSMatrix(1.0f / 203.0f));
+    EXPECT_EQ(_mm_getcsr() & kControlBits, before);
+    // A subnormal input is still a small number to the caller.
+    volatile float tiny = 1e-40f;
+    EXPECT_GT(tiny * 2.0f, 0.0f);
+}
+#endif
 
 TEST(RendererRows, PublishedAnchorValues) {
     // BT.709 white at 203 cd/m² (ITU-R BT.2408 reference white): PQ 0.5807 (58 %), HLG 0.75.
