@@ -81,25 +81,24 @@ IR_INLINE void GammaDecodeExp(vf* x) {
     Exp2N<4, false, K, false>(x, 2.4f);
 }
 
-// The same as a function of w = log2(y): four Chebyshev fits of degree 7, each over 14 units of w
-// from -48 to 8, coefficients (highest first) in x = (w - centre) / 7; largest error 1.9e-6. Four
-// segments fit one 128-bit lane, so the AVX2 kernel looks them up with an in-lane permute, which
-// costs far less than a cross-lane one. Below w = -48 (y < 3.6e-15) the curve is within 2.2e-6 of
-// its value there. Above w = 8 (y > 256) the chunks that need it take the formula.
-constexpr int kPQDegree = 7;
+// The same as a function of w = log2(y): four Chebyshev fits of degree 6, each over 13 units of w
+// from -46 to 6, coefficients (highest degree first) in u = (w - centre) / 13, which runs over
+// [-0.5, 0.5]; largest error 5.9e-6, and 1e-8 at the 203 cd/m² white. Four segments fit one
+// 128-bit lane, so the AVX2 kernel looks them up with an in-lane permute, which costs far less
+// than a cross-lane one. Below w = -46 (y < 1.4e-14) the curve is within 3.2e-6 of its value
+// there. Chunks with a value of at least kPQTableTop (w > 5.97) take the formula.
+constexpr int kPQDegree = 6;
 constexpr float kPQTable[kPQDegree + 1][4] = {
-    {1.91825848e-06f, -8.20012792e-05f, 0.000357239565f, 0.000176829039f},
-    {4.67521795e-06f, 0.000157517788f, 0.00180390023f, -0.000713193498f},
-    {6.3622947e-06f, 0.00134406099f, -0.00313963764f, -0.000311905489f},
-    {1.05802146e-05f, 0.0032886283f, -0.0181216076f, 0.010353242f},
-    {1.68398037e-05f, 0.00517421262f, 0.00997120142f, -0.0255276076f},
-    {2.0358355e-05f, 0.00568758277f, 0.143209055f, -0.0612211898f},
-    {1.83954671e-05f, 0.00400945824f, 0.259074658f, 0.492035568f},
-    {1.07993883e-05f, 0.00140228646f, 0.160354644f, 1.07146144f},
+    {0.000342218293f, 0.0056085838f, 0.0698586926f, -0.0394011028f},
+    {0.000391595619f, 0.0282443631f, -0.0734966025f, 0.022685146f},
+    {0.000245817413f, 0.0446505845f, -0.201827541f, 0.120401591f},
+    {0.000180641349f, 0.0399525054f, 0.0943738967f, -0.220951661f},
+    {0.000120673365f, 0.0238335524f, 0.48479417f, -0.144683525f},
+    {5.5960063e-05f, 0.00910047069f, 0.443526417f, 0.955237806f},
+    {1.58665516e-05f, 0.00171927735f, 0.1425744f, 0.963487148f},
 };
-// Chunks with a value of at least kPQTableTop take the formula; below it, w < 7.995, which keeps
-// the segment index within the table without a clamp.
-constexpr float kPQTableTop = 255.0f;
+constexpr float kPQTableLow = -46.0f, kPQSegmentWidth = 13.0f;
+constexpr float kPQTableTop = 63.0f;
 
 // Entry (index mod 4) of the four-entry table repeated in both halves of table: only the two low
 // bits of each index count, in both variants.
@@ -118,14 +117,12 @@ IR_INLINE vf LookUp4(vf table, vi index) {
 template <int K, bool kAVX2>
 IR_INLINE void PQEncodeFromLog(vf* x) {
     // v is the position in segments, less 0.5: adding 1.5 * 2^23 rounds it to the nearest segment
-    // n and leaves n in the low bits, which are all the look-up reads. u = v - n is in
-    // [-0.5, 0.5], half the variable of the fits, so the coefficients of degree d are taken
-    // times 2^d (exactly).
+    // n and leaves n in the low bits, which are all the look-up reads; u = v - n.
     const vf shifter = Splat(12582912.0f);
     vf u[K];
     vi segment[K];
     IR_EACH {
-        const vf v = Max(x[k] * (1.0f / 14.0f) + (48.0f / 14.0f - 0.5f), Splat(-0.5f));
+        const vf v = Max(x[k] * (1.0f / kPQSegmentWidth) + (-kPQTableLow / kPQSegmentWidth - 0.5f), Splat(-0.5f));
         const vf shifted = v + shifter;
         segment[k] = (vi)shifted;
         u[k] = v - (shifted - shifter);
@@ -133,8 +130,7 @@ IR_INLINE void PQEncodeFromLog(vf* x) {
     vf table[kPQDegree + 1];
     for (int i = 0; i <= kPQDegree; ++i) {
         const float* t = kPQTable[i];
-        const float d = float(1 << (kPQDegree - i));
-        table[i] = vf{t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]} * d;
+        table[i] = vf{t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]};
     }
     IR_EACH x[k] = LookUp4<kAVX2>(table[0], segment[k]);
     for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<kAVX2>(table[i], segment[k]);
