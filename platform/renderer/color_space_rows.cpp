@@ -351,33 +351,30 @@ IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
     });
 }
 
-// What the matrix pass saw of its results: the largest magnitude and the OR of the sign bits
-// (kept only when a result may be negative).
+// What the matrix pass saw of its results: the largest magnitude (kLargest) and the OR of the sign
+// bits (kSigns; needed only when a result may be negative).
 struct Extent {
     vf largest = {};
     vi signs = {};
 };
 
-// The matrix on the planes. Nonnegative inputs through a nonnegative matrix stay nonnegative, so
-// only their largest value is tracked.
-template <bool kMayBeNegative>
+// The matrix on the planes, tracking what the next pass needs to know. Nonnegative inputs
+// through a nonnegative matrix stay nonnegative: then the largest value is the largest magnitude.
+template <bool kLargest, bool kSigns>
 IR_INLINE Extent MatrixPass(ChunkPlanes& c, const vf* m) {
     Extent e;
     Pass(c, [m, &e](vf* x, int) IR_INLINE_LAMBDA {
         ApplyMatrix<kGroups>(x, m);
         for (int k = 0; k < kLanes; ++k) {
-            if (kMayBeNegative) {
-                e.largest = Max(e.largest, Abs(x[k]));
-                e.signs |= (vi)x[k];
-            } else {
-                e.largest = Max(e.largest, x[k]);
-            }
+            if (kLargest) e.largest = Max(e.largest, kSigns ? Abs(x[k]) : x[k]);
+            if (kSigns) e.signs |= (vi)x[k];
         }
     });
     return e;
 }
+template <bool kLargest>
 IR_INLINE Extent MatrixPass(ChunkPlanes& c, const vf* m, bool mayBeNegative) {
-    return mayBeNegative ? MatrixPass<true>(c, m) : MatrixPass<false>(c, m);
+    return mayBeNegative ? MatrixPass<kLargest, true>(c, m) : MatrixPass<kLargest, false>(c, m);
 }
 
 // |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
@@ -409,12 +406,12 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
     switch (op) {
         case Op::kGammaToGamma:
             DecodePasses(c, negativeInput);
-            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA { ApplyMatrix<kGroups>(x, m); });
+            MatrixPass<false, false>(c, m);
             EncodePasses(c, destination);
             break;
         case Op::kGammaToPQ: {
             DecodePasses(c, negativeInput);
-            const Extent e = MatrixPass(c, m, mayBeNegative);
+            const Extent e = MatrixPass<true>(c, m, mayBeNegative);
             if (AnyLane(e.largest >= kPQTableTop)) {
                 LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
             } else if (AnyLane(e.signs < 0)) {
@@ -447,7 +444,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             break;
         case Op::kGammaToHLG: {
             DecodePasses(c, negativeInput);
-            const Extent e = MatrixPass(c, m, mayBeNegative);
+            const Extent e = MatrixPass<false>(c, m, mayBeNegative);
             LuminanceFactors(c, (1.0f - kHLGGamma) / kHLGGamma);
             if (AnyLane(e.signs < 0)) {
                 LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
