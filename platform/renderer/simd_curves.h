@@ -1,8 +1,9 @@
 // Eight-lane float vectors (GCC vector extensions) and the transfer-curve mathematics of the row
 // operations. Each helper is force-inlined, so a kernel compiled for AVX2+FMA carries its own copy.
 // The polynomials are Chebyshev fits (degree chosen per use for the accuracy it needs):
-//   Log2<5/6/8>: log2(1 + f) / f on [sqrt(1/2) - 1, sqrt(2) - 1], absolute error 4.2e-6 / 6.3e-7 / 1.5e-8
-//   Exp2<4/5/6>: 2^f on [-1/2, 1/2], relative error 3.5e-6 / 1.0e-7 / 2.5e-9
+//   Log2N<4/5/6/8>: log2(1 + f) / f on [sqrt(1/2) - 1, sqrt(2) - 1], absolute error of log2
+//                   2.8e-5 / 4.2e-6 / 6.3e-7 / 1.5e-8
+//   Exp2N<4/5/6>:   2^f on [-1/2, 1/2], relative error 3.5e-6 / 1.0e-7 / 2.5e-9
 #pragma once
 
 #include <cstdint>
@@ -37,62 +38,11 @@ IR_INLINE bool AnyLane(vi mask) {
     return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
 
-// Whether any lane of the K vectors has its sign bit set (-0 included).
-template <int K>
-IR_INLINE bool AnySignBit(const vf* x) {
-    vi bits = (vi)x[0];
-    for (int k = 1; k < K; ++k) bits |= (vi)x[k];
-    return AnyLane(bits < 0);
-}
-
 IR_INLINE vf Sqrt(vf x) {
     vf r;
     for (int k = 0; k < 8; ++k) r[k] = __builtin_sqrtf(x[k]);
     return r;
 }
-
-template <int Degree>
-struct Log2Poly;
-template <>
-struct Log2Poly<5> {
-    static IR_INLINE vf Eval(vf f) {
-        vf p = Splat(-0.2022892637f);
-        p = p * f + 0.3168981872f;
-        p = p * f - 0.366925771f;
-        p = p * f + 0.4799255735f;
-        p = p * f - 0.7211957524f;
-        p = p * f + 1.44270044f;
-        return p;
-    }
-};
-template <>
-struct Log2Poly<6> {
-    static IR_INLINE vf Eval(vf f) {
-        vf p = Splat(0.1681865911f);
-        p = p * f - 0.2679638705f;
-        p = p * f + 0.2961195572f;
-        p = p * f - 0.3595244555f;
-        p = p * f + 0.4806131255f;
-        p = p * f - 0.7213601786f;
-        p = p * f + 1.442696523f;
-        return p;
-    }
-};
-template <>
-struct Log2Poly<8> {
-    static IR_INLINE vf Eval(vf f) {
-        vf p = Splat(0.1231096847f);
-        p = p * f - 0.2058618805f;
-        p = p * f + 0.2160782255f;
-        p = p * f - 0.2391698814f;
-        p = p * f + 0.2879032609f;
-        p = p * f - 0.3606932681f;
-        p = p * f + 0.4809107535f;
-        p = p * f - 0.7213474682f;
-        p = p * f + 1.442695004f;
-        return p;
-    }
-};
 
 // Coefficient tables (highest degree first) for the lockstep evaluators.
 template <int Degree>
@@ -146,16 +96,6 @@ IR_INLINE void Exp2PolyN(const vf* f, vf* p) {
         for (int k = 0; k < K; ++k) p[k] = p[k] * f[k] + Exp2Coefficients<Degree>::c[i];
 }
 
-// log2 of x > 0 (0 and denormals give about -127, which every caller maps to 0 through Exp2).
-// Offsetting the bits by those of sqrt(1/2) puts the mantissa in [sqrt(1/2), sqrt(2)) directly.
-template <int Degree>
-IR_INLINE vf Log2(vf x) {
-    const vi bits = (vi)x - 0x3F3504F3;
-    const vi exponent = bits >> 23;
-    const vf f = (vf)((bits & 0x007FFFFF) + 0x3F3504F3) - 1.0f;
-    return __builtin_convertvector(exponent, vf) + f * Log2Poly<Degree>::Eval(f);
-}
-
 // log2 of r in [0.8349, 1.0097], the range of the ST 2084 rational: no range reduction.
 // Chebyshev fit of log2(1 + f) / f, absolute error 8.6e-10.
 IR_INLINE vf Log2NearOne(vf r) {
@@ -167,66 +107,6 @@ IR_INLINE vf Log2NearOne(vf r) {
     p = p * f - 0.7213477051f;
     p = p * f + 1.442695045f;
     return f * p;
-}
-
-template <int Degree>
-struct Exp2Poly;
-template <>
-struct Exp2Poly<5> {
-    static IR_INLINE vf Eval(vf f) {
-        vf p = Splat(0.001339086336f);
-        p = p * f + 0.009676031918f;
-        p = p * f + 0.05550357114f;
-        p = p * f + 0.2402210749f;
-        p = p * f + 0.693147188f;
-        p = p * f + 1.000000075f;
-        return p;
-    }
-};
-template <>
-struct Exp2Poly<6> {
-    static IR_INLINE vf Eval(vf f) {
-        vf p = Splat(0.000154614447f);
-        p = p * f + 0.001340042818f;
-        p = p * f + 0.009618056679f;
-        p = p * f + 0.05550327227f;
-        p = p * f + 0.2402265092f;
-        p = p * f + 0.6931472067f;
-        p = p * f + 1.0f;
-        return p;
-    }
-};
-
-template <>
-struct Exp2Poly<4> {
-    static IR_INLINE vf Eval(vf f) {
-        vf p = Splat(0.009666368515f);
-        p = p * f + 0.05592197584f;
-        p = p * f + 0.2402234904f;
-        p = p * f + 0.6931210452f;
-        p = p * f + 1.0f;
-        return p;
-    }
-};
-
-// 2^y for y >= -125 (below: about 0). Bounded callers skip the upper clamp; with it, y above 127
-// gives about 1.7e38.
-template <int Degree, bool kClampHigh = true>
-IR_INLINE vf Exp2(vf y) {
-    y = Max(y, Splat(-125.0f));
-    if (kClampHigh) y = Min(y, Splat(127.0f));
-    const vf shifter = Splat(12582912.0f);  // 1.5 * 2^23: adding it rounds to an integer
-    const vf shifted = y + shifter;
-    const vf n = shifted - shifter;
-    const vf p = Exp2Poly<Degree>::Eval(y - n);
-    // The integer sits in the low mantissa bits of shifted; shifting by 23 drops the rest.
-    return (vf)((vi)p + ((vi)shifted << 23));
-}
-
-// |x|^e with the sign of x kept (odd extension).
-template <int LogDegree, int ExpDegree, bool kClampHigh = true>
-IR_INLINE vf OddPow(vf x, float e) {
-    return WithSign(Exp2<ExpDegree, kClampHigh>(Log2<LogDegree>(Abs(x)) * e), SignBits(x));
 }
 
 // Lockstep forms over K independent vectors: each step is issued for all K before the next, so
