@@ -184,25 +184,15 @@ IR_INLINE void PQDecodePower(vf* x) {
     Exp2N<5, true, K>(x, 1.0f / kPQ_m1);
 }
 
-// BT.2100 HLG OETF of e >= 0 in two steps, so that each has a pass of its own: log2(12 e - b)
-// for the upper branch, then the choice between the branches.
-template <int K>
-IR_INLINE void HLGOETFLog(const vf* x, vf* high) {
-    IR_EACH high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
-    Log2N<4, K>(high);
-}
-template <int K>
-IR_INLINE void HLGOETFSelect(vf* x, const vf* high) {
-    IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), Sqrt(3.0f * x[k]), (kHLG_a * kLn2) * high[k] + kHLG_c);
-}
-// In one step with the sign kept (kSigned false: no value has its sign bit set).
+// BT.2100 HLG OETF of |e| with the sign kept; kSigned false: no value has its sign bit set.
 template <int K, bool kSigned>
 IR_INLINE void HLGOETF(vf* x) {
     vi sign[K];
     vf high[K];
     if (kSigned) SplitSign<K>(x, sign);
-    HLGOETFLog<K>(x, high);
-    HLGOETFSelect<K>(x, high);
+    IR_EACH high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
+    Log2N<4, K>(high);
+    IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), Sqrt(3.0f * x[k]), (kHLG_a * kLn2) * high[k] + kHLG_c);
     if (kSigned) RestoreSign<K>(x, sign);
 }
 
@@ -232,13 +222,13 @@ enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma 
 
 constexpr int kChunk = 64;
 
-// One chunk as planes: R, G, B (kPlane apart), alpha, and the scratch of the HLG passes.
+// One chunk as planes: R, G, B (kPlane apart), alpha, and scratch planes.
 constexpr int kPlane = kChunk;
 struct ChunkPlanes {
     alignas(32) float rgb[3 * kPlane];
     alignas(32) float a[kChunk];
-    alignas(32) float factor[kChunk];       // per-pixel luminance factor of the HLG OOTF
-    alignas(32) float high[3 * kPlane];     // log2 of the upper branch of the HLG OETF
+    alignas(32) float factor[kChunk];    // per-pixel luminance factor of the HLG OOTF
+    alignas(32) float high[3 * kPlane];  // the input values, or signs a curve over several passes puts back
 };
 
 // Groups of eight pixels per step of a pass: their channels run in lockstep. One group keeps every
