@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "converters/OCIOToOCIOColorSpaceConverter.h"
 #include "framelibrary.h"
 #include "renderer.h"
+#include "support/scoped_ocio_variable.h"
 
 namespace CSC {
 namespace {
@@ -47,24 +47,6 @@ OCIOToOCIOColorSpaceConverter Make(zel::PixelFormat source, zel::PixelFormat des
 unsigned char* Base(const Frame& frame) {
     return static_cast<unsigned char*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
 }
-
-class ScopedOCIOVariable {
-public:
-    explicit ScopedOCIOVariable(const char* value) {
-        if (const char* old = std::getenv("OCIO")) old_ = old, had_ = true;
-        setenv("OCIO", value, 1);
-    }
-    ~ScopedOCIOVariable() {
-        if (had_)
-            setenv("OCIO", old_.c_str(), 1);
-        else
-            unsetenv("OCIO");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(OCIOToOCIO, FrameInPlaceFollowsThePublishedMatrix) {
     OCIOToOCIOColorSpaceConverter converter = Make(zel::kPixelFormat_BGRA_4444_32f, zel::kPixelFormat_BGRA_4444_32f);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "CSC/ColorSpaceQueries.h"
 #include "krow.h"
 #include "qex.h"
+#include "support/scoped_ocio_variable.h"
 
 namespace {
 
@@ -93,14 +93,10 @@ TEST(ColorSpaceEquivalence, KindsDecideWhoIsAsked) {
 }
 
 TEST(ColorSpaceEquivalence, OpenColorIOWithoutProviderIsNotEquivalent) {
-    const char* old = std::getenv("OCIO");
-    const std::string saved = old ? old : "";
-    setenv("OCIO", "/nonexistent/config.ocio", 1);
-    EXPECT_FALSE(Equivalent(Named("ACES"), Named("ACES")));
-    if (old)
-        setenv("OCIO", saved.c_str(), 1);
-    else
-        unsetenv("OCIO");
+    {
+        const ScopedOCIOVariable missing("/nonexistent/config.ocio");
+        EXPECT_FALSE(Equivalent(Named("ACES"), Named("ACES")));
+    }
     EXPECT_TRUE(Equivalent(Named("ACES"), Named("ACES")));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ocioprovider.h"
+#include "support/scoped_ocio_variable.h"
 
 namespace {
 
@@ -27,28 +28,6 @@ public:
 
 private:
     void* handle_;
-};
-
-// Restores OCIO as it was when the test ends.
-class ScopedOCIOVariable {
-public:
-    explicit ScopedOCIOVariable(const char* value) {
-        if (const char* old = std::getenv("OCIO")) old_ = old, had_ = true;
-        if (value)
-            setenv("OCIO", value, 1);
-        else
-            unsetenv("OCIO");
-    }
-    ~ScopedOCIOVariable() {
-        if (had_)
-            setenv("OCIO", old_.c_str(), 1);
-        else
-            unsetenv("OCIO");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
 };
 
 zel::ColorSpace Space(const char* name, const std::string& config = "") { return zel::ColorSpace::OCIO(config, name); }
