@@ -31,15 +31,12 @@ int ModelToICCColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     workingframes::FrameMemory memory;
     if (!workingframes::MemoryOf(frame, format, width, height, memory)) return kResultFailure;
 
-    zel::InterfaceRef<zel::IVideoFrame> working = frame;
-    zel::PixelFormat workingFormat = format;
-    if (!workingframes::IsWorkingFloatFormat(format)) {
-        workingFormat = workingframes::WorkingFormatFor(destinationPixelFormat);
-        const int result = workingframes::ConvertIntoNewFrame(
-            memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat, workingframes::LayoutCode(format), width,
-            height, aspect, destinationColorSpace, working, memory);
-        if (result != 0) return result;
-    }
+    zel::InterfaceRef<zel::IVideoFrame> working;
+    zel::PixelFormat workingFormat;
+    const int workingResult = workingframes::WorkingFloatFrame(
+        frame, format, destinationPixelFormat, width, height, aspect, destinationColorSpace, working, workingFormat,
+        memory);
+    if (workingResult != 0) return workingResult;
 
     // Decode, then the model's linear RGB to XYZ, in the order the engine reads.
     const iccmodel::EngineOrder order = iccmodel::CurrentEngineOrder();

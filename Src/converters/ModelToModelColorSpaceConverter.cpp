@@ -213,16 +213,13 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     const bool useOptimized =
         zel::DebugDatabase::Instance().GetEntry(kUseOptimizedPathEntry, "true") == "true";
 
-    zel::InterfaceRef<zel::IVideoFrame> working = frame;
-    zel::PixelFormat workingFormat = format;
     workingframes::FrameMemory memory{base, int(rowBytes)};
-    if (!workingframes::IsWorkingFloatFormat(format)) {
-        workingFormat = workingframes::WorkingFormatFor(destinationPixelFormat);
-        const int result = workingframes::ConvertIntoNewFrame(
-            memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat, workingframes::LayoutCode(format), width,
-            height, aspect, destinationColorSpace, working, memory);
-        if (result != 0) return result;
-    }
+    zel::InterfaceRef<zel::IVideoFrame> working;
+    zel::PixelFormat workingFormat;
+    const int workingResult = workingframes::WorkingFloatFrame(
+        frame, format, destinationPixelFormat, width, height, aspect, destinationColorSpace, working, workingFormat,
+        memory);
+    if (workingResult != 0) return workingResult;
 
     if (useOptimizedPath_ && useOptimized) {
         RunOptimizedStage(memory.base, memory.rowBytes, width, height, IsYuv(format));

@@ -57,6 +57,18 @@ int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelF
     return 0;
 }
 
+int WorkingFloatFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
+                      zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
+                      const zel::ColorSpace& colorSpace, zel::InterfaceRef<zel::IVideoFrame>& working,
+                      zel::PixelFormat& workingFormat, FrameMemory& memory) {
+    working = frame;
+    workingFormat = format;
+    if (IsWorkingFloatFormat(format)) return 0;
+    workingFormat = WorkingFormatFor(destinationFormat);
+    return ConvertIntoNewFrame(memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat, LayoutCode(format),
+                               width, height, aspect, colorSpace, working, memory);
+}
+
 int ResultInDestinationFormat(const FrameMemory& working, zel::PixelFormat workingFormat,
                               zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
                               const zel::ColorSpace& destinationColorSpace,

@@ -39,6 +39,14 @@ int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelF
                         int width, int height, zel::PixelAspectRatio aspect, const zel::ColorSpace& colorSpace,
                         zel::InterfaceRef<zel::IVideoFrame>& created, FrameMemory& memory);
 
+// The frame a model-side stage converts in place: frame itself when format is a working float
+// format, else a new frame of WorkingFormatFor(destinationFormat) with frame's samples as float.
+// memory is frame's on entry and working's on return. Returns as ConvertIntoNewFrame.
+int WorkingFloatFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
+                      zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
+                      const zel::ColorSpace& colorSpace, zel::InterfaceRef<zel::IVideoFrame>& working,
+                      zel::PixelFormat& workingFormat, FrameMemory& memory);
+
 // The result frame of a model-side conversion whose float samples (in the destination's layout)
 // stand in working: the working frame itself when it already is float B G R A or V U Y A of the
 // destination format, else a new frame of the destination format. Returns as ConvertIntoNewFrame.
