@@ -102,6 +102,16 @@ constexpr float kPQTableTop = 63.0f;
 
 // Entry (index mod 4) of the four-entry table repeated in both halves of table: only the two low
 // bits of each index count, in both variants.
+#if defined(__clang__)
+// Clang checks asm operands against the helper's own target, and an AVX-only helper could not
+// inline into the shared passes; its builds (the fuzzers) take the element-wise look-up.
+template <bool kAVX2>
+IR_INLINE vf LookUp4(vf table, vi index) {
+    vf r;
+    for (int k = 0; k < 8; ++k) r[k] = table[index[k] & 3];
+    return r;
+}
+#else
 template <bool kAVX2>
 IR_INLINE vf LookUp4(vf table, vi index) {
     if constexpr (kAVX2) {
@@ -112,6 +122,7 @@ IR_INLINE vf LookUp4(vf table, vi index) {
         return __builtin_shuffle(table, index);
     }
 }
+#endif
 
 // The table on w = log2(y) (PQEncodeLog gives it), y in [0, kPQTableTop).
 template <int K, bool kAVX2>

@@ -151,14 +151,14 @@ IR_INLINE void Exp2N(vf* y, float scale = 1.0f) {
 // In-lane 4x4 transpose of four vectors holding two B G R A pixels each: afterwards the vectors
 // hold channel 0, 1, 2 and 3 of eight pixels (in the order 0 2 4 6 1 3 5 7). Its own inverse.
 IR_INLINE void Transpose(vf& a, vf& b, vf& c, vf& d) {
-    const vi lo = {0, 8, 1, 9, 4, 12, 5, 13}, hi = {2, 10, 3, 11, 6, 14, 7, 15};
-    const vi low64 = {0, 1, 8, 9, 4, 5, 12, 13}, high64 = {2, 3, 10, 11, 6, 7, 14, 15};
-    const vf t0 = __builtin_shuffle(a, b, lo), t1 = __builtin_shuffle(a, b, hi);
-    const vf t2 = __builtin_shuffle(c, d, lo), t3 = __builtin_shuffle(c, d, hi);
-    a = __builtin_shuffle(t0, t2, low64);
-    b = __builtin_shuffle(t0, t2, high64);
-    c = __builtin_shuffle(t1, t3, low64);
-    d = __builtin_shuffle(t1, t3, high64);
+    const vf t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const vf t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const vf t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const vf t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
 }  // namespace ir_simd
