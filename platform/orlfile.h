@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "zelcore.h"
 
@@ -39,5 +41,13 @@ public:
 private:
     int descriptor_ = -1;
 };
+
+// Reads a whole file of outside data (a profile, a configuration, an image) named by a UTF-8 path.
+// Only a regular file of at most maxBytes is read; the open never blocks, so a FIFO, a device or a
+// directory is refused at once instead of hanging or growing without bound. Returns 0 with the
+// bytes, or a negative code with bytes empty: -EISDIR for a directory, -EINVAL for any other file
+// that is not regular (and for an empty path or one with an embedded NUL), -EFBIG above maxBytes,
+// or the system's code.
+int ReadRegularFile(const std::string& utf8Path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 }  // namespace ORL

@@ -131,4 +131,42 @@ void File::Close() {
     descriptor_ = -1;
 }
 
+int ReadRegularFile(const std::string& utf8Path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos) return -EINVAL;
+    int descriptor;
+    do {
+        descriptor = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return NegativeErrno();
+
+    int result = 0;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        result = NegativeErrno();
+    } else if (S_ISDIR(info.st_mode)) {
+        result = -EISDIR;
+    } else if (!S_ISREG(info.st_mode) || info.st_size < 0) {
+        result = -EINVAL;
+    } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        result = -EFBIG;
+    } else {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t moved = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved < 0) {
+                result = NegativeErrno();
+                break;
+            }
+            if (moved == 0) break;  // shrank while being read: keep what is there
+            done += static_cast<std::size_t>(moved);
+        }
+        bytes.resize(result == 0 ? done : 0);
+    }
+    ::close(descriptor);
+    return result;
+}
+
 }  // namespace ORL

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -177,6 +178,40 @@ TEST_F(FileTest, DescriptorsAreReleased) {
         ASSERT_EQ(file.Create(path, File::kAccessRead, 0, File::kOpenExisting, 0, false), 0);
     }
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// Outside data is read only from regular files of bounded size, and never by a blocking open.
+TEST_F(FileTest, ReadRegularFileReadsOnlyBoundedRegularFiles) {
+    const std::string regular = Path("profile.icc");
+    {
+        File file;
+        ASSERT_EQ(file.Create(Wide(regular), File::kAccessWrite, 0, File::kCreateAlways, 0, false), 0);
+        ASSERT_EQ(file.Write("abcdef", 6, nullptr), 0);
+    }
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    struct Case {
+        std::string path;
+        std::uint64_t maxBytes;
+        int result;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {regular, 6, 0, 6},
+        {regular, 5, -EFBIG, 0},
+        {fifo, 1 << 20, -EINVAL, 0},  // would block for ever with a blocking open
+        {"/dev/zero", 1 << 20, -EINVAL, 0},  // would never end
+        {folder_, 1 << 20, -EISDIR, 0},
+        {folder_ + "/absent", 1 << 20, -ENOENT, 0},
+        {"", 1 << 20, -EINVAL, 0},
+        {std::string("a\0b", 3), 1 << 20, -EINVAL, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes{1, 2, 3};
+        EXPECT_EQ(ORL::ReadRegularFile(c.path, c.maxBytes, bytes), c.result) << c.path;
+        EXPECT_EQ(bytes.size(), c.size) << c.path;
+    }
 }
 
 }  // namespace
