@@ -27,16 +27,17 @@ std::string ReadFailure(const std::string& shown, int code) {
 int ReadICCProfileFile(const std::string& utf8Path, zel::ColorSpace& colorSpace, std::string& message) {
     const std::string shown = "ICC profile '" + utf8Path + "'";
     std::vector<std::uint8_t> bytes;
-    if (const int read = ORL::ReadRegularFile(utf8Path, kMaxICCProfileFileBytes, bytes); read != 0) {
-        message = utf8Path.empty() ? std::string("an ICC profile needs a file name") : ReadFailure(shown, read);
-        return read;
+    if (const int code = ORL::ReadRegularFile(utf8Path, kMaxICCProfileFileBytes, bytes); code != 0) {
+        message = utf8Path.empty() ? std::string("an ICC profile needs a file name") : ReadFailure(shown, code);
+        return code;
     }
     if (bytes.empty()) {
         message = shown + " is empty";
         return kResultBadArgument;
     }
-    const zel::ColorSpace read = zel::ColorSpace::ICC(bytes.data(), bytes.size(), std::string());
-    const std::shared_ptr<zel::ColorSpace> opened = KROW::KROProfileToColorSpace(KROW::GetKROProfileFromColorSpace(read));
+    const zel::ColorSpace unopened = zel::ColorSpace::ICC(bytes.data(), bytes.size(), std::string());
+    const std::shared_ptr<zel::ColorSpace> opened =
+        KROW::KROProfileToColorSpace(KROW::GetKROProfileFromColorSpace(unopened));
     if (!opened) {
         message = shown + " is not an ICC profile the colour engine can use";
         return kResultBadArgument;

@@ -1,12 +1,11 @@
 // csc: colour-space conversion from the command line, on the library's exported API.
 // One file per subcommand in commands/; this file only dispatches.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 
 #include "arguments.h"
-#include "color_space_argument.h"
+#include "conversion_arguments.h"
 #include "commands/commands.h"
 #include "output.h"
 

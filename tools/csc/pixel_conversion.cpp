@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "arguments.h"
 #include "output.h"
 
 namespace {
 
-constexpr float kDefaultWhite = 203.0f;  // cd/m², ITU-R BT.2408 reference white
 constexpr zel::MatchColorSpaceFlag kMatchAll = 15;
 
 // Values are R G B A (Y U V A); the frame holds B G R A (V U Y A): the first three swap ends.
@@ -32,13 +30,6 @@ std::string FormatPixel(const float values[4]) {
     char text[80];
     std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", values[0], values[1], values[2], values[3]);
     return text;
-}
-
-bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSettings& settings, std::string& error) {
-    const float white = arguments.Number("--white", kDefaultWhite);
-    settings = zel::ColorManagementSettings{zel::GraphicsWhiteLuminance{white}};
-    if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
-    return settings.IsValid();
 }
 
 bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,

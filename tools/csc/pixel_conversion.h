@@ -5,17 +5,11 @@
 
 #include "CSC/CSC.h"
 
-class Arguments;
-
 struct PixelSide {
     zel::ColorSpace colorSpace;
     bool yuv = false;
     zel::PixelFormat Format() const { return yuv ? zel::kPixelFormat_VUYA_4444_32f : zel::kPixelFormat_BGRA_4444_32f; }
 };
-
-// The settings of --white (default 203 cd/m2); false with error set when the value is outside what
-// the settings hold. Throws UsageError when it is not a number.
-bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSettings& settings, std::string& error);
 
 // Converts one pixel, R G B A (Y U V A on a YUV side), through a 1x1 frame. False with error set when
 // the library fails (its code in hexadecimal), gives no frame in the destination format, or gives a

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "color_space_argument.h"
+#include "conversion_arguments.h"
 #include "commands/commands.h"
 #include "output.h"
 #include "pixel_conversion.h"
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kSampleName = "colour-bars.txt";
-constexpr float kDemoWhite = 203.0f;  // cd/m², ITU-R BT.2408 reference white
 
 std::filesystem::path ExecutableDirectory() {
     std::vector<char> buffer(4096);
@@ -91,12 +90,12 @@ int RunDemo(const Arguments& arguments) {
     PixelSide to[2];
     for (int t = 0; t < 2; ++t)
         if (!ParseColorSpaceArgument(kTargets[t], to[t].colorSpace, error)) return Fail(error);
-    const zel::ColorManagementSettings settings{zel::GraphicsWhiteLuminance{kDemoWhite}};
+    const zel::ColorManagementSettings settings{zel::GraphicsWhiteLuminance{kDefaultWhite}};
 
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::proximate(sample, ignored);
     std::printf("Colour bars of %s, R'G'B' in %s, graphics white %.0f cd/m2\n\n",
-                (shown.empty() ? sample : shown).string().c_str(), kSource, kDemoWhite);
+                (shown.empty() ? sample : shown).string().c_str(), kSource, kDefaultWhite);
     std::printf("%-10s  %-20s  %-20s  %s\n", "colour", kSource, kTargets[0], kTargets[1]);
     for (const SampleColour& colour : colours) {
         const float input[4] = {colour.rgb[0], colour.rgb[1], colour.rgb[2], 1.0f};

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "color_space_argument.h"
+#include "conversion_arguments.h"
 #include "commands/commands.h"
 #include "output.h"
 #include "pixel_conversion.h"

@@ -1,6 +1,8 @@
-#include "color_space_argument.h"
+#include "conversion_arguments.h"
 
 #include <memory>
+
+#include "arguments.h"
 
 const char kColorSpaceHelp[] =
     "SPACE is one of\n"
@@ -82,4 +84,11 @@ bool ParseColorSpaceArgument(const std::string& argument, zel::ColorSpace& color
             return form.parse(argument.substr(prefix.size()), colorSpace, error);
     }
     return FromName(argument, colorSpace, error);
+}
+
+bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSettings& settings, std::string& error) {
+    const float white = arguments.Number("--white", kDefaultWhite);
+    settings = zel::ColorManagementSettings{zel::GraphicsWhiteLuminance{white}};
+    if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
+    return settings.IsValid();
 }
