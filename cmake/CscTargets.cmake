@@ -1,10 +1,13 @@
 # csc_add_platform_library(<name> SOURCES ... [DEPENDS ...])
 # One shared library per in-house platform library, so the library, the tool and the tests all see
-# one instance of each platform's state.
+# one instance of each platform's state. Each is installed with libcsc (cmake/CscInstall.cmake).
 function(csc_add_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/csc>)
+  set_property(GLOBAL APPEND PROPERTY CSC_PLATFORM_LIBRARIES ${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 

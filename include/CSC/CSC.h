@@ -4,3 +4,4 @@
 #include "CSC/ColorSpaceNames.h"
 #include "CSC/ColorSpaceQueries.h"
 #include "CSC/ConvertFrame.h"
+#include "CSC/ICCProfileFiles.h"

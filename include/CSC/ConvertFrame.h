@@ -11,6 +11,8 @@
 // pixel formats and settings builds a converter, which is kept for the life of the library.
 #pragma once
 
+// Frames to convert come from the frame library (VF::CreateVideoFrame).
+#include "framelibrary.h"
 #include "mediaframework.h"
 
 namespace CSC {

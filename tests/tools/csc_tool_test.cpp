@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace {
 
 struct ToolRun {
@@ -33,12 +35,15 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// Runs the tool with its output captured; status is its exit status.
-ToolRun Csc(const std::vector<std::string>& arguments) {
+// Runs the tool with its output captured, with environment settings ("NAME=value") before it;
+// status is its exit status. A run that hangs is killed after 30 seconds (status 137).
+ToolRun Csc(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
     char directory[] = "/tmp/csc_tool_test.XXXXXX";
     if (!mkdtemp(directory)) return {};
     const std::string out = std::string(directory) + "/out", err = std::string(directory) + "/err";
-    std::string command = Quote(CSC_TOOL_PATH);
+    std::string command = "env";
+    for (const auto& setting : environment) command += " " + Quote(setting);
+    command += " timeout -s KILL 30 " + Quote(CSC_TOOL_PATH);
     for (const auto& argument : arguments) command += " " + Quote(argument);
     command += " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
@@ -50,6 +55,12 @@ ToolRun Csc(const std::vector<std::string>& arguments) {
     std::remove(err.c_str());
     rmdir(directory);
     return run;
+}
+
+std::string Shown(const std::vector<std::string>& arguments) {
+    std::string shown = "csc";
+    for (const auto& argument : arguments) shown += " " + Quote(argument);
+    return shown;
 }
 
 std::vector<double> Numbers(const std::string& line) {
@@ -96,29 +107,108 @@ TEST(CscPixel, EquivalentColourSpacesPrintTheInput) {
     EXPECT_EQ(yuv.out, "0.5 -0.25 0.25 1\n");
 }
 
-TEST(CscPixel, UsageErrorsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"names", "extra"},
-        {"pixel", "--to", "BT.709", "1", "1", "1"},
-        {"pixel", "--from", "BT.709", "1", "1", "1"},
-        {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "1", "1"},
-        {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "1", "1", "1", "1", "1"},
-        {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "1", "one", "1"},
-        {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "--bright", "1", "1", "1"},
-        {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "1", "1", "1", "--white"},
-        {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "--white", "lots", "1", "1", "1"},
-        {"pixel", "--from"},
+// Each usage error exits with 2, names the problem and prints the usage text; nothing on stdout.
+TEST(CscUsage, ErrorsExitWithTwoAndTheUsageText) {
+    const std::vector<std::string> pixel = {"pixel", "--from", "BT.709", "--to", "BT.2020 NCL"};
+    auto Pixel = [&](std::vector<std::string> rest) {
+        std::vector<std::string> arguments = pixel;
+        arguments.insert(arguments.end(), rest.begin(), rest.end());
+        return arguments;
     };
-    for (const auto& arguments : cases) {
-        std::string shown;
-        for (const auto& argument : arguments) shown += argument + " ";
-        const ToolRun run = Csc(arguments);
-        EXPECT_EQ(run.status, 2) << shown;
-        EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown;
-        EXPECT_TRUE(run.out.empty()) << shown;
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "which command?"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"names", "extra"}, "names takes no arguments"},
+        {{"demo", "a", "b"}, "demo takes at most one sample file"},
+        {{"pixel", "--to", "BT.709", "1", "1", "1"}, "--from is required"},
+        {{"pixel", "--from", "BT.709", "1", "1", "1"}, "--to is required"},
+        {{"pixel", "--from"}, "--from needs a value"},
+        {{"pixel", "--from", "--to", "BT.709", "1", "1", "1"}, "--from needs a value"},
+        {Pixel({"1", "1"}), "pixel needs three or four values"},
+        {Pixel({"1", "1", "1", "1", "1"}), "pixel needs three or four values"},
+        {Pixel({"--bright", "1", "1", "1"}), "unknown option --bright"},
+        {Pixel({"1", "1", "1", "--white"}), "--white needs a value"},
+        {Pixel({"--white", "lots", "1", "1", "1"}), "--white needs a finite number"},
+        // A repeated option is refused, not silently the last one.
+        {Pixel({"--white", "100", "--white", "203", "1", "1", "1"}), "--white is given more than once"},
+        {Pixel({"--to", "BT.709", "1", "1", "1"}), "--to is given more than once"},
+        {Pixel({"--to-yuv", "--to-yuv", "1", "1", "1"}), "--to-yuv is given more than once"},
+        // Numbers: nothing before or after them, and finite.
+        {Pixel({"1", "one", "1"}), "not a number: 'one'"},
+        {Pixel({" 1", "1", "1"}), "not a number: ' 1'"},
+        {Pixel({"1 ", "1", "1"}), "not a number: '1 '"},
+        {Pixel({"1", "1", "1x"}), "not a number: '1x'"},
+        {Pixel({"1", "", "1"}), "not a number: ''"},
+        {Pixel({"1e39", "1", "1"}), "not a number: '1e39'"},  // above the largest float
+        {Pixel({"nan", "1", "1"}), "not a number: 'nan'"},
+        {Pixel({"1", "-inf", "1"}), "not a number: '-inf'"},
+        {Pixel({"--white", "inf", "1", "1", "1"}), "--white needs a finite number"},
+        // After "--" everything is a value.
+        {Pixel({"--", "--white", "1", "1"}), "not a number: '--white'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments));
+        const ToolRun run = Csc(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(std::string("csc: ") + c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
     }
+}
+
+// Every finite float is a number, subnormals included; equivalent colour spaces print what was read.
+TEST(CscUsage, EveryFiniteFloatIsANumber) {
+    struct Case {
+        const char* text;
+        const char* printed;  // %.9g of the float nearest to the text
+    };
+    const Case cases[] = {
+        {"1e-40", "9.9999461e-41"},             // subnormal: strtof reports ERANGE for it
+        {"0x1p-149", "1.40129846e-45"},         // the smallest subnormal
+        {"1e-50", "0"},                         // below half of it: rounds to zero
+        {"3.40282347e38", "3.40282347e+38"},    // the largest float
+        {"-0", "-0"},
+        {"+.5", "0.5"},
+        {"-2.5E+2", "-250"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Csc({"pixel", "--from", "BT.709", "--to", "BT.709", c.text, "0", "0"});
+        EXPECT_EQ(run.status, 0) << c.text << ": " << run.err;
+        EXPECT_EQ(run.out, std::string(c.printed) + " 0 0 1\n") << c.text;
+    }
+    // A subnormal graphics white is a number too; the settings then refuse it.
+    const ToolRun white = Csc({"pixel", "--from", "BT.709", "--to", "BT.2020 NCL", "--white", "1e-40", "1", "1", "1"});
+    EXPECT_EQ(white.status, 1);
+    EXPECT_NE(white.err.find("outside 1 to 10000"), std::string::npos) << white.err;
+}
+
+TEST(CscUsage, HelpAndVersionExitWithZero) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}, {"pixel", "--help"}, {"names", "--help"},
+                                               {"demo", "--help"}, {"pixel", "--from", "BT.709", "--help"}}) {
+        SCOPED_TRACE(Shown(arguments));
+        const ToolRun run = Csc(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("usage:\n", 0), 0u) << run.out;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    // The global help lists every command; a command's help explains SPACE and --white when it has them.
+    const std::string all = Csc({"--help"}).out;
+    for (const char* command : {"csc names", "csc pixel", "csc demo", "csc --version"})
+        EXPECT_NE(all.find(command), std::string::npos) << command;
+    const std::string pixel = Csc({"pixel", "--help"}).out;
+    for (const char* text : {"icc:PATH", "icc-equivalent:NAME", "ocio:NAME", "--white N",
+                             "does not apply between two ICC spaces or between two OpenColorIO spaces"})
+        EXPECT_NE(pixel.find(text), std::string::npos) << text;
+    EXPECT_EQ(Csc({"names", "--help"}).out.find("icc:PATH"), std::string::npos);
+
+    const ToolRun version = Csc({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "csc " CSC_PROJECT_VERSION "\n");
 }
 
 TEST(CscPixel, UnknownColourSpacesExitWithOne) {
@@ -171,6 +261,98 @@ TEST(CscPixel, ProfileFiles) {
     ASSERT_EQ(values.size(), 4u) << white.out;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(values[c], 1.0, 2e-3) << "channel " << c;
     std::remove(path);
+}
+
+// What icc: may name that is no profile: a message and exit 1 at once, never a hang, an abort or
+// a read without end.
+TEST(CscPixel, ProfileFilesThatAreNoProfiles) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {scratch.Path("missing.icc"), "No such file or directory"},
+        {scratch.Directory("profiles"), "is a directory"},
+        {scratch.Fifo("pipe.icc"), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {"/dev/urandom", "is not a regular file"},
+        {scratch.Sparse("huge.icc", std::uint64_t(100) << 20), "larger than 64 MiB"},
+        {scratch.Write("empty.icc", std::string()), "is empty"},
+        {scratch.Write("text.icc", std::string(1000, 'x')), "is not an ICC profile"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> arguments = {"pixel", "--from", "icc:" + c.path, "--to", "BT.709", "1", "1", "1"};
+        SCOPED_TRACE(Shown(arguments));
+        const ToolRun run = Csc(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("ICC profile '" + c.path + "'"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+// icc-equivalent: takes only names that have an ICC equivalent; the others are refused rather
+// than silently becoming the BT.709 profile (BT.2020 RGB 0.3 0.6 0.9 would come out as
+// 0.472 0.591 0.873).
+TEST(CscPixel, ICCEquivalentOfANameWithoutOne) {
+    for (const char* name : {"BT.2020 RGB", "BT.2100 ICtCp PQ", "xvYCC709", "P3D65 PQ", "Sony S-Log3/S-Gamut3",
+                             "ACES", "Non Color Managed"}) {
+        const ToolRun run = Csc({"pixel", "--from", std::string("icc-equivalent:") + name, "--to", "BT.2020 RGB",
+                                 "0.3", "0.6", "0.9"});
+        EXPECT_EQ(run.status, 1) << name << ": " << run.out;
+        EXPECT_NE(run.err.find(std::string("'") + name + "' has no ICC equivalent"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("BT.2020 RGB Full"), std::string::npos) << "names the ones that have one";
+        EXPECT_TRUE(run.out.empty());
+    }
+    // A name with one: the BT.2020 profile is the same colorimetry as the model space.
+    const ToolRun full = Csc({"pixel", "--from", "icc-equivalent:BT.2020 RGB Full", "--to", "BT.2020 RGB Full", "0.3",
+                              "0.6", "0.9"});
+    EXPECT_EQ(full.status, 0) << full.err;
+    const auto values = Numbers(full.out);
+    ASSERT_EQ(values.size(), 4u) << full.out;
+    EXPECT_NEAR(values[0], 0.3, 1e-3);
+    EXPECT_NEAR(values[1], 0.6, 1e-3);
+    EXPECT_NEAR(values[2], 0.9, 1e-3);
+}
+
+// A conversion that gives infinity or NaN from finite input is an error, not a line of output: an
+// OpenColorIO space scaled by 1e38 takes 10 beyond the largest float.
+TEST(CscPixel, NonFiniteResultsExitWithOne) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string configuration = scratch.Write("huge.ocio", std::string(R"(ocio_profile_version: 2.1
+roles:
+  default: linear
+  reference: linear
+  aces_interchange: linear
+  cie_xyz_d65_interchange: linear
+file_rules:
+  - !<Rule> {name: Default, colorspace: default}
+displays:
+  screen:
+    - !<View> {name: raw, colorspace: linear}
+colorspaces:
+  - !<ColorSpace>
+    name: linear
+  - !<ColorSpace>
+    name: huge
+    from_scene_reference: !<MatrixTransform> {matrix: [1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1]}
+)"));
+    const std::vector<std::string> environment = {"OCIO=" + configuration};
+    const ToolRun finite = Csc({"pixel", "--from", "ocio:linear", "--to", "ocio:huge", "0", "0.5", "1e-38"}, environment);
+    ASSERT_EQ(finite.status, 0) << finite.err;  // the configuration is read and converts
+    const auto values = Numbers(finite.out);
+    ASSERT_EQ(values.size(), 4u) << finite.out;
+    EXPECT_NEAR(values[1], 5e37, 1e32);
+    EXPECT_NEAR(values[2], 1.0, 1e-5);
+
+    const ToolRun overflow = Csc({"pixel", "--from", "ocio:linear", "--to", "ocio:huge", "10", "0.5", "0"}, environment);
+    EXPECT_EQ(overflow.status, 1);
+    EXPECT_NE(overflow.err.find("csc: the conversion gave a value that is not finite: inf "), std::string::npos)
+        << overflow.err;
+    EXPECT_TRUE(overflow.out.empty()) << overflow.out;
 }
 
 TEST(CscNames, ListsThePredefinedNames) {

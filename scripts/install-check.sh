@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the library from a build folder into a temporary prefix, then uses the installed tree as
+# an outside project would: the consumer project built with find_package(csc) and with pkg-config,
+# every installed header compiled on its own, and the installed csc tool. Nothing may need
+# LD_LIBRARY_PATH or the build and source trees.
+#   install-check.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+[ -f "$build/CMakeCache.txt" ] || scripts/build.sh "$build"
+cmake --build "$build" -j"$(nproc)"
+build=$(cd "$build" && pwd)
+
+work=$(mktemp -d /tmp/csc-install-check.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+unset LD_LIBRARY_PATH
+echo "== installed into $prefix"
+
+echo "== consumer with find_package(csc)"
+cmake -S tests/install/consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+"$work/consumer/csc_consumer"
+
+echo "== consumer with pkg-config"
+export PKG_CONFIG_PATH
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name csc.pc)")
+# shellcheck disable=SC2046  # the flags are meant to split
+c++ -std=c++17 -o "$work/consumer-pc" tests/install/consumer/main.cpp $(pkg-config --cflags --libs csc) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir csc)"
+"$work/consumer-pc"
+
+echo "== every installed header compiles on its own"
+headers=$(cd "$prefix/include/csc" && find . -name '*.h' | sort)
+for header in $headers; do
+  echo "#include \"${header#./}\"" | c++ -std=c++17 -fsyntax-only -Wall -Wextra -I"$prefix/include/csc" -x c++ - ||
+    { echo "installed header ${header#./} does not compile on its own"; exit 1; }
+done
+echo "$(echo "$headers" | wc -l) headers"
+
+echo "== the installed tool, away from the build and source trees"
+cd "$work"
+"$prefix/bin/csc" --version
+"$prefix/bin/csc" pixel --from "BT.709" --to "BT.2100 PQ RGB Full" 1 1 1
+# The OpenColorIO wrapper module and its default configuration are found beside libcsc.
+env -u OCIO "$prefix/bin/csc" pixel --from ocio:ACEScg --to ocio:sRGB 0.5 0.25 0.75
+"$prefix/bin/csc" demo >/dev/null
+if grep -rq --binary-files=text "$build" "$prefix"; then
+  echo "the installed files still name the build folder"; exit 1
+fi
+echo "install check passed"

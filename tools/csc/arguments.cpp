@@ -1,0 +1,78 @@
+#include "arguments.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+bool ParseNumber(const std::string& text, float& value) {
+    // strtof skips leading blanks by itself; refuse them here, as trailing ones are refused.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(text.c_str(), &end);
+    // ERANGE also reports an underflow, which is a finite value; only an overflow is refused.
+    if (end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+namespace {
+
+const Option* Find(const OptionList& options, const std::string& name) {
+    for (std::size_t i = 0; i < options.count; ++i)
+        if (name == options.options[i].name) return &options.options[i];
+    return nullptr;
+}
+
+}  // namespace
+
+Arguments::Arguments(const OptionList& options, int argc, const char* const* argv) {
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.compare(0, 2, "--") != 0) {
+            positionals_.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help") {
+            help_ = true;
+            continue;
+        }
+        const Option* option = Find(options, argument);
+        if (!option) throw UsageError("unknown option " + argument);
+        if (given_.count(argument)) throw UsageError(argument + " is given more than once");
+        std::string value;
+        if (option->takesValue) {
+            // A following option is a forgotten value, not a value.
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
+                throw UsageError(argument + " needs a value");
+            value = argv[++i];
+        }
+        given_.emplace(argument, value);
+    }
+}
+
+const std::string* Arguments::Value(const char* option) const {
+    const auto found = given_.find(option);
+    return found == given_.end() ? nullptr : &found->second;
+}
+
+const std::string& Arguments::Required(const char* option) const {
+    const std::string* value = Value(option);
+    if (!value) throw UsageError(std::string(option) + " is required");
+    return *value;
+}
+
+float Arguments::Number(const char* option, float fallback) const {
+    const std::string* text = Value(option);
+    if (!text) return fallback;
+    float value = 0;
+    if (!ParseNumber(*text, value)) throw UsageError(std::string(option) + " needs a finite number, not '" + *text + "'");
+    return value;
+}

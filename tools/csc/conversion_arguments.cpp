@@ -1,0 +1,94 @@
+#include "conversion_arguments.h"
+
+#include <memory>
+
+#include "arguments.h"
+
+const char kColorSpaceHelp[] =
+    "SPACE is one of\n"
+    "  NAME                 a predefined name (csc names)\n"
+    "  icc:PATH             an ICC profile file\n"
+    "  icc-equivalent:NAME  the ICC profile that stands for a predefined name, for the names that\n"
+    "                       have one\n"
+    "  ocio:NAME            a colour space of the OpenColorIO configuration ($OCIO, or the one\n"
+    "                       installed with the library)\n"
+    "--white N is the graphics white in cd/m2, 1 to 10000 (default 203, the ITU-R BT.2408 reference\n"
+    "white). It does not apply between two ICC spaces or between two OpenColorIO spaces: those\n"
+    "conversions do not use it.\n";
+
+namespace {
+
+std::string Unknown(const std::string& name) { return "unknown colour-space name '" + name + "' (see csc names)"; }
+
+// The model (or other) colour space of a predefined name; empty when the name is not one.
+zel::ColorSpace Predefined(const std::string& name) {
+    return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(zel::UTF8String(name.data(), name.size())), false);
+}
+
+bool FromName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
+    colorSpace = Predefined(name);
+    if (colorSpace.empty()) error = Unknown(name);
+    return !colorSpace.empty();
+}
+
+bool FromProfileFile(const std::string& path, zel::ColorSpace& colorSpace, std::string& error) {
+    return CSC::ReadICCProfileFile(path, colorSpace, error) == 0;
+}
+
+// The library's query falls back to the BT.709 profile for a name without an equivalent; a user who
+// asked for the equivalent of BT.2020 would silently get BT.709, so such names are refused.
+bool FromICCEquivalent(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
+    const zel::ColorSpace named = Predefined(name);
+    if (named.empty()) {
+        error = Unknown(name);
+        return false;
+    }
+    if (const std::shared_ptr<zel::ColorSpace> equivalent = CSC::ICCEquivalentColorSpaceForColorSpace(named)) {
+        colorSpace = *equivalent;
+        return true;
+    }
+    std::string names;
+    for (const std::string& candidate : zel::PredefinedColorSpaceNames())
+        if (CSC::ICCEquivalentColorSpaceForColorSpace(Predefined(candidate)))
+            names += (names.empty() ? "" : ", ") + candidate;
+    error = "'" + name + "' has no ICC equivalent; these names have one: " + names;
+    return false;
+}
+
+bool FromOCIOName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
+    if (name.empty()) {
+        error = "ocio: needs a colour-space name";
+        return false;
+    }
+    colorSpace = zel::ColorSpace::OCIO("", name);
+    return true;
+}
+
+struct PrefixedForm {
+    const char* prefix;
+    bool (*parse)(const std::string& rest, zel::ColorSpace& colorSpace, std::string& error);
+};
+
+constexpr PrefixedForm kPrefixedForms[] = {
+    {"icc:", FromProfileFile},
+    {"icc-equivalent:", FromICCEquivalent},
+    {"ocio:", FromOCIOName},
+};
+
+}  // namespace
+
+bool ParseColorSpaceArgument(const std::string& argument, zel::ColorSpace& colorSpace, std::string& error) {
+    for (const PrefixedForm& form : kPrefixedForms) {
+        const std::string prefix = form.prefix;
+        if (argument.compare(0, prefix.size(), prefix) == 0)
+            return form.parse(argument.substr(prefix.size()), colorSpace, error);
+    }
+    return FromName(argument, colorSpace, error);
+}
+
+bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSettings& settings, std::string& error) {
+    const float white = arguments.Number("--white", kDefaultWhite);
+    settings = zel::ColorManagementSettings{zel::GraphicsWhiteLuminance{white}};
+    if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
+    return settings.IsValid();
+}

@@ -1,0 +1,22 @@
+// The arguments every converting subcommand shares: colour spaces (a predefined name, icc:PATH,
+// icc-equivalent:NAME or ocio:NAME) and the graphics white (--white).
+#pragma once
+
+#include <string>
+
+#include "CSC/CSC.h"
+
+class Arguments;
+
+constexpr float kDefaultWhite = 203.0f;  // cd/m², ITU-R BT.2408 reference white
+
+// The help text that explains the SPACE forms and --white.
+extern const char kColorSpaceHelp[];
+
+// False with error set for an unknown name, a profile file that cannot be used, a name without an
+// ICC equivalent after icc-equivalent:, and ocio: without a name.
+bool ParseColorSpaceArgument(const std::string& argument, zel::ColorSpace& colorSpace, std::string& error);
+
+// The settings of --white (kDefaultWhite when not given); false with error set when the value is
+// outside what the settings hold. Throws UsageError when it is not a number.
+bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSettings& settings, std::string& error);

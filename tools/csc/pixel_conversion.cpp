@@ -1,0 +1,78 @@
+#include "pixel_conversion.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "output.h"
+
+namespace {
+
+constexpr zel::MatchColorSpaceFlag kMatchAll = 15;
+
+// Values are R G B A (Y U V A); the frame holds B G R A (V U Y A): the first three swap ends.
+void ToMemoryOrder(const float values[4], float memory[4]) {
+    memory[0] = values[2];
+    memory[1] = values[1];
+    memory[2] = values[0];
+    memory[3] = values[3];
+}
+
+float* PixelAddress(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    const auto memory = frame.Query<zel::IVideoFrameMemoryAccess>();
+    if (memory.empty() || memory->GetDataSize() < 4 * sizeof(float)) return nullptr;
+    return static_cast<float*>(memory->GetBaseAddress());
+}
+
+}  // namespace
+
+std::string FormatPixel(const float values[4]) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", values[0], values[1], values[2], values[3]);
+    return text;
+}
+
+bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,
+                  const float input[4], float output[4], std::string& error) {
+    if (CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(), kMatchAll)) {
+        // The library converts nothing between equivalent colour spaces, and it does not
+        // re-encode samples between YUV and RGB on its own.
+        if (from.yuv != to.yuv) {
+            error = "the colour spaces are equivalent, so nothing converts the samples between YUV and RGB";
+            return false;
+        }
+        std::memcpy(output, input, 4 * sizeof(float));
+        return true;
+    }
+
+    zel::InterfaceRef<zel::IVideoFrame> frame;
+    const int created =
+        VF::CreateVideoFrame(frame, from.Format(), 1, 1, zel::PixelAspectRatio(), from.colorSpace, false, false);
+    float* pixel = created == 0 ? PixelAddress(frame) : nullptr;
+    if (!pixel) {
+        error = "cannot create a 1x1 frame (" + Hex(created) + ")";
+        return false;
+    }
+    ToMemoryOrder(input, pixel);
+
+    const int result = CSC::ConvertFrame(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings);
+    if (result != 0) {
+        error = "conversion failed with code " + Hex(result);
+        return false;
+    }
+    // The converter may have handed back another frame: the reference now points at the result.
+    if (frame.empty() || frame->GetPixelType() != to.Format() || !(pixel = PixelAddress(frame))) {
+        error = "the conversion gave no readable frame in the destination format";
+        return false;
+    }
+    float memory[4];
+    std::memcpy(memory, pixel, sizeof memory);
+    ToMemoryOrder(memory, output);
+    for (int c = 0; c < 4; ++c) {
+        if (!std::isfinite(output[c])) {
+            error = "the conversion gave a value that is not finite: " + FormatPixel(output);
+            return false;
+        }
+    }
+    return true;
+}
