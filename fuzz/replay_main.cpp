@@ -41,5 +41,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("replayed %d inputs\n", inputs);
-    return failures == 0 ? 0 : 1;
+    // A replay that found nothing to run proves nothing: a misnamed folder must not pass.
+    if (inputs == 0) std::fprintf(stderr, "no inputs found\n");
+    return failures == 0 && inputs > 0 ? 0 : 1;
 }
