@@ -1,7 +1,10 @@
 // Frame library: in-memory video frames.
 #pragma once
 
+#include <mutex>
+
 #include "mediaframework.h"
+#include "zelscripting.h"
 
 namespace VF {
 
@@ -37,5 +40,29 @@ struct FrameTraits {
 int CreateVideoFrameWithTraits(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width,
                                int height, zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace,
                                const FrameTraits& traits);
+
+// The script class "VideoFrame": a frame handed to scripts, with its size as read-only
+// properties "width" and "height".
+class VideoFrameObject : public zel::scripting::ScriptObject {
+public:
+    VideoFrameObject();
+    explicit VideoFrameObject(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+    ~VideoFrameObject() override;
+
+    static void DefineObject();
+    static const char* GetClassname();
+    static const char* GetDescription();
+
+    // Empty until a frame is set.
+    zel::InterfaceRef<zel::IVideoFrame> GetVideoFrame() const;
+    void SetVideoFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+
+    unsigned int GetWidth() const;   // 0 without a frame
+    unsigned int GetHeight() const;
+
+private:
+    mutable std::mutex mutex_;
+    zel::InterfaceRef<zel::IVideoFrame> frame_;
+};
 
 }  // namespace VF
