@@ -1,0 +1,16 @@
+// The library's script classes announce themselves to the scripting library when the library
+// loads; each definition is built when the scripting library first looks its class up, and goes
+// away with the registrar when the library unloads.
+#include "CSC/Scripting/ColorSpaceObject.h"
+
+namespace CSC {
+namespace Scripting {
+namespace {
+
+using namespace zel::scripting;
+
+const ScriptObjectDefinitionRegistrar kColorSpaceRegistration(MakeScriptObjectDefinitionInitiator<ColorSpaceObject>());
+
+}  // namespace
+}  // namespace Scripting
+}  // namespace CSC
