@@ -134,8 +134,9 @@ class ParameterType final : public TypedValueType<T> {
 public:
     explicit ParameterType(std::string scriptClass = std::string()) : TypedValueType<T>(std::move(scriptClass)) {}
 
-    // Argument index, read as T. Throws ScriptValueException when it is missing or does not fit.
-    T Validate(std::size_t index, const Arguments& arguments) const {
+    // Argument index, read as T (a reference into the argument, valid while arguments is).
+    // Throws ScriptValueException when it is missing or does not fit.
+    const T& Validate(std::size_t index, const Arguments& arguments) const {
         const bool missing = index >= arguments.size() || !arguments[index];
         if (missing || !this->Fits(*arguments[index]))
             detail::ThrowArgumentMismatch(index, typeid(T), this->ScriptClass(), missing);
