@@ -1,6 +1,7 @@
 // The library's script classes announce themselves to the scripting library when the library
-// loads; each definition is built when the scripting library first looks its class up, and goes
-// away with the registrar when the library unloads.
+// loads, "ColorAccuracy" first, then "ColorSpace". Each definition is built when the scripting
+// library first looks its class up, and goes away with its registrar when the library unloads.
+#include "CSC/Scripting/ColorAccuracyObject.h"
 #include "CSC/Scripting/ColorSpaceObject.h"
 
 namespace CSC {
@@ -9,6 +10,8 @@ namespace {
 
 using namespace zel::scripting;
 
+const ScriptObjectDefinitionRegistrar kColorAccuracyRegistration(
+    MakeScriptObjectDefinitionInitiator<ColorAccuracyObject>());
 const ScriptObjectDefinitionRegistrar kColorSpaceRegistration(MakeScriptObjectDefinitionInitiator<ColorSpaceObject>());
 
 }  // namespace

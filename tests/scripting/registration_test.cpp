@@ -5,6 +5,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "CSC/Scripting/ColorAccuracyObject.h"
 #include "CSC/Scripting/ColorSpaceObject.h"
 #include "framelibrary.h"
 #include "script_host.h"
@@ -37,9 +38,21 @@ const TypeSpec kUnsigned{typeid(unsigned int), ""};
 const TypeSpec kBool{typeid(bool), ""};
 const TypeSpec kText{typeid(zel::UTF16String), ""};
 const TypeSpec kColorSpaceResult{typeid(ScriptObjectPtr), "ColorSpace"};
+const TypeSpec kFrame{typeid(ScriptObjectPtr), "VideoFrame"};
+const TypeSpec kPoints{typeid(std::vector<unsigned int>), ""};
+const TypeSpec kNumbers{typeid(std::vector<float>), ""};
 
 const std::vector<ClassSpec>& Classes() {
     static const std::vector<ClassSpec> classes = {
+        {"ColorAccuracy",
+         "ColorAccuracyObject exposes various helpful scripting functions which help calculate the color accuracy "
+         "for two provided MF::IVideoFrameRef",
+         {
+             {"deltaITP", 0x400044, kNumbers, {kFrame, kFrame, kPoints, kPoints, kUnsigned},
+              "Delta ITP value for the given two reference video frames"},
+             {"getITPValuesForTestPoints", 0x400044, kNumbers, {kFrame, kPoints, kPoints, kUnsigned},
+              "Get ITP values for the given video frame on specific test points"},
+         }},
         {"ColorSpace",
          "ColorSpaceObject exposes various helpful scripting functions which are useful when working with color "
          "spaces",
@@ -93,6 +106,11 @@ TEST(ScriptRegistration, StaticNamesMatchTheDefinitions) {
     EXPECT_STREQ(CSC::Scripting::ColorSpaceObject::GetClassname(), "ColorSpace");
     EXPECT_EQ(Definition("ColorSpace")->GetDescription(), CSC::Scripting::ColorSpaceObject::GetDescription());
     EXPECT_STREQ(CSC::Scripting::ColorSpaceObject().GetClassName(), "ColorSpace");
+    EXPECT_STREQ(CSC::Scripting::ColorAccuracyObject::GetClassname(), "ColorAccuracy");
+    EXPECT_EQ(Definition("ColorAccuracy")->GetDescription(), CSC::Scripting::ColorAccuracyObject::GetDescription());
+    EXPECT_STREQ(CSC::Scripting::ColorAccuracyObject().GetClassName(), "ColorAccuracy");
+    // The accuracy class adds no namespace.
+    EXPECT_TRUE(Definition("ColorAccuracy")->GetNamespaces().empty());
 }
 
 TEST(ScriptRegistration, ColorSpaceCarriesItsNamespace) {
@@ -121,6 +139,12 @@ TEST(ScriptRegistration, MethodsRunSynchronouslyEvenInAsynchronousContexts) {
                                      MakeValue(false), MakeValue(false)});
     ASSERT_EQ(created.type(), typeid(ScriptObjectPtr));  // the object itself, not a promise
     EXPECT_TRUE(boost::any_cast<ScriptObjectPtr>(created));
+
+    const ScriptObjectPtr accuracy = Create(context, "ColorAccuracy");
+    const boost::any values = Call(accuracy, "getITPValuesForTestPoints",
+                                   {MakeValue(ScriptObjectPtr()), MakeValue(std::vector<unsigned int>()),
+                                    MakeValue(std::vector<unsigned int>()), MakeValue(203u)});
+    EXPECT_EQ(values.type(), typeid(std::vector<float>));
 }
 
 }  // namespace
