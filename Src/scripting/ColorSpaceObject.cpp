@@ -1,5 +1,6 @@
 #include "CSC/Scripting/ColorSpaceObject.h"
 
+#include "queries/ColorCodes.h"
 #include "scripting/ScriptItemFlags.h"
 
 namespace CSC {
@@ -10,19 +11,6 @@ namespace {
 using namespace zel::scripting;
 
 constexpr unsigned int kUnspecifiedCode = 2;  // ITU-T H.273: unspecified
-
-// What a query starts from; the media framework overwrites what it knows.
-zel::SEIColorCodesRec PresetColorCodes() {
-    zel::SEIColorCodesRec codes;
-    codes.colorPrimaries = 1;
-    codes.transferCharacteristics = 1;
-    codes.matrixCoefficients = 1;
-    codes.bitDepth = 8;
-    codes.fullRange = 0;
-    codes.reservedFlag = 0;
-    codes.sceneReferred = 0;
-    return codes;
-}
 
 }  // namespace
 
@@ -89,7 +77,7 @@ zel::UTF16String ColorSpaceObject::GetColorSpaceName() const {
 
 bool ColorSpaceObject::ReadColorCodes(zel::SEIColorCodesRec& codes) const {
     if (!initialized_) return false;
-    codes = PresetColorCodes();
+    codes = kPresetColorCodes;
     return zel::ZELColorSpaceToSEIColorCodes(colorSpace_, codes, false);
 }
 
@@ -121,14 +109,8 @@ bool ColorSpaceObject::IsEqual(const ScriptObjectPtr& other) const {
 ScriptObjectPtr ColorSpaceObject::ZELCreateColorSpace(unsigned int colorPrimaries, unsigned int transferCharacteristics,
                                                       unsigned int matrixCoefficients, unsigned int bitDepth,
                                                       bool firstFlag, bool secondFlag, bool sceneReferred) const {
-    zel::SEIColorCodesRec codes;
-    codes.colorPrimaries = colorPrimaries;
-    codes.transferCharacteristics = transferCharacteristics;
-    codes.matrixCoefficients = matrixCoefficients;
-    codes.bitDepth = bitDepth;
-    codes.fullRange = firstFlag ? 1 : 0;
-    codes.reservedFlag = secondFlag ? 1 : 0;
-    codes.sceneReferred = sceneReferred ? 1 : 0;
+    const zel::SEIColorCodesRec codes{colorPrimaries, transferCharacteristics, matrixCoefficients, bitDepth,
+                                      firstFlag ? 1u : 0u, secondFlag ? 1u : 0u, sceneReferred ? 1u : 0u};
     const zel::ColorSpace colorSpace = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
 
     const ScriptObjectPtr created = CreateScriptObject(GetContextHdl(), GetClassname(), ScriptObjectInitializer());

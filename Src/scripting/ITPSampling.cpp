@@ -44,10 +44,11 @@ bool ScenePreferred() { return zel::DebugDatabase::Instance().GetEntry(kScenePre
 Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSettings& settings, bool sceneReferred) {
     const zel::Rect bounds = frame->GetBounds();
     Frame working;
-    OptimizedConversionPause pause;
     if (VF::CreateVideoFrame(working, kWorkingFormat, bounds.width, bounds.height, zel::PixelAspectRatio(1, 1),
                              ITPWorkingColorSpace(sceneReferred), false, false) < 0)
         return Frame();
+    // The conversion inside the copy runs the generic model-to-model path.
+    const OptimizedConversionPause pause;
     if (VF::VideoFrameManipulators::CopyFrame(frame, working, kCopyQuality, settings) < 0) return Frame();
     return working;
 }
@@ -80,14 +81,9 @@ int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpa
 }
 
 zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred) {
-    zel::SEIColorCodesRec codes;
-    codes.colorPrimaries = 9;                            // BT.2020
-    codes.transferCharacteristics = sceneReferred ? 18 : 16;  // ARIB STD-B67 (HLG) : SMPTE ST 2084 (PQ)
-    codes.matrixCoefficients = 14;                       // ICtCp
-    codes.bitDepth = 32;
-    codes.fullRange = 0;
-    codes.reservedFlag = 0;
-    codes.sceneReferred = sceneReferred ? 1 : 0;
+    // ITU-T H.273: primaries 9 BT.2020; transfer 18 ARIB STD-B67 (HLG) or 16 SMPTE ST 2084 (PQ);
+    // matrix 14 ICtCp.
+    const zel::SEIColorCodesRec codes{9, sceneReferred ? 18u : 16u, 14, 32, 0, 0, sceneReferred ? 1u : 0u};
     return zel::ZELColorSpaceFromSEIColorCodes(codes, false);
 }
 

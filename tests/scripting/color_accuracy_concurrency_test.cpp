@@ -9,6 +9,7 @@
 
 #include "VideoFrameManipulators/frame_test_support.h"
 #include "observing_frame.h"
+#include "optimized_switch.h"
 #include "script_host.h"
 #include "scripting/OptimizedConversionPause.h"
 
@@ -22,10 +23,9 @@ using frame_test::PixelF;
 using Values = std::vector<float>;
 
 constexpr int kThreads = 8;
-const std::string kOptimizedEntry = "Host.ColorConversion.UseOptimizedModelToModelConversion";
-const std::string kUnset(1, '\0');
-
-std::string Entry() { return DebugDatabase::Instance().GetEntry(kOptimizedEntry, kUnset); }
+using optimized_switch::Entry;
+using optimized_switch::kUnset;
+const std::string& kOptimizedEntry = optimized_switch::kKey;
 
 template <class F>
 void RunThreads(F body) {
@@ -46,11 +46,7 @@ class ColorAccuracyConcurrency : public ::testing::Test {
 protected:
     void TearDown() override { DebugDatabase::Instance().RemoveEntry(kOptimizedEntry); }
 
-    ScriptObjectPtr FrameObject(const Frame& frame) {
-        return Create(context_, "VideoFrame", [&](const ScriptObjectPtr& object) {
-            dynamic_cast<VF::VideoFrameObject&>(*object).SetVideoFrame(frame);
-        });
-    }
+    ScriptObjectPtr FrameObject(const Frame& frame) { return script_host::FrameObject(context_, frame); }
     Values Measure(const ScriptObjectPtr& accuracy, const ScriptObjectPtr& frame) {
         return CallAs<Values>(accuracy, "getITPValuesForTestPoints",
                               {MakeValue(frame), MakeValue(std::vector<unsigned int>{0, 5, 15}),

@@ -9,6 +9,7 @@
 #include "VideoFrameManipulators/frame_test_support.h"
 #include "itp_reference.h"
 #include "observing_frame.h"
+#include "optimized_switch.h"
 #include "script_host.h"
 #include "scripting/OptimizedConversionPause.h"
 
@@ -23,11 +24,10 @@ using frame_test::ScopedDebugEntry;
 using Points = std::vector<unsigned int>;
 using Values = std::vector<float>;
 
-const std::string kOptimizedEntry = "Host.ColorConversion.UseOptimizedModelToModelConversion";
+using optimized_switch::Entry;
+using optimized_switch::kUnset;
+const std::string& kOptimizedEntry = optimized_switch::kKey;
 const std::string kScenePreferred = "CSC.IsScenePreferredConversion";
-const std::string kUnset(1, '\0');  // what GetEntry answers below for an entry that is not set
-
-std::string Entry(const std::string& key) { return DebugDatabase::Instance().GetEntry(key, kUnset); }
 
 // The working colour spaces by their codes: BT.2020, PQ or HLG, ICtCp.
 ColorSpace ICtCp(unsigned int transfer, bool sceneReferred) {
@@ -67,6 +67,8 @@ const Colour kTopRow[] = {{"black", 0, 0, 0},   {"white", 1, 1, 1},   {"red", 1,
                           {"blue", 0, 0, 1},    {"cyan", 0, 1, 1},    {"magenta", 1, 0, 1}, {"yellow", 1, 1, 0}};
 constexpr int kColours = 8;
 constexpr float kGrey = 0.5f;
+const Points kTopRowX{0, 1, 2, 3, 4, 5, 6, 7};
+const Points kTopRowY(kColours, 0);
 
 Frame Rec709ColourFrame() {
     const Frame frame = frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, kColours, 2, frame_test::Rec709());
@@ -91,11 +93,7 @@ protected:
         DebugDatabase::Instance().RemoveEntry(kScenePreferred);
     }
 
-    ScriptObjectPtr FrameObject(const Frame& frame) {
-        return Create(context_, "VideoFrame", [&](const ScriptObjectPtr& object) {
-            dynamic_cast<VF::VideoFrameObject&>(*object).SetVideoFrame(frame);
-        });
-    }
+    ScriptObjectPtr FrameObject(const Frame& frame) { return script_host::FrameObject(context_, frame); }
     Values ITP(const ScriptObjectPtr& frame, const Points& x, const Points& y, unsigned int white = 203) {
         return CallAs<Values>(accuracy_, "getITPValuesForTestPoints",
                               {MakeValue(frame), MakeValue(x), MakeValue(y), MakeValue(white)});
@@ -121,12 +119,8 @@ void ExpectITP(const Values& values, std::size_t point, const itp_reference::Vec
 // Display light in cd/m² (BT.1886 with black at 0 and white at the reference white) through PQ.
 TEST_F(ColorAccuracyTest, Rec709ColoursMeasureAsTheirBT2100PQValues) {
     const ScriptObjectPtr frame = FrameObject(Rec709ColourFrame());
-    Points x, y;
-    for (unsigned int i = 0; i < kColours; ++i) {
-        x.push_back(i);
-        y.push_back(0);
-    }
-    x.push_back(3);
+    Points x = kTopRowX, y = kTopRowY;
+    x.push_back(3);  // grey
     y.push_back(1);
     const Values values = ITP(frame, x, y);
     ASSERT_EQ(values.size(), 3 * x.size());
@@ -148,14 +142,8 @@ TEST_F(ColorAccuracyTest, Rec709ColoursMeasureAsTheirBT2100PQValues) {
 // between 0 and 1 enters.
 TEST_F(ColorAccuracyTest, Rec709ColoursMeasureAsTheirBT2100HLGValuesWhenScenePreferred) {
     const ScopedDebugEntry scenePreferred(kScenePreferred, "true");
-    const ScriptObjectPtr frame = FrameObject(Rec709ColourFrame());
-    Points x, y;
-    for (unsigned int i = 0; i < kColours; ++i) {
-        x.push_back(i);
-        y.push_back(0);
-    }
-    const Values values = ITP(frame, x, y);
-    ASSERT_EQ(values.size(), 3 * x.size());
+    const Values values = ITP(FrameObject(Rec709ColourFrame()), kTopRowX, kTopRowY);
+    ASSERT_EQ(values.size(), 3u * kColours);
     const double white = itp_reference::HLGReferenceWhite();
     for (int i = 0; i < kColours; ++i) {
         const Colour& c = kTopRow[i];
@@ -229,15 +217,14 @@ TEST_F(ColorAccuracyTest, DeltaITPIs720TimesTheDistance) {
 
 TEST_F(ColorAccuracyTest, IdenticalFramesAreZeroApart) {
     const Frame frame = Rec709ColourFrame();
-    const Values delta = Delta(FrameObject(frame), FrameObject(frame_test::Frame(frame->Duplicate())),
-                               {0, 1, 2, 3, 4, 5, 6, 7, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 1});
-    EXPECT_EQ(delta, Values(9, 0.0f));
+    const Values delta = Delta(FrameObject(frame), FrameObject(frame->Duplicate()), kTopRowX, kTopRowY);
+    EXPECT_EQ(delta, Values(kColours, 0.0f));
 }
 
 TEST_F(ColorAccuracyTest, MismatchedDeltaITPCallsGiveTheEmptyList) {
     const Frame rec709 = Rec709ColourFrame();
     const ScriptObjectPtr a = FrameObject(rec709);
-    const ScriptObjectPtr same = FrameObject(Frame(rec709->Duplicate()));
+    const ScriptObjectPtr same = FrameObject(rec709->Duplicate());
     const ScriptObjectPtr smaller = FrameObject(frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, kColours, 1));
     const ScriptObjectPtr pq =
         FrameObject(frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, kColours, 2, frame_test::Named("BT.2100 PQ RGB Full")));
@@ -296,13 +283,13 @@ TEST_F(ColorAccuracyTest, OptimizedConversionIsOffDuringTheCopyOnly) {
         for (const bool delta : {false, true}) {
             if (before != kUnset) DebugDatabase::Instance().SetEntry(kOptimizedEntry, before);
             std::vector<std::string> seen;
-            const Frame frame = ObservingFrame::Wrap(Rec709ColourFrame(), [&] { seen.push_back(Entry(kOptimizedEntry)); });
+            const Frame frame = ObservingFrame::Wrap(Rec709ColourFrame(), [&] { seen.push_back(Entry()); });
             const ScriptObjectPtr object = FrameObject(frame);
             const Values values = delta ? Delta(object, object, {2}, {0}) : ITP(object, {2}, {0});
             EXPECT_FALSE(values.empty());
             ASSERT_FALSE(seen.empty());
             EXPECT_EQ(seen.back(), "false") << "during the copy";
-            EXPECT_EQ(Entry(kOptimizedEntry), before) << "after " << (delta ? "deltaITP" : "getITPValuesForTestPoints");
+            EXPECT_EQ(Entry(), before) << "after " << (delta ? "deltaITP" : "getITPValuesForTestPoints");
             DebugDatabase::Instance().RemoveEntry(kOptimizedEntry);
         }
     }
@@ -318,7 +305,7 @@ TEST_F(ColorAccuracyTest, AValueWrittenDuringTheCopyIsKept) {
     });
     EXPECT_FALSE(ITP(FrameObject(frame), {0}, {0}).empty());
     EXPECT_TRUE(written);
-    EXPECT_EQ(Entry(kOptimizedEntry), "custom");
+    EXPECT_EQ(Entry(), "custom");
 }
 
 // Overlapping switch-offs that end in the other order than they began.
@@ -329,14 +316,14 @@ TEST(OptimizedConversionPause, OverlapsRestoreAfterTheLastWhateverTheOrder) {
         first.emplace();
         second.emplace();
         first.reset();
-        EXPECT_EQ(Entry(kOptimizedEntry), "false") << "while the second runs";
+        EXPECT_EQ(Entry(), "false") << "while the second runs";
         DebugDatabase::Instance().SetEntry(kOptimizedEntry, "meanwhile");
         first.emplace();  // a third starts after another caller wrote
-        EXPECT_EQ(Entry(kOptimizedEntry), "false");
+        EXPECT_EQ(Entry(), "false");
         second.reset();
-        EXPECT_EQ(Entry(kOptimizedEntry), "false") << "while the third runs";
+        EXPECT_EQ(Entry(), "false") << "while the third runs";
         first.reset();
-        EXPECT_EQ(Entry(kOptimizedEntry), "meanwhile");
+        EXPECT_EQ(Entry(), "meanwhile");
 
         DebugDatabase::Instance().RemoveEntry(kOptimizedEntry);
         if (before != kUnset) DebugDatabase::Instance().SetEntry(kOptimizedEntry, before);
@@ -344,7 +331,7 @@ TEST(OptimizedConversionPause, OverlapsRestoreAfterTheLastWhateverTheOrder) {
         second.emplace();
         first.reset();
         second.reset();
-        EXPECT_EQ(Entry(kOptimizedEntry), before);
+        EXPECT_EQ(Entry(), before);
         DebugDatabase::Instance().RemoveEntry(kOptimizedEntry);
     }
 }

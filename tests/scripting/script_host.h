@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "framelibrary.h"
 #include "zelscripting.h"
 
 namespace script_host {
@@ -20,6 +21,13 @@ inline ScriptObjectDefinitionPtr Definition(const std::string& className) {
 inline ScriptObjectPtr Create(const ScriptContextPtr& context, const std::string& className,
                               const ScriptObjectInitializer& initializer = ScriptObjectInitializer()) {
     return CreateScriptObject(context, className, initializer);
+}
+
+// A "VideoFrame" object holding frame (which may be empty).
+inline ScriptObjectPtr FrameObject(const ScriptContextPtr& context, const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    return Create(context, "VideoFrame", [&](const ScriptObjectPtr& object) {
+        dynamic_cast<VF::VideoFrameObject&>(*object).SetVideoFrame(frame);
+    });
 }
 
 // Calls the item on the object and returns what it wrote under the value key (empty when
