@@ -1,14 +1,18 @@
 // Frame library: in-memory video frames.
 #pragma once
 
+#include <mutex>
+
 #include "mediaframework.h"
+#include "zelscripting.h"
 
 namespace VF {
 
 // Makes a writeable, zero-filled, 16-byte-aligned frame offering both memory-access interfaces
 // and field access, stored bottom-up (memory line 0 is the bottom picture row). Returns 0, or a
 // negative code for sizes that are not positive, byte counts that overflow or cannot be had,
-// and formats whose rows cannot be sized. The two flags are reserved and always false.
+// and formats whose rows cannot be sized. A frame in a DV format holds one compressed DV frame
+// (DVFrameBytes) and offers the memory accessor only. The two flags are reserved and always false.
 int CreateVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
                      zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace, bool reserved1,
                      bool reserved2);
@@ -37,5 +41,29 @@ struct FrameTraits {
 int CreateVideoFrameWithTraits(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width,
                                int height, zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace,
                                const FrameTraits& traits);
+
+// The script class "VideoFrame": a frame handed to scripts, with its size as read-only
+// properties "width" and "height".
+class VideoFrameObject : public zel::scripting::ScriptObject {
+public:
+    VideoFrameObject();
+    explicit VideoFrameObject(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+    ~VideoFrameObject() override;
+
+    static void DefineObject();
+    static const char* GetClassname();
+    static const char* GetDescription();
+
+    // Empty until a frame is set.
+    zel::InterfaceRef<zel::IVideoFrame> GetVideoFrame() const;
+    void SetVideoFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+
+    unsigned int GetWidth() const;   // 0 without a frame
+    unsigned int GetHeight() const;
+
+private:
+    mutable std::mutex mutex_;
+    zel::InterfaceRef<zel::IVideoFrame> frame_;
+};
 
 }  // namespace VF

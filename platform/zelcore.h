@@ -14,6 +14,8 @@
 #include <new>
 #include <string>
 
+#include <boost/intrusive_ptr.hpp>
+
 namespace zel {
 
 // ---------------------------------------------------------------------------------------------
@@ -318,6 +320,79 @@ public:
 };
 
 std::shared_ptr<AsyncExecutor> CreateCPUBoundExecutor();
+
+// ---------------------------------------------------------------------------------------------
+// Reference counting with weak references. Objects start with no use count; the first
+// boost::intrusive_ptr (or AddUseCount) takes one, and releasing the last destroys the object.
+// Counts are atomic, so references may be taken and dropped on any thread.
+class RefCountedInterface {
+public:
+    virtual void AddUseCount() const = 0;
+    virtual void ReleaseUseCount() const = 0;
+    virtual long GetUseCount() const = 0;
+
+protected:
+    virtual ~RefCountedInterface() = default;
+};
+
+inline void intrusive_ptr_add_ref(const RefCountedInterface* object) { object->AddUseCount(); }
+inline void intrusive_ptr_release(const RefCountedInterface* object) { object->ReleaseUseCount(); }
+
+class RefCountedObjectWithWeakPtr : public virtual RefCountedInterface {
+public:
+    // The use count lives here, apart from the object, so that a weak reference can still ask it
+    // after the object is gone.
+    struct WeakLink {
+        std::atomic<long> useCount{0};
+    };
+
+    void AddUseCount() const override;
+    void ReleaseUseCount() const override;
+    long GetUseCount() const override;
+    const std::shared_ptr<WeakLink>& GetWeakLink() const { return link_; }
+
+    RefCountedObjectWithWeakPtr(const RefCountedObjectWithWeakPtr&) = delete;
+    RefCountedObjectWithWeakPtr& operator=(const RefCountedObjectWithWeakPtr&) = delete;
+
+protected:
+    RefCountedObjectWithWeakPtr();
+    ~RefCountedObjectWithWeakPtr() override;
+    // Runs when the last use count is released; deletes the object. An object that must end
+    // elsewhere (on another thread) overrides it.
+    virtual void DestroyObject() const;
+
+private:
+    std::shared_ptr<WeakLink> link_;
+};
+
+// A reference that does not keep its object alive. Lock gives a counted reference while the
+// object lives and an empty one afterwards, also when the last reference goes on another thread.
+template <class T>
+class WeakPtr {
+public:
+    WeakPtr() = default;
+    WeakPtr(T* object) : object_(object), link_(object ? object->GetWeakLink() : nullptr) {}
+    WeakPtr(const boost::intrusive_ptr<T>& object) : WeakPtr(object.get()) {}
+
+    boost::intrusive_ptr<T> Lock() const {
+        if (!link_) return boost::intrusive_ptr<T>();
+        long count = link_->useCount.load(std::memory_order_relaxed);
+        while (count > 0) {
+            if (link_->useCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel))
+                return boost::intrusive_ptr<T>(object_, false);
+        }
+        return boost::intrusive_ptr<T>();
+    }
+    bool Expired() const { return !link_ || link_->useCount.load(std::memory_order_acquire) == 0; }
+    void Reset() {
+        object_ = nullptr;
+        link_.reset();
+    }
+
+private:
+    T* object_ = nullptr;
+    std::shared_ptr<RefCountedObjectWithWeakPtr::WeakLink> link_;
+};
 
 // ---------------------------------------------------------------------------------------------
 namespace config {

@@ -3,6 +3,7 @@
 
 #include "CSC/ColorSpaceQueries.h"
 #include "krow.h"
+#include "queries/ColorCodes.h"
 
 namespace CSC {
 namespace {
@@ -55,14 +56,7 @@ zel::ColorSpace ZELColorSpaceToEquivalentLinearColorSpace(const zel::ColorSpace&
     zel::ColorSpace result = colorSpace;
     if (colorSpace.empty()) return result;
     if (colorSpace.IsModel()) {
-        zel::SEIColorCodesRec codes;
-        codes.colorPrimaries = 1;
-        codes.transferCharacteristics = 1;
-        codes.matrixCoefficients = 1;
-        codes.bitDepth = 8;
-        codes.fullRange = 0;
-        codes.reservedFlag = 0;
-        codes.sceneReferred = 0;
+        zel::SEIColorCodesRec codes = kPresetColorCodes;
         (void)zel::ZELColorSpaceToSEIColorCodes(colorSpace, codes, false);
         codes.transferCharacteristics = 8;  // linear, ITU-T H.273 Table 3
         result = zel::ZELColorSpaceFromSEIColorCodes(codes, false);

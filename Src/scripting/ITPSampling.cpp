@@ -1,0 +1,126 @@
+#include "scripting/ITPSampling.h"
+
+#include <cstring>
+
+#include "conversion/ColorSpaceConverterBase.h"
+#include "conversion/PrepareConversion.h"
+#include "framelibrary.h"
+#include "renderer.h"
+#include "scripting/OptimizedConversionPause.h"
+
+namespace CSC {
+namespace Scripting {
+
+namespace {
+
+using VF::VideoFrameManipulators::Frame;
+
+constexpr zel::PixelFormat kWorkingFormat = zel::kPixelFormat_VUYA_4444_32f_709;
+constexpr int kWorkingBytesPerPixel = 16;
+constexpr zel::RenderQuality kCopyQuality = zel::kRenderQuality_High;
+
+// Scene-reference kinds of TaggedColorSpace::referred.
+constexpr int kSceneReferred = 1;
+constexpr int kEitherReferred = 2;
+
+// ITP from the working frame's samples (ITU-R BT.2124): I = I, T = 0.5 Ct, P = Cp. HLG ICtCp has
+// other chroma coefficients than PQ ICtCp (ITU-R BT.2100 Table 7), so its Ct and Cp are brought
+// to the PQ scale first: 0.5 × 7003/3840 and 17390/9212, taken to six decimals (bit patterns
+// 0x3F696EF0 and 0x3FF1A1F5, one unit in the last place from the exact ratios).
+struct ITPScale {
+    float t;
+    float p;
+};
+constexpr ITPScale kPQScale{0.5f, 1.0f};
+constexpr ITPScale kHLGScale{0.911849f, 1.887755f};
+
+int SceneReferenceKind(const zel::ColorSpace& colorSpace) {
+    return zel::TaggedColorSpaceFromID(colorSpace.identifier).referred;
+}
+
+bool ScenePreferred() { return zel::DebugDatabase::Instance().GetEntry(kScenePreferredSwitch, "false") == "true"; }
+
+// The working frame with the frame's pixels, or an empty reference.
+Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSettings& settings, bool sceneReferred) {
+    const zel::Rect bounds = frame->GetBounds();
+    Frame working;
+    if (VF::CreateVideoFrame(working, kWorkingFormat, bounds.width, bounds.height, zel::PixelAspectRatio(1, 1),
+                             ITPWorkingColorSpace(sceneReferred), false, false) < 0)
+        return Frame();
+    // The conversion inside the copy runs the generic model-to-model path.
+    const OptimizedConversionPause pause;
+    if (VF::VideoFrameManipulators::CopyFrame(frame, working, kCopyQuality, settings) < 0) return Frame();
+    return working;
+}
+
+}  // namespace
+
+bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace) {
+    if (colorSpace.IsICC()) return false;
+    const int kind = SceneReferenceKind(colorSpace);
+    return kind == kEitherReferred ? ScenePreferred() : kind == kSceneReferred;
+}
+
+int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpace& second, bool& sceneReferred) {
+    if (first.IsICC() || second.IsICC()) {
+        sceneReferred = false;
+        return 0;
+    }
+    int a = SceneReferenceKind(first);
+    int b = SceneReferenceKind(second);
+    if (a == kEitherReferred && b == kEitherReferred) {
+        a = b = ScenePreferred() ? kSceneReferred : 0;
+    } else if (a == kEitherReferred) {
+        a = b;
+    } else if (b == kEitherReferred) {
+        b = a;
+    }
+    if (a != b) return kResultBadArgument;
+    sceneReferred = a == kSceneReferred;
+    return 0;
+}
+
+zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred) {
+    // ITU-T H.273: primaries 9 BT.2020; transfer 18 ARIB STD-B67 (HLG) or 16 SMPTE ST 2084 (PQ);
+    // matrix 14 ICtCp.
+    const zel::SEIColorCodesRec codes{9, sceneReferred ? 18u : 16u, 14, 32, 0, 0, sceneReferred ? 1u : 0u};
+    return zel::ZELColorSpaceFromSEIColorCodes(codes, false);
+}
+
+int SampleITP(const Frame& frame, const std::vector<unsigned int>& x, const std::vector<unsigned int>& y,
+              const zel::ColorManagementSettings& settings, bool sceneReferred, std::vector<float>& itp) {
+    const Frame working = frame.empty() ? Frame() : CopyIntoWorkingFrame(frame, settings, sceneReferred);
+    if (working.empty()) return kResultFailure;
+
+    const auto memory = working.Query<zel::IVideoFrameMemoryAccess>();
+    const auto pixels2D = working.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    if (memory.empty() || pixels2D.empty()) return kResultFailure;
+    const zel::Rect bounds = working->GetBounds();
+    const std::int64_t width = bounds.width;
+    const std::int64_t height = bounds.height;
+    const std::int64_t rowBytes = pixels2D->GetRowBytes();
+    const auto* base = static_cast<const unsigned char*>(memory->GetBaseAddress());
+    if (working->GetPixelType() != kWorkingFormat || pixels2D->GetBytesPerPixel() != kWorkingBytesPerPixel ||
+        width <= 0 || height <= 0 || rowBytes < kWorkingBytesPerPixel * width ||
+        memory->GetDataSize() < std::uint64_t(height) * std::uint64_t(rowBytes) || !base)
+        return kResultFailure;
+
+    // Picture row 0 is the top row; where the format stores the bottom row first, it is the last
+    // row in memory.
+    const bool bottomRowFirst = IR_IsOriginBottomLeft(IR_ZELPixelFormatToIRPixelFormat(kWorkingFormat));
+    const ITPScale scale = sceneReferred ? kHLGScale : kPQScale;
+    itp.reserve(itp.size() + 3 * x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] >= std::uint64_t(width) || y[i] >= std::uint64_t(height)) return kResultBadArgument;
+        const std::int64_t line = bottomRowFirst ? height - 1 - y[i] : y[i];
+        float vuy[3];
+        std::memcpy(vuy, base + line * rowBytes + kWorkingBytesPerPixel * std::int64_t(x[i]), sizeof vuy);
+        itp.push_back(vuy[2]);
+        itp.push_back(vuy[1] * scale.t);
+        itp.push_back(vuy[0] * scale.p);
+    }
+    return 0;
+}
+
+}  // namespace Scripting
+}  // namespace CSC

@@ -1,0 +1,32 @@
+// Reading ITU-R BT.2124 ITP values of a frame at test points: the frame is copied, with colour
+// conversion, into a BT.2100 ICtCp working frame of 32-bit float V U Y A pixels (Y = I, U = Ct,
+// V = Cp) and the samples are read where the test points lie.
+#pragma once
+
+#include <vector>
+
+#include "VF/VideoFrameManipulators.h"
+
+namespace CSC {
+namespace Scripting {
+
+// Whether a frame is measured as scene referred (HLG working frame) rather than display referred
+// (PQ): ICC colour spaces never are; model colour spaces by their reference, "either" taking the
+// scene-preferred debug switch "CSC.IsScenePreferredConversion".
+bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace);
+// The same for two frames measured together: one that may be either takes the other's reference,
+// two that may be either take the switch. Returns 0, or 0xA00F000E when the two disagree.
+int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpace& second, bool& sceneReferred);
+
+// The working colour space: BT.2020 primaries, ICtCp, HLG when scene referred, else PQ.
+zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred);
+
+// Appends I, T, P of each test point (x[i], y[i]; the lists are of equal length) to itp.
+// Returns 0; 0xA00F000E at the first test point outside the frame (the points before it are
+// appended); 0x80000000 when the working frame cannot be made, copied or read.
+int SampleITP(const VF::VideoFrameManipulators::Frame& frame, const std::vector<unsigned int>& x,
+              const std::vector<unsigned int>& y, const zel::ColorManagementSettings& settings, bool sceneReferred,
+              std::vector<float>& itp);
+
+}  // namespace Scripting
+}  // namespace CSC
