@@ -28,12 +28,12 @@ inline int BlendCode(float a, float b, float amount, float maximum) {
 }
 
 // count samples of type T, read and written as bytes so that any alignment will do. Plain loops
-// without a call: the compiler vectorises them (with AVX2 where the processor has it).
+// without a call: the compiler vectorises them (with AVX2 where the processor has it, through
+// the clones below).
 template <class T>
-__attribute__((target_clones("avx2", "default"))) void BlendIntegerSamples(const std::uint8_t* a,
-                                                                            const std::uint8_t* b, std::uint8_t* d,
-                                                                            std::int64_t count, float amount,
-                                                                            float maximum) {
+inline __attribute__((always_inline)) void BlendIntegerSamples(const std::uint8_t* a, const std::uint8_t* b,
+                                                               std::uint8_t* d, std::int64_t count, float amount,
+                                                               float maximum) {
     // Half way, a + (b - a) / 2 + 1/2 rounded down is the integer mean rounded up: exact, and one
     // instruction for a vector of samples.
     if (amount == 0.5f) {
@@ -55,8 +55,21 @@ __attribute__((target_clones("avx2", "default"))) void BlendIntegerSamples(const
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void BlendFloatSamples(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, std::int64_t count,
-                       float amount) {
+__attribute__((target_clones("avx2", "default"))) void Blend8uSamples(const std::uint8_t* a, const std::uint8_t* b,
+                                                                       std::uint8_t* d, std::int64_t count,
+                                                                       float amount) {
+    BlendIntegerSamples<std::uint8_t>(a, b, d, count, amount, 255.0f);
+}
+
+__attribute__((target_clones("avx2", "default"))) void Blend15uSamples(const std::uint8_t* a, const std::uint8_t* b,
+                                                                        std::uint8_t* d, std::int64_t count,
+                                                                        float amount) {
+    BlendIntegerSamples<std::uint16_t>(a, b, d, count, amount, 65535.0f);
+}
+
+__attribute__((target_clones("avx2", "default"))) void BlendFloatSamples(const std::uint8_t* a,
+                                                                          const std::uint8_t* b, std::uint8_t* d,
+                                                                          std::int64_t count, float amount) {
     for (std::int64_t i = 0; i < count; ++i) {
         float x, y;
         std::memcpy(&x, a + 4 * i, 4);
@@ -85,8 +98,8 @@ void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint
         default: break;
     }
     switch (f.sample) {
-        case Sample::k8u: BlendIntegerSamples<std::uint8_t>(a, b, d, bytes, amount, 255.0f); return;
-        case Sample::k15u: BlendIntegerSamples<std::uint16_t>(a, b, d, bytes / 2, amount, 65535.0f); return;
+        case Sample::k8u: Blend8uSamples(a, b, d, bytes, amount); return;
+        case Sample::k15u: Blend15uSamples(a, b, d, bytes / 2, amount); return;
         default: BlendFloatSamples(a, b, d, bytes / 4, amount); return;
     }
 }
