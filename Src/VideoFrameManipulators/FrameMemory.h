@@ -37,6 +37,19 @@ std::int64_t LineBytesOf(const Frame& frame);
 // True when the frame's whole bounds lie inside its memory.
 bool HoldsFrame(const Frame& frame, const FrameMemory& memory);
 
+// Pixels as one side of a renderer copy sees them.
+struct PixelView {
+    void* address = nullptr;
+    int rowBytes = 0;
+    int width = 0;
+    int height = 0;
+    int format = 0;  // renderer format
+    zel::FieldType fieldType = zel::kFieldType_Progressive;
+};
+
+// IR_ScaleConvert from one view into the other: the renderer's own result.
+int ScaleConvert(const PixelView& from, const PixelView& to, zel::RenderQuality quality);
+
 // A renderer result as a frame operation reports it: 0, kResultRendererUnsupported for the
 // renderer's -16, kResultRendererFailed for anything else.
 int RendererResult(int rendererResult);
