@@ -25,9 +25,7 @@ int CopyFromHardwareResident(zel::IHardwareResidentCPUFrameConversion& hardware,
     if (FramesMatch(source, destination)) {
         const int result = hardware.ConvertIntoCPUFrame(destination);
         if (result >= 0) {
-            ApplyFieldTypeRule(source, destination, quality, fieldType);
-            destination->SetAlphaType(source->GetAlphaType());
-            destination->SetExtendedAttributes(source->GetExtendedAttributes());
+            TakeAttributes(source, destination, quality, fieldType);
             CopyName(source, destination);
             CopyOptionalRect(source, destination);
         }
@@ -68,9 +66,7 @@ int CopyFrameWithFields(const Frame& source, Frame& destination, zel::RenderQual
     if (const auto hardware = source.Query<zel::IHardwareResidentCPUFrameConversion>())
         return CopyFromHardwareResident(*hardware, source, destination, quality, fieldType, settings);
 
-    ApplyFieldTypeRule(source, destination, quality, fieldType);
-    destination->SetAlphaType(source->GetAlphaType());
-    destination->SetExtendedAttributes(source->GetExtendedAttributes());
+    TakeAttributes(source, destination, quality, fieldType);
 
     const int sourceFormat = AlphaAdjustedRendererFormat(source);
     const int destinationFormat = AlphaAdjustedRendererFormat(destination);

@@ -2,7 +2,6 @@
 // of the copied rectangle.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "CSC/ColorSpaceQueries.h"
 #include "VideoFrameManipulators/Contract.h"
@@ -71,10 +70,6 @@ int CopyConverted(const Frame& source, const PixelView& from, Frame& destination
     return RendererResult(ScaleConvert(rectangle, to, quality));
 }
 
-bool FitsRendererRowBytes(const FrameMemory& memory) {
-    return std::int64_t(memory.rowBytes) * 2 <= std::numeric_limits<int>::max();
-}
-
 }  // namespace
 
 int CopyRect(const Frame& source, const zel::Rect& sourceRect, Frame& destination, const zel::Rect& destinationRect,
@@ -94,7 +89,7 @@ int CopyRect(const Frame& source, const zel::Rect& sourceRect, Frame& destinatio
     // Nothing to copy from or into.
     if (sourceClipped.width == 0 || destinationClipped.width == 0) return 0;
     if (!HoldsFrame(source, sourceMemory) || !HoldsFrame(destination, destinationMemory) ||
-        !FitsRendererRowBytes(sourceMemory))
+        !sourceMemory.FieldsAddressable())
         return kResultNoMemoryAccess;
 
     PixelView from, to;

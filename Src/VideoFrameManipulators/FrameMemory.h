@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "VF/VideoFrameManipulators.h"
 
@@ -20,6 +21,9 @@ struct FrameMemory {
     // True when lines lines of lineBytes bytes, rowBytes apart from the base, lie inside the
     // memory. Nothing to touch (no lines, or a format the renderer cannot size) always fits.
     bool Holds(std::int64_t lineBytes, int lines) const;
+
+    // True when the distance between two lines of one field fits the renderer's row bytes.
+    bool FieldsAddressable() const { return std::int64_t(rowBytes) * 2 <= std::numeric_limits<int>::max(); }
 };
 
 // The base address of the memory accessor and the row bytes of the 2-D accessor, or without one

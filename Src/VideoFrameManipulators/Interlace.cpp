@@ -80,7 +80,7 @@ void DeinterlaceVideoFrame(const Frame& frame, int field) {
     const std::int64_t lineBytes = std::int64_t(bytesPerPixel) * bounds.width;
     // With fewer than two lines there is no other field to rebuild, and the edge copies would
     // reach past the frame.
-    if (bounds.height < 2 || !memory.Holds(lineBytes, bounds.height)) return;
+    if (bounds.height < 2 || !memory.Holds(lineBytes, bounds.height) || !memory.FieldsAddressable()) return;
 
     const DeinterlacePlan plan = PlanDeinterlace(bounds.height, access2D->FieldStartsOnSecondLine(field));
     const int step = 2 * memory.rowBytes;
