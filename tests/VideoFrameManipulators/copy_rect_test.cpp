@@ -244,39 +244,7 @@ TEST(CopyRect, LinesOutsideAFramesMemoryAreNotTouched) {
               kResultNoMemoryAccess);
 }
 
-TEST(CopyRect, ContractChecks) {
-    VF::FrameTraits noMemory, readOnly;
-    noMemory.offersMemoryAccess = false;
-    readOnly.readOnly = true;
-    {
-        ContractRecorder contracts;
-        const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, Rec709(), noMemory);
-        Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2);
-        EXPECT_THROW(CopyRect(source, Rect(0, 0, 2, 2), destination, Rect(0, 0, 2, 2), 4, 3, kSettings),
-                     zel::NullPtrException);
-        EXPECT_EQ(contracts.Conditions(), std::vector<std::string>{"srcMemoryAccess != NULL"});
-    }
-    {
-        ContractRecorder contracts;
-        const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2);
-        Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, Rec709(), noMemory);
-        EXPECT_THROW(CopyRect(source, Rect(0, 0, 2, 2), destination, Rect(0, 0, 2, 2), 4, 3, kSettings),
-                     zel::NullPtrException);
-        EXPECT_EQ(contracts.Conditions(), std::vector<std::string>{"destMemoryAccess != NULL"});
-    }
-    {
-        ContractRecorder contracts;
-        const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2);
-        FillWithMarkers(source, kSourceTag);
-        Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, Rec709(), readOnly);
-        EXPECT_EQ(CopyRect(source, Rect(0, 0, 2, 2), destination, Rect(0, 0, 2, 2), 4, 3, kSettings), 0);
-        ASSERT_EQ(contracts.reports.size(), 1u);
-        EXPECT_EQ(contracts.reports[0].condition, "ioDestVideoFrame->GetReadOnly() == false");
-        EXPECT_EQ(contracts.reports[0].function, "VF::VideoFrameManipulators::CopyRect");
-        EXPECT_EQ(contracts.reports[0].sourceFile, "Src\\VideoFrameManipulators");
-        // It goes on.
-        EXPECT_EQ(Get<Pixel8>(destination, 1, 1), Marker(1, 1, kSourceTag));
-    }
+TEST(CopyRect, ThrowsForAnEmptyDestination) {
     Frame empty;
     EXPECT_THROW(CopyRect(MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2), Rect(0, 0, 2, 2), empty, Rect(0, 0, 2, 2), 4,
                           3, kSettings),

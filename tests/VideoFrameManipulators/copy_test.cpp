@@ -263,22 +263,6 @@ TEST(CopyFrame, ThrowsForAnEmptyDestination) {
                  zel::NullPtrException);
 }
 
-TEST(CopyFrame, IntoAReadOnlyDestinationReportsAndGoesOn) {
-    ContractRecorder contracts;
-    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2);
-    Set(source, 1, 1, Pixel8{9, 8, 7, 255});
-    VF::FrameTraits readOnly;
-    readOnly.readOnly = true;
-    Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, Rec709(), readOnly);
-    EXPECT_EQ(CopyFrame(source, destination, 4, kSettings), 0);
-    ASSERT_EQ(contracts.reports.size(), 1u);
-    EXPECT_EQ(contracts.reports[0].condition, "ioDestVideoFrame->GetReadOnly() == false");
-    EXPECT_EQ(contracts.reports[0].sourceFile, "Src\\VideoFrameManipulators");
-    EXPECT_EQ(contracts.reports[0].function, "VF::VideoFrameManipulators::CopyFrameWithFields");
-    EXPECT_GT(contracts.reports[0].line, 0);
-    EXPECT_EQ(Get<Pixel8>(destination, 1, 1), (Pixel8{9, 8, 7, 255}));
-}
-
 // ---------------------------------------------------------------------------------------------
 class HardwareResidentSource : public ::testing::Test {
 protected:

@@ -1,0 +1,69 @@
+// Pixels between a frame and a caller's buffer in the frame's own format, scaled by the renderer.
+#include "VideoFrameManipulators/Contract.h"
+#include "VideoFrameManipulators/FrameMemory.h"
+
+namespace VF {
+namespace VideoFrameManipulators {
+
+namespace {
+
+constexpr const char* kLoadExternalName = "VF::VideoFrameManipulators::LoadExternal";
+constexpr const char* kStoreExternalName = "VF::VideoFrameManipulators::StoreExternal";
+constexpr zel::RenderQuality kExternalQuality = zel::kRenderQuality_High;
+
+// The frame's side of the copy, after the accessor checks of the operation; usable is false when
+// the frame's lines do not lie inside its memory.
+PixelView FrameSideOf(const Frame& frame, const char* memoryCondition, const char* condition2D,
+                      const char* writeableCondition, const char* function, bool& usable) {
+    // An empty frame throws before anything is reported.
+    const zel::Rect bounds = frame->GetBounds();
+    const auto memoryAccess = frame.Query<zel::IVideoFrameMemoryAccess>();
+    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    CheckContract(bool(memoryAccess), memoryCondition, function, __LINE__);
+    CheckContract(bool(access2D), condition2D, function, __LINE__);
+    if (writeableCondition) CheckContract(!frame->GetReadOnly(), writeableCondition, function, __LINE__);
+    FrameMemory memory;
+    memory.base = static_cast<std::uint8_t*>(memoryAccess->GetBaseAddress());
+    memory.rowBytes = access2D->GetRowBytes();
+    memory.dataSize = memoryAccess->GetDataSize();
+    usable = HoldsFrame(frame, memory);
+    return PixelView{memory.base, memory.rowBytes, bounds.width, bounds.height, RendererFormatOf(frame)};
+}
+
+// The caller's buffer in the frame's format; usable is false unless its size is positive and each
+// of its rows holds a line of pixels.
+PixelView BufferOf(const Frame& frame, const void* buffer, int width, int height, int rowBytes, bool& usable) {
+    usable = width > 0 && height > 0 && rowBytes >= zel::UncompressedPixelFormatRowBytes(frame->GetPixelType(), width);
+    return PixelView{const_cast<void*>(buffer), rowBytes, width, height, RendererFormatOf(frame)};
+}
+
+}  // namespace
+
+void LoadExternal(const Frame& frame, const void* buffer, int rowBytes) {
+    const zel::Rect bounds = frame->GetBounds();
+    LoadExternal(frame, buffer, bounds.width, bounds.height, rowBytes);
+}
+
+void LoadExternal(const Frame& frame, const void* buffer, int width, int height, int rowBytes) {
+    bool frameUsable = false, bufferUsable = false;
+    const PixelView to = FrameSideOf(frame, kDestinationMemoryAccess, kDestination2DPixelMemoryAccess,
+                                     kLoadDestinationWriteable, kLoadExternalName, frameUsable);
+    const PixelView from = BufferOf(frame, buffer, width, height, rowBytes, bufferUsable);
+    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
+}
+
+void StoreExternal(const Frame& frame, void* buffer, int rowBytes) {
+    const zel::Rect bounds = frame->GetBounds();
+    StoreExternal(frame, buffer, bounds.width, bounds.height, rowBytes);
+}
+
+void StoreExternal(const Frame& frame, void* buffer, int width, int height, int rowBytes) {
+    bool frameUsable = false, bufferUsable = false;
+    const PixelView from =
+        FrameSideOf(frame, kSourceMemoryAccess, kSource2DPixelMemoryAccess, nullptr, kStoreExternalName, frameUsable);
+    const PixelView to = BufferOf(frame, buffer, width, height, rowBytes, bufferUsable);
+    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
+}
+
+}  // namespace VideoFrameManipulators
+}  // namespace VF
