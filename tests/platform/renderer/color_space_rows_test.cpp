@@ -240,15 +240,15 @@ TEST(RendererRows, ToRec709AgreesWithTheFormulas) {
     }
 }
 
-// Dense sweeps through both kernel variants: grey and single-channel pixels over the whole signed
-// range, linearly and in log steps (every segment edge of an approximation in log luminance is
-// crossed many times), and positive colours.
-enum class Kernels { kRunTimeChoice, kPortable };
+// Dense sweeps through every kernel variant (each capped at the widest the processor has): grey and
+// single-channel pixels over the whole signed range, linearly and in log steps (every segment edge
+// of an approximation in log luminance is crossed many times), and positive colours.
+using ir_detail::RowKernels;
 
-class RendererRowsSweep : public ::testing::TestWithParam<Kernels> {
+class RendererRowsSweep : public ::testing::TestWithParam<RowKernels> {
 protected:
-    void SetUp() override { ir_detail::UsePortableRowKernels(GetParam() == Kernels::kPortable); }
-    void TearDown() override { ir_detail::UsePortableRowKernels(false); }
+    void SetUp() override { ir_detail::UseRowKernelsUpTo(GetParam()); }
+    void TearDown() override { ir_detail::UseRowKernelsUpTo(RowKernels::kAVX512); }
 };
 
 // R, G, B triples of a sweep over [lo, hi]: grey, each channel alone, then in log steps of 1/1024
@@ -383,13 +383,16 @@ TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
         const SweepResult r = Measure(rgb, row, expected, keep);
         EXPECT_LE(r.worst, kTolerance) << (which == 0 ? "PQ" : "HLG") << " at " << r.at[0] << ", " << r.at[1]
                                        << ", " << r.at[2];
-        std::printf("%s to BT.709 max error %.3g\n", which == 0 ? "PQ" : "HLG", r.worst);
+        std::printf("%s to BT.709 max error %.3g at %g %g %g\n", which == 0 ? "PQ" : "HLG", r.worst, r.at[0], r.at[1], r.at[2]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep, ::testing::Values(Kernels::kRunTimeChoice, Kernels::kPortable),
-                         [](const ::testing::TestParamInfo<Kernels>& info) {
-                             return std::string(info.param == Kernels::kPortable ? "Portable" : "RunTimeChoice");
+INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep,
+                         ::testing::Values(RowKernels::kAVX512, RowKernels::kAVX2, RowKernels::kPortable),
+                         [](const ::testing::TestParamInfo<RowKernels>& info) {
+                             return std::string(info.param == RowKernels::kAVX512 ? "AVX512"
+                                                : info.param == RowKernels::kAVX2 ? "AVX2"
+                                                                                  : "Portable");
                          });
 
 TEST(RendererRows, BT2020YUVRowsUseTheBT2020LumaWeights) {
