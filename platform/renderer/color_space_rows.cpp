@@ -165,9 +165,72 @@ IR_INLINE void PQEncodeFormula(V* x) {
     RestoreSign<K>(x, sign);
 }
 
-// ST 2084 EOTF: y = L / 10000 of a code. Bright codes make c2 - c3 code^(1/m2) a small difference
-// of large terms, so both terms are formed from d = code^(1/m2) - 1, computed directly:
-// numerator (1 - c1) + d, denominator (c2 - c3) - c3 d.
+// ST 2084 EOTF, y = L / 10000 of a code in [0, 1], as sixteen segments on the code's float
+// exponent: segment s >= 1 is the octave [2^(s-16), 2^(s-15)), segment 0 everything below 2^-15
+// (down to black). Each holds a Chebyshev fit of degree 8 to y^(1/4) in u = code 2^(16-s) - 1.5,
+// coefficients highest degree first: u runs over [-0.5, 0.5], and over [-1.5, 0.5] in segment 0.
+// Relative error of y at most 5.4e-7 from 2^-15 up; below, y < 6.4e-12 and its BT.1886 code
+// (at 203 cd/m² white) is within 1e-6. Two squarings give y: the fourth root keeps the value in a
+// segment within a factor 3.2, where y itself spans a factor 100 and its polynomial would lose
+// digits to cancellation. The look-up is one permute with AVX-512, two and a blend with AVX2.
+constexpr int kPQDecodeDegree = 8;
+constexpr int kPQDecodeSegments = 16;
+constexpr float kPQDecodeTable[kPQDecodeDegree + 1][kPQDecodeSegments] = {
+    {0.000475676003, -1.76124183e-06, -2.50368134e-06, -3.37693496e-06, -4.43081808e-06, -5.72717727e-06, -7.34702826e-06, -9.39943129e-06, -1.2033358e-05, -1.54534118e-05, -1.99389815e-05, -2.58619966e-05, -3.36859775e-05, -4.389678e-05, -5.57498388e-05, 0.0035290774},
+    {0.00146282278, 3.24346001e-06, 4.54885412e-06, 6.09331028e-06, 7.96516179e-06, 1.0275583e-05, 1.3171204e-05, 1.6850141e-05, 2.15834789e-05, 2.77433628e-05, 3.58359466e-05, 4.6527879e-05, 6.06286376e-05, 7.89471669e-05, 0.000107799329, 0.00844910275},
+    {0.00111372583, -5.15067995e-06, -7.0894007e-06, -9.40382961e-06, -1.22274505e-05, -1.5731539e-05, -2.01441981e-05, -2.57752417e-05, -3.30494404e-05, -4.25488543e-05, -5.5058521e-05, -7.1590257e-05, -9.33060219e-05, -0.000120933371, -0.000119323435, 0.0168123636},
+    {-0.000352124975, 1.02592339e-05, 1.39358826e-05, 1.83561369e-05, 2.37783843e-05, 3.05385984e-05, 3.90873647e-05, 5.00388342e-05, 6.42353989e-05, 8.28268239e-05, 0.00010734536, 0.000139710857, 0.000182038115, 0.000238520908, 0.000506313692, 0.0385830924},
+    {-0.000572844932, -2.18901641e-05, -2.93561789e-05, -3.84024861e-05, -4.95692148e-05, -6.3567808e-05, -8.13588631e-05, -0.000104255254, -0.000134054761, -0.000173189168, -0.000224821604, -0.000292626384, -0.000378496479, -0.000448576873, 0.000577688799, 0.083750613},
+    {3.60207559e-05, 5.09676393e-05, 6.74198673e-05, 8.75543046e-05, 0.000112616144, 0.000144268153, 0.000184769931, 0.000237210945, 0.00030579124, 0.000396102289, 0.00051540503, 0.000674488663, 0.000911224284, 0.00157819537, 0.00785843283, 0.181351975},
+    {-3.81139544e-05, -0.000142960183, -0.000186486141, -0.000240502966, -0.000308556337, -0.000395416107, -0.000507487741, -0.000653111201, -0.000842047972, -0.0010814945, -0.00135833281, -0.0015642771, -0.00115244405, 0.00277290074, 0.0305039082, 0.357818633},
+    {0.000529725919, 0.000690153975, 0.000895850768, 0.00116348884, 0.00151908235, 0.00200249488, 0.00267707394, 0.00364775793, 0.00509717036, 0.00736281835, 0.0111172246, 0.017837612, 0.0312249605, 0.0624775775, 0.15723823, 0.642207861},
+    {0.00133423798, 0.00196598633, 0.00278598536, 0.00385022839, 0.00523572136, 0.00705311028, 0.00946558826, 0.0127217053, 0.0172151364, 0.0236003175, 0.0330333672, 0.0477238931, 0.0723670647, 0.118567258, 0.222632602, 0.55998981},
+};
+constexpr int kPQDecodeLowExponent = 127 - 16;  // biased float exponent below segment 1
+
+// Entry index of a sixteen-entry table (every index in [0, 15]).
+#if defined(__clang__)
+template <Isa, class V>
+IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
+    V r;
+    for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k]];
+    return r;
+}
+#else
+template <Isa, class V>
+IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
+    if constexpr (kLanesOf<V> == 16) {
+        return __builtin_shuffle(Load<V>(table), index);
+    } else {
+        return __builtin_shuffle(Load<V>(table), Load<V>(table + 8), index);
+    }
+}
+#endif
+
+// y of codes in [0, 1] (NaN stays NaN).
+template <int K, Isa isa, class V>
+IR_INLINE void PQDecodeTable(V* x) {
+    using I = IntOf<V>;
+    I segment[K];
+    V u[K];
+    IR_EACH {
+        const I biased = ((I)x[k] >> 23) - kPQDecodeLowExponent;
+        const I low = biased > 0 ? biased : 0;
+        segment[k] = low < kPQDecodeSegments - 1 ? low : kPQDecodeSegments - 1;
+        u[k] = x[k] * (V)((127 + 16 - segment[k]) << 23) - 1.5f;
+    }
+    IR_EACH x[k] = LookUp16<isa, V>(kPQDecodeTable[0], segment[k]);
+    for (int i = 1; i <= kPQDecodeDegree; ++i)
+        IR_EACH x[k] = x[k] * u[k] + LookUp16<isa, V>(kPQDecodeTable[i], segment[k]);
+    IR_EACH {
+        x[k] *= x[k];
+        x[k] *= x[k];
+    }
+}
+
+// Directly from the formula, for chunks with a code above 1 (up to the pole near 1.99). Bright
+// codes make c2 - c3 code^(1/m2) a small difference of large terms, so both terms are formed from
+// d = code^(1/m2) - 1, computed directly: numerator (1 - c1) + d, denominator (c2 - c3) - c3 d.
 template <class V>
 IR_INLINE V PowerOfTwoMinusOne(V s) {
     // Chebyshev fit of (2^s - 1) / s on [-0.262, 0.0135], relative error 6.9e-10.
@@ -288,27 +351,36 @@ IR_INLINE void Pass(ChunkPlanes& c, F f) {
     }
 }
 
-// Turns the chunk's B G R A pixels into planes; whether any R, G or B has its sign bit set. With
-// kDecodeLog the R, G, B planes get the first step of the BT.1886 decode instead, and c.high the
-// values themselves, for their signs.
-template <class V, bool kDecodeLog>
-IR_INLINE bool SplitIn(const float* source, ChunkPlanes& c) {
+// What a pass saw of its values: the largest magnitude and the OR of the sign bits, each where
+// the next pass needs it.
+template <class V>
+struct Extent {
+    V largest = {};
+    IntOf<V> signs = {};
+};
+
+// Turns the chunk's B G R A pixels into planes; the sign bits of R, G and B, and with kLargest
+// their largest magnitude. With kDecodeLog the R, G, B planes get the first step of the BT.1886
+// decode instead, and c.high the values themselves, for their signs.
+template <class V, bool kDecodeLog, bool kLargest>
+IR_INLINE Extent<V> SplitIn(const float* source, ChunkPlanes& c) {
     constexpr int W = kLanesOf<V>;
-    IntOf<V> bits = {};
+    Extent<V> e;
     for (int i = 0; i < kChunk; i += W) {
         const float* p = source + 4 * i;
         V v0 = Load<V>(p), v1 = Load<V>(p + W), v2 = Load<V>(p + 2 * W), v3 = Load<V>(p + 3 * W);
         Transpose(v0, v1, v2, v3);
         Store(c.a + i, v3);
         V x[kLanes] = {v2, v1, v0};
-        bits |= (IntOf<V>)v0 | (IntOf<V>)v1 | (IntOf<V>)v2;
+        e.signs |= (IntOf<V>)v0 | (IntOf<V>)v1 | (IntOf<V>)v2;
+        if (kLargest) e.largest = Max(e.largest, Max(Abs(v0), Max(Abs(v1), Abs(v2))));
         if (kDecodeLog) {
             StoreLanes(c.high, i, x);
             GammaDecodeLog<kLanes>(x);
         }
         StoreLanes(c.rgb, i, x);
     }
-    return AnyLane(bits < 0);
+    return e;
 }
 
 // The last pass runs f and writes the B G R A pixels.
@@ -354,14 +426,6 @@ IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
     });
 }
 
-// What the matrix pass saw of its results: the largest magnitude (kLargest) and the OR of the sign
-// bits (kSigns; needed only when a result may be negative).
-template <class V>
-struct Extent {
-    V largest = {};
-    IntOf<V> signs = {};
-};
-
 // The matrix on the planes, tracking what the next pass needs to know. Nonnegative inputs
 // through a nonnegative matrix stay nonnegative: then the largest value is the largest magnitude.
 template <bool kLargest, bool kSigns, class V>
@@ -405,7 +469,8 @@ IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, V* x) {
 template <Op op, Isa isa, class V>
 IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const V* m, const Row& row) {
     constexpr bool kFromGamma = op == Op::kGammaToGamma || op == Op::kGammaToPQ || op == Op::kGammaToHLG;
-    const bool negativeInput = SplitIn<V, kFromGamma>(source, c);
+    const Extent<V> in = SplitIn<V, kFromGamma, op == Op::kPQToGamma>(source, c);
+    const bool negativeInput = AnyLane(in.signs < 0);
     const bool mayBeNegative = negativeInput || !row.nonnegative;
     switch (op) {
         case Op::kGammaToGamma:
@@ -434,15 +499,26 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             break;
         }
         case Op::kPQToGamma:
-            Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
-                KeepSigns(c, i, x);
-                Log2N<8, kLanes>(x);
-            });
-            Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeRatio<kLanes>(x); });
-            Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
-                PQDecodePower<kLanes>(x);
-                RestoreSigns(c, i, x);
-            });
+            if (AnyLane(in.largest > 1.0f)) {
+                Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
+                    KeepSigns(c, i, x);
+                    Log2N<8, kLanes>(x);
+                });
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeRatio<kLanes>(x); });
+                Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
+                    PQDecodePower<kLanes>(x);
+                    RestoreSigns(c, i, x);
+                });
+            } else if (negativeInput) {
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA {
+                    IntOf<V> sign[kLanes];
+                    SplitSign<kLanes>(x, sign);
+                    PQDecodeTable<kLanes, isa>(x);
+                    RestoreSign<kLanes>(x, sign);
+                });
+            } else {
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeTable<kLanes, isa>(x); });
+            }
             Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix<1>(x, m); });
             EncodePasses<V>(c, destination);
             break;
