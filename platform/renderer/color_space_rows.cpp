@@ -7,8 +7,9 @@
 // matrix, a table) on eight pixels at a time, their three channels in lockstep. The
 // kernels are bound by how many vector instructions the processor has in flight: one long chain
 // per pass leaves it waiting on latency, while short passes let it overlap consecutive groups.
-// They are compiled twice: for AVX2 with FMA, chosen once at run time when the processor has
-// both, and for the baseline instruction set.
+// They are compiled three times, from the same templates: sixteen pixels a step for AVX-512,
+// eight for AVX2 with FMA, and eight for the baseline instruction set; the widest the processor
+// has is chosen once at run time.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -176,28 +177,46 @@ IR_INLINE void PQEncodeFormula(V* x) {
 constexpr int kPQDecodeDegree = 8;
 constexpr int kPQDecodeSegments = 16;
 constexpr float kPQDecodeTable[kPQDecodeDegree + 1][kPQDecodeSegments] = {
-    {0.000475676003, -1.76124183e-06, -2.50368134e-06, -3.37693496e-06, -4.43081808e-06, -5.72717727e-06, -7.34702826e-06, -9.39943129e-06, -1.2033358e-05, -1.54534118e-05, -1.99389815e-05, -2.58619966e-05, -3.36859775e-05, -4.389678e-05, -5.57498388e-05, 0.0035290774},
-    {0.00146282278, 3.24346001e-06, 4.54885412e-06, 6.09331028e-06, 7.96516179e-06, 1.0275583e-05, 1.3171204e-05, 1.6850141e-05, 2.15834789e-05, 2.77433628e-05, 3.58359466e-05, 4.6527879e-05, 6.06286376e-05, 7.89471669e-05, 0.000107799329, 0.00844910275},
-    {0.00111372583, -5.15067995e-06, -7.0894007e-06, -9.40382961e-06, -1.22274505e-05, -1.5731539e-05, -2.01441981e-05, -2.57752417e-05, -3.30494404e-05, -4.25488543e-05, -5.5058521e-05, -7.1590257e-05, -9.33060219e-05, -0.000120933371, -0.000119323435, 0.0168123636},
-    {-0.000352124975, 1.02592339e-05, 1.39358826e-05, 1.83561369e-05, 2.37783843e-05, 3.05385984e-05, 3.90873647e-05, 5.00388342e-05, 6.42353989e-05, 8.28268239e-05, 0.00010734536, 0.000139710857, 0.000182038115, 0.000238520908, 0.000506313692, 0.0385830924},
-    {-0.000572844932, -2.18901641e-05, -2.93561789e-05, -3.84024861e-05, -4.95692148e-05, -6.3567808e-05, -8.13588631e-05, -0.000104255254, -0.000134054761, -0.000173189168, -0.000224821604, -0.000292626384, -0.000378496479, -0.000448576873, 0.000577688799, 0.083750613},
-    {3.60207559e-05, 5.09676393e-05, 6.74198673e-05, 8.75543046e-05, 0.000112616144, 0.000144268153, 0.000184769931, 0.000237210945, 0.00030579124, 0.000396102289, 0.00051540503, 0.000674488663, 0.000911224284, 0.00157819537, 0.00785843283, 0.181351975},
-    {-3.81139544e-05, -0.000142960183, -0.000186486141, -0.000240502966, -0.000308556337, -0.000395416107, -0.000507487741, -0.000653111201, -0.000842047972, -0.0010814945, -0.00135833281, -0.0015642771, -0.00115244405, 0.00277290074, 0.0305039082, 0.357818633},
-    {0.000529725919, 0.000690153975, 0.000895850768, 0.00116348884, 0.00151908235, 0.00200249488, 0.00267707394, 0.00364775793, 0.00509717036, 0.00736281835, 0.0111172246, 0.017837612, 0.0312249605, 0.0624775775, 0.15723823, 0.642207861},
-    {0.00133423798, 0.00196598633, 0.00278598536, 0.00385022839, 0.00523572136, 0.00705311028, 0.00946558826, 0.0127217053, 0.0172151364, 0.0236003175, 0.0330333672, 0.0477238931, 0.0723670647, 0.118567258, 0.222632602, 0.55998981},
+    {0.000475676003f, -1.76124183e-06f, -2.50368134e-06f, -3.37693496e-06f, -4.43081808e-06f, -5.72717727e-06f,
+     -7.34702826e-06f, -9.39943129e-06f, -1.2033358e-05f, -1.54534118e-05f, -1.99389815e-05f, -2.58619966e-05f,
+     -3.36859775e-05f, -4.389678e-05f, -5.57498388e-05f, 0.0035290774f},
+    {0.00146282278f, 3.24346001e-06f, 4.54885412e-06f, 6.09331028e-06f, 7.96516179e-06f, 1.0275583e-05f,
+     1.3171204e-05f, 1.6850141e-05f, 2.15834789e-05f, 2.77433628e-05f, 3.58359466e-05f, 4.6527879e-05f,
+     6.06286376e-05f, 7.89471669e-05f, 0.000107799329f, 0.00844910275f},
+    {0.00111372583f, -5.15067995e-06f, -7.0894007e-06f, -9.40382961e-06f, -1.22274505e-05f, -1.5731539e-05f,
+     -2.01441981e-05f, -2.57752417e-05f, -3.30494404e-05f, -4.25488543e-05f, -5.5058521e-05f, -7.1590257e-05f,
+     -9.33060219e-05f, -0.000120933371f, -0.000119323435f, 0.0168123636f},
+    {-0.000352124975f, 1.02592339e-05f, 1.39358826e-05f, 1.83561369e-05f, 2.37783843e-05f, 3.05385984e-05f,
+     3.90873647e-05f, 5.00388342e-05f, 6.42353989e-05f, 8.28268239e-05f, 0.00010734536f, 0.000139710857f,
+     0.000182038115f, 0.000238520908f, 0.000506313692f, 0.0385830924f},
+    {-0.000572844932f, -2.18901641e-05f, -2.93561789e-05f, -3.84024861e-05f, -4.95692148e-05f, -6.3567808e-05f,
+     -8.13588631e-05f, -0.000104255254f, -0.000134054761f, -0.000173189168f, -0.000224821604f, -0.000292626384f,
+     -0.000378496479f, -0.000448576873f, 0.000577688799f, 0.083750613f},
+    {3.60207559e-05f, 5.09676393e-05f, 6.74198673e-05f, 8.75543046e-05f, 0.000112616144f, 0.000144268153f,
+     0.000184769931f, 0.000237210945f, 0.00030579124f, 0.000396102289f, 0.00051540503f, 0.000674488663f,
+     0.000911224284f, 0.00157819537f, 0.00785843283f, 0.181351975f},
+    {-3.81139544e-05f, -0.000142960183f, -0.000186486141f, -0.000240502966f, -0.000308556337f, -0.000395416107f,
+     -0.000507487741f, -0.000653111201f, -0.000842047972f, -0.0010814945f, -0.00135833281f, -0.0015642771f,
+     -0.00115244405f, 0.00277290074f, 0.0305039082f, 0.357818633f},
+    {0.000529725919f, 0.000690153975f, 0.000895850768f, 0.00116348884f, 0.00151908235f, 0.00200249488f,
+     0.00267707394f, 0.00364775793f, 0.00509717036f, 0.00736281835f, 0.0111172246f, 0.017837612f,
+     0.0312249605f, 0.0624775775f, 0.15723823f, 0.642207861f},
+    {0.00133423798f, 0.00196598633f, 0.00278598536f, 0.00385022839f, 0.00523572136f, 0.00705311028f,
+     0.00946558826f, 0.0127217053f, 0.0172151364f, 0.0236003175f, 0.0330333672f, 0.0477238931f,
+     0.0723670647f, 0.118567258f, 0.222632602f, 0.55998981f},
 };
 constexpr int kPQDecodeLowExponent = 127 - 16;  // biased float exponent below segment 1
 
-// Entry index of a sixteen-entry table (every index in [0, 15]).
+// The entries of a sixteen-entry table at the indices (each in [0, 15]).
 #if defined(__clang__)
-template <Isa, class V>
+template <class V>
 IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
     V r;
     for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k]];
     return r;
 }
 #else
-template <Isa, class V>
+template <class V>
 IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
     if constexpr (kLanesOf<V> == 16) {
         return __builtin_shuffle(Load<V>(table), index);
@@ -207,8 +226,8 @@ IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
 }
 #endif
 
-// y of codes in [0, 1] (NaN stays NaN).
-template <int K, Isa isa, class V>
+// y of codes in [0, 1].
+template <int K, class V>
 IR_INLINE void PQDecodeTable(V* x) {
     using I = IntOf<V>;
     I segment[K];
@@ -219,9 +238,9 @@ IR_INLINE void PQDecodeTable(V* x) {
         segment[k] = low < kPQDecodeSegments - 1 ? low : kPQDecodeSegments - 1;
         u[k] = x[k] * (V)((127 + 16 - segment[k]) << 23) - 1.5f;
     }
-    IR_EACH x[k] = LookUp16<isa, V>(kPQDecodeTable[0], segment[k]);
+    IR_EACH x[k] = LookUp16<V>(kPQDecodeTable[0], segment[k]);
     for (int i = 1; i <= kPQDecodeDegree; ++i)
-        IR_EACH x[k] = x[k] * u[k] + LookUp16<isa, V>(kPQDecodeTable[i], segment[k]);
+        IR_EACH x[k] = x[k] * u[k] + LookUp16<V>(kPQDecodeTable[i], segment[k]);
     IR_EACH {
         x[k] *= x[k];
         x[k] *= x[k];
@@ -283,15 +302,12 @@ IR_INLINE void HLGInverseOETF(V* x) {
     RestoreSign<K>(x, sign);
 }
 
-template <int B, class V>
+template <class V>
 IR_INLINE void ApplyMatrix(V* x, const V* m) {
-    for (int k = 0; k < B; ++k) {
-        V* p = x + 3 * k;
-        const V r = m[0] * p[0] + m[1] * p[1] + m[2] * p[2];
-        const V g = m[3] * p[0] + m[4] * p[1] + m[5] * p[2];
-        const V b = m[6] * p[0] + m[7] * p[1] + m[8] * p[2];
-        p[0] = r, p[1] = g, p[2] = b;
-    }
+    const V r = m[0] * x[0] + m[1] * x[1] + m[2] * x[2];
+    const V g = m[3] * x[0] + m[4] * x[1] + m[5] * x[2];
+    const V b = m[6] * x[0] + m[7] * x[1] + m[8] * x[2];
+    x[0] = r, x[1] = g, x[2] = b;
 }
 
 enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma };
@@ -432,7 +448,7 @@ template <bool kLargest, bool kSigns, class V>
 IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m) {
     Extent<V> e;
     Pass<V>(c, [m, &e](V* x, int) IR_INLINE_LAMBDA {
-        ApplyMatrix<1>(x, m);
+        ApplyMatrix(x, m);
         for (int k = 0; k < kLanes; ++k) {
             if (kLargest) e.largest = Max(e.largest, kSigns ? Abs(x[k]) : x[k]);
             if (kSigns) e.signs |= (IntOf<V>)x[k];
@@ -513,13 +529,13 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
                 Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA {
                     IntOf<V> sign[kLanes];
                     SplitSign<kLanes>(x, sign);
-                    PQDecodeTable<kLanes, isa>(x);
+                    PQDecodeTable<kLanes>(x);
                     RestoreSign<kLanes>(x, sign);
                 });
             } else {
-                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeTable<kLanes, isa>(x); });
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeTable<kLanes>(x); });
             }
-            Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix<1>(x, m); });
+            Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix(x, m); });
             EncodePasses<V>(c, destination);
             break;
         case Op::kGammaToHLG: {
@@ -544,7 +560,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             LuminanceFactors<V>(c, kHLGGamma - 1.0f);
             Pass<V>(c, [&c, m](V* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
-                ApplyMatrix<1>(x, m);
+                ApplyMatrix(x, m);
             });
             EncodePasses<V>(c, destination);
             break;

@@ -207,7 +207,8 @@ TEST(RendererRows, PublishedAnchorValuesOnTheWayBack) {
         IR::PQColorSpace(false, false).ConvertPixelsToRec709(grey.data(), grey.data(), 1, false,
                                                              CSMatrix(1.0f / 203.0f));
         const double expected = std::pow(nits[i] / 203.0, 1.0 / 2.4);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(grey[k] / expected, 1.0, kTolerance) << nits[i] << " cd/m² channel " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(grey[k] / expected, 1.0, kTolerance) << nits[i] << " cd/m² channel " << k;
     }
 }
 
@@ -385,7 +386,8 @@ TEST_P(RendererRowsSweep, PQCodesAboveOneStayWithinTheBound) {
             // Relative above 1: these codes reach 6.1 times the reference white's code value.
             const double error = std::fabs(row[4 * (i / 3) + 2 - k] - expected) / std::max(1.0, std::fabs(expected));
             worst = std::max(worst, error);
-            ASSERT_LE(error, kTolerance) << "codes " << rgb[i] << ", " << rgb[i + 1] << ", " << rgb[i + 2] << " channel " << k;
+            ASSERT_LE(error, kTolerance) << "codes " << rgb[i] << ", " << rgb[i + 1] << ", " << rgb[i + 2]
+                                         << " channel " << k;
         }
     }
     std::printf("PQ above 1 max error %.3g\n", worst);
@@ -427,7 +429,8 @@ TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
         const SweepResult r = Measure(rgb, row, expected, keep);
         EXPECT_LE(r.worst, kTolerance) << (which == 0 ? "PQ" : "HLG") << " at " << r.at[0] << ", " << r.at[1]
                                        << ", " << r.at[2];
-        std::printf("%s to BT.709 max error %.3g at %g %g %g\n", which == 0 ? "PQ" : "HLG", r.worst, r.at[0], r.at[1], r.at[2]);
+        std::printf("%s to BT.709 max error %.3g at %g %g %g\n", which == 0 ? "PQ" : "HLG", r.worst, r.at[0], r.at[1],
+                    r.at[2]);
     }
 }
 
