@@ -166,81 +166,112 @@ IR_INLINE void PQEncodeFormula(V* x) {
     RestoreSign<K>(x, sign);
 }
 
-// ST 2084 EOTF, y = L / 10000 of a code in [0, 1], as sixteen segments on the code's float
-// exponent: segment s >= 1 is the octave [2^(s-16), 2^(s-15)), segment 0 everything below 2^-15
-// (down to black). Each holds a Chebyshev fit of degree 8 to y^(1/4) in u = code 2^(16-s) - 1.5,
-// coefficients highest degree first: u runs over [-0.5, 0.5], and over [-1.5, 0.5] in segment 0.
-// Relative error of y at most 5.4e-7 from 2^-15 up; below, y < 6.4e-12 and its BT.1886 code
-// (at 203 cd/m² white) is within 1e-6. Two squarings give y: the fourth root keeps the value in a
-// segment within a factor 3.2, where y itself spans a factor 100 and its polynomial would lose
-// digits to cancellation. The look-up is one permute with AVX-512, two and a blend with AVX2.
-constexpr int kPQDecodeDegree = 8;
-constexpr int kPQDecodeSegments = 16;
-constexpr float kPQDecodeTable[kPQDecodeDegree + 1][kPQDecodeSegments] = {
-    {0.000475676003f, -1.76124183e-06f, -2.50368134e-06f, -3.37693496e-06f, -4.43081808e-06f, -5.72717727e-06f,
-     -7.34702826e-06f, -9.39943129e-06f, -1.2033358e-05f, -1.54534118e-05f, -1.99389815e-05f, -2.58619966e-05f,
-     -3.36859775e-05f, -4.389678e-05f, -5.57498388e-05f, 0.0035290774f},
-    {0.00146282278f, 3.24346001e-06f, 4.54885412e-06f, 6.09331028e-06f, 7.96516179e-06f, 1.0275583e-05f,
-     1.3171204e-05f, 1.6850141e-05f, 2.15834789e-05f, 2.77433628e-05f, 3.58359466e-05f, 4.6527879e-05f,
-     6.06286376e-05f, 7.89471669e-05f, 0.000107799329f, 0.00844910275f},
-    {0.00111372583f, -5.15067995e-06f, -7.0894007e-06f, -9.40382961e-06f, -1.22274505e-05f, -1.5731539e-05f,
-     -2.01441981e-05f, -2.57752417e-05f, -3.30494404e-05f, -4.25488543e-05f, -5.5058521e-05f, -7.1590257e-05f,
-     -9.33060219e-05f, -0.000120933371f, -0.000119323435f, 0.0168123636f},
-    {-0.000352124975f, 1.02592339e-05f, 1.39358826e-05f, 1.83561369e-05f, 2.37783843e-05f, 3.05385984e-05f,
-     3.90873647e-05f, 5.00388342e-05f, 6.42353989e-05f, 8.28268239e-05f, 0.00010734536f, 0.000139710857f,
-     0.000182038115f, 0.000238520908f, 0.000506313692f, 0.0385830924f},
-    {-0.000572844932f, -2.18901641e-05f, -2.93561789e-05f, -3.84024861e-05f, -4.95692148e-05f, -6.3567808e-05f,
-     -8.13588631e-05f, -0.000104255254f, -0.000134054761f, -0.000173189168f, -0.000224821604f, -0.000292626384f,
-     -0.000378496479f, -0.000448576873f, 0.000577688799f, 0.083750613f},
-    {3.60207559e-05f, 5.09676393e-05f, 6.74198673e-05f, 8.75543046e-05f, 0.000112616144f, 0.000144268153f,
-     0.000184769931f, 0.000237210945f, 0.00030579124f, 0.000396102289f, 0.00051540503f, 0.000674488663f,
-     0.000911224284f, 0.00157819537f, 0.00785843283f, 0.181351975f},
-    {-3.81139544e-05f, -0.000142960183f, -0.000186486141f, -0.000240502966f, -0.000308556337f, -0.000395416107f,
-     -0.000507487741f, -0.000653111201f, -0.000842047972f, -0.0010814945f, -0.00135833281f, -0.0015642771f,
-     -0.00115244405f, 0.00277290074f, 0.0305039082f, 0.357818633f},
-    {0.000529725919f, 0.000690153975f, 0.000895850768f, 0.00116348884f, 0.00151908235f, 0.00200249488f,
-     0.00267707394f, 0.00364775793f, 0.00509717036f, 0.00736281835f, 0.0111172246f, 0.017837612f,
-     0.0312249605f, 0.0624775775f, 0.15723823f, 0.642207861f},
-    {0.00133423798f, 0.00196598633f, 0.00278598536f, 0.00385022839f, 0.00523572136f, 0.00705311028f,
-     0.00946558826f, 0.0127217053f, 0.0172151364f, 0.0236003175f, 0.0330333672f, 0.0477238931f,
-     0.0723670647f, 0.118567258f, 0.222632602f, 0.55998981f},
+// ST 2084 EOTF, y = L / 10000 of a code in [0, 1], as a table of segments on the code's float
+// exponent, as many as a vector has lanes, so that the look-up of a coefficient is one permute:
+// sixteen segments of one octave for AVX-512, eight of two octaves otherwise. With k octaves a
+// segment, segment s >= 1 covers [2^(ks-16), 2^(ks-16+k)) and segment 0 everything below 2^(k-16)
+// (down to black); each holds a Chebyshev fit to y^(1/4) in v = code 2^(16-ks) - (1 + 2^k) / 2,
+// which is exact in float and runs over [-(2^k - 1) / 2, (2^k - 1) / 2] (from -(1 + 2^k) / 2 in
+// segment 0). Two squarings give y: the fourth root keeps the value in a segment within a factor
+// 3.2 per octave, where y itself spans a factor 100 and its polynomial would lose digits to
+// cancellation. Relative error of y from 2^(k-16) up: 5.4e-7 (degree 8, one octave) and 1.7e-6
+// (degree 10, two octaves); below, y < 6.4e-12 and its BT.1886 code (at a 203 cd/m² white) is
+// within 1e-6. Coefficients highest degree first.
+template <int kSegments>
+struct PQDecodeTable;
+template <>
+struct PQDecodeTable<16> {
+    static constexpr int kOctaves = 1, kDegree = 8;
+    static constexpr float c[kDegree + 1][16] = {
+        {0.000475676003f, -1.76124183e-06f, -2.50368134e-06f, -3.37693496e-06f, -4.43081808e-06f, -5.72717727e-06f,
+         -7.34702826e-06f, -9.39943129e-06f, -1.2033358e-05f, -1.54534118e-05f, -1.99389815e-05f, -2.58619966e-05f,
+         -3.36859775e-05f, -4.389678e-05f, -5.57498388e-05f, 0.0035290774f},
+        {0.00146282278f, 3.24346001e-06f, 4.54885412e-06f, 6.09331028e-06f, 7.96516179e-06f, 1.0275583e-05f,
+         1.3171204e-05f, 1.6850141e-05f, 2.15834789e-05f, 2.77433628e-05f, 3.58359466e-05f, 4.6527879e-05f,
+         6.06286376e-05f, 7.89471669e-05f, 0.000107799329f, 0.00844910275f},
+        {0.00111372583f, -5.15067995e-06f, -7.0894007e-06f, -9.40382961e-06f, -1.22274505e-05f, -1.5731539e-05f,
+         -2.01441981e-05f, -2.57752417e-05f, -3.30494404e-05f, -4.25488543e-05f, -5.5058521e-05f, -7.1590257e-05f,
+         -9.33060219e-05f, -0.000120933371f, -0.000119323435f, 0.0168123636f},
+        {-0.000352124975f, 1.02592339e-05f, 1.39358826e-05f, 1.83561369e-05f, 2.37783843e-05f, 3.05385984e-05f,
+         3.90873647e-05f, 5.00388342e-05f, 6.42353989e-05f, 8.28268239e-05f, 0.00010734536f, 0.000139710857f,
+         0.000182038115f, 0.000238520908f, 0.000506313692f, 0.0385830924f},
+        {-0.000572844932f, -2.18901641e-05f, -2.93561789e-05f, -3.84024861e-05f, -4.95692148e-05f, -6.3567808e-05f,
+         -8.13588631e-05f, -0.000104255254f, -0.000134054761f, -0.000173189168f, -0.000224821604f, -0.000292626384f,
+         -0.000378496479f, -0.000448576873f, 0.000577688799f, 0.083750613f},
+        {3.60207559e-05f, 5.09676393e-05f, 6.74198673e-05f, 8.75543046e-05f, 0.000112616144f, 0.000144268153f,
+         0.000184769931f, 0.000237210945f, 0.00030579124f, 0.000396102289f, 0.00051540503f, 0.000674488663f,
+         0.000911224284f, 0.00157819537f, 0.00785843283f, 0.181351975f},
+        {-3.81139544e-05f, -0.000142960183f, -0.000186486141f, -0.000240502966f, -0.000308556337f, -0.000395416107f,
+         -0.000507487741f, -0.000653111201f, -0.000842047972f, -0.0010814945f, -0.00135833281f, -0.0015642771f,
+         -0.00115244405f, 0.00277290074f, 0.0305039082f, 0.357818633f},
+        {0.000529725919f, 0.000690153975f, 0.000895850768f, 0.00116348884f, 0.00151908235f, 0.00200249488f,
+         0.00267707394f, 0.00364775793f, 0.00509717036f, 0.00736281835f, 0.0111172246f, 0.017837612f,
+         0.0312249605f, 0.0624775775f, 0.15723823f, 0.642207861f},
+        {0.00133423798f, 0.00196598633f, 0.00278598536f, 0.00385022839f, 0.00523572136f, 0.00705311028f,
+         0.00946558826f, 0.0127217053f, 0.0172151364f, 0.0236003175f, 0.0330333672f, 0.0477238931f,
+         0.0723670647f, 0.118567258f, 0.222632602f, 0.55998981f},
+    };
 };
-constexpr int kPQDecodeLowExponent = 127 - 16;  // biased float exponent below segment 1
+template <>
+struct PQDecodeTable<8> {
+    static constexpr int kOctaves = 2, kDegree = 10;
+    static constexpr float c[kDegree + 1][8] = {
+        {9.11613427e-07f, -1.2069659e-08f, -2.11412221e-08f, -3.49569511e-08f, -5.7267652e-08f, -9.50528332e-08f,
+         -1.60827739e-07f, -2.84316997e-08f},
+        {2.89879358e-06f, 3.44331212e-08f, 5.99110734e-08f, 9.88975017e-08f, 1.62094452e-07f, 2.69436555e-07f,
+         4.56278883e-07f, 2.01324679e-06f},
+        {-4.29849933e-06f, -2.48932164e-08f, -4.12644034e-08f, -6.72993536e-08f, -1.10785628e-07f, -1.86294969e-07f,
+         -3.17317955e-07f, 4.40678787e-06f},
+        {-1.63531568e-05f, 7.98651101e-08f, 1.31990703e-07f, 2.15298499e-07f, 3.55054681e-07f, 5.98273118e-07f,
+         1.01794512e-06f, 2.65845265e-05f},
+        {6.98017266e-06f, -4.33088189e-07f, -7.31080718e-07f, -1.19941399e-06f, -1.97531426e-06f, -3.31270735e-06f,
+         -5.61172328e-06f, 0.000119501892f},
+        {3.23712266e-05f, 1.40013151e-06f, 2.34698973e-06f, 3.84813347e-06f, 6.35289007e-06f, 1.0684148e-05f,
+         1.81466821e-05f, 0.000664070481f},
+        {-8.88576596e-06f, -4.63586548e-06f, -7.70292536e-06f, -1.26278792e-05f, -2.09281679e-05f, -3.53106516e-05f,
+         -5.70011616e-05f, 0.00298167928f},
+        {-1.24279832e-05f, 1.76509384e-05f, 2.91552569e-05f, 4.78864495e-05f, 7.97673856e-05f, 0.000135395851f,
+         0.000278055231f, 0.0146775255f},
+        {-4.49214967e-05f, -8.10360725e-05f, -0.000133352863f, -0.000219968817f, -0.000364915439f, -0.000551773119f,
+         0.000343666266f, 0.0620040074f},
+        {0.000390637899f, 0.00065149396f, 0.00111597229f, 0.00201324187f, 0.00399530306f, 0.0093838945f,
+         0.030710334f, 0.246367782f},
+        {0.00178334443f, 0.00354278623f, 0.00652523618f, 0.011764776f, 0.021685062f, 0.0431548841f,
+         0.103094488f, 0.419260979f},
+    };
+};
 
-// The entries of a sixteen-entry table at the indices (each in [0, 15]).
+// The entries of a table of one entry per lane at the indices (each in [0, lanes)).
 #if defined(__clang__)
 template <class V>
-IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
+IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
     V r;
     for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k]];
     return r;
 }
 #else
 template <class V>
-IR_INLINE V LookUp16(const float* table, IntOf<V> index) {
-    if constexpr (kLanesOf<V> == 16) {
-        return __builtin_shuffle(Load<V>(table), index);
-    } else {
-        return __builtin_shuffle(Load<V>(table), Load<V>(table + 8), index);
-    }
+IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
+    return __builtin_shuffle(Load<V>(table), index);
 }
 #endif
 
 // y of codes in [0, 1].
 template <int K, class V>
-IR_INLINE void PQDecodeTable(V* x) {
+IR_INLINE void PQDecodeFromTable(V* x) {
     using I = IntOf<V>;
+    using Table = PQDecodeTable<kLanesOf<V>>;
+    constexpr int kOctaves = Table::kOctaves, kLast = kLanesOf<V> - 1;
     I segment[K];
-    V u[K];
+    V v[K];
     IR_EACH {
-        const I biased = ((I)x[k] >> 23) - kPQDecodeLowExponent;
-        const I low = biased > 0 ? biased : 0;
-        segment[k] = low < kPQDecodeSegments - 1 ? low : kPQDecodeSegments - 1;
-        u[k] = x[k] * (V)((127 + 16 - segment[k]) << 23) - 1.5f;
+        const I octave = ((I)x[k] >> 23) - (127 - 16);  // 0 for [2^-16, 2^-15)
+        const I s = octave >> (kOctaves - 1);
+        segment[k] = s < 0 ? 0 : s > kLast ? kLast : s;
+        v[k] = x[k] * (V)((127 + 16 - kOctaves * segment[k]) << 23) - (1 + (1 << kOctaves)) * 0.5f;
     }
-    IR_EACH x[k] = LookUp16<V>(kPQDecodeTable[0], segment[k]);
-    for (int i = 1; i <= kPQDecodeDegree; ++i)
-        IR_EACH x[k] = x[k] * u[k] + LookUp16<V>(kPQDecodeTable[i], segment[k]);
+    IR_EACH x[k] = LookUpLanes<V>(Table::c[0], segment[k]);
+    for (int i = 1; i <= Table::kDegree; ++i) IR_EACH x[k] = x[k] * v[k] + LookUpLanes<V>(Table::c[i], segment[k]);
     IR_EACH {
         x[k] *= x[k];
         x[k] *= x[k];
@@ -529,11 +560,11 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
                 Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA {
                     IntOf<V> sign[kLanes];
                     SplitSign<kLanes>(x, sign);
-                    PQDecodeTable<kLanes>(x);
+                    PQDecodeFromTable<kLanes>(x);
                     RestoreSign<kLanes>(x, sign);
                 });
             } else {
-                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeTable<kLanes>(x); });
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeFromTable<kLanes>(x); });
             }
             Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix(x, m); });
             EncodePasses<V>(c, destination);
