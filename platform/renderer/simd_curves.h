@@ -1,5 +1,6 @@
 // Float vectors (GCC vector extensions) and the transfer-curve mathematics of the row
-// operations. Each helper is force-inlined, so a kernel compiled for AVX2+FMA carries its own copy.
+// operations. Each helper is force-inlined, so a kernel compiled for AVX2+FMA or AVX-512 carries
+// its own copy.
 // The polynomials are Chebyshev fits (degree chosen per use for the accuracy it needs):
 //   Log2N<4/5/6/8>: log2(1 + f) / f on [sqrt(1/2) - 1, sqrt(2) - 1], absolute error of log2
 //                   2.8e-5 / 4.2e-6 / 6.3e-7 / 1.5e-8
