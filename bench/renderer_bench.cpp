@@ -1,7 +1,7 @@
 // The renderer's hot paths on a 1920x1080 frame, single thread, each against the frame-copy
 // baseline of the same run (ratio_to_copy). Targets: IR_Convert 8-bit <-> float BGRA at most 1.5,
-// BT.709 to PQ / HLG row operations at most 2, IR_ScaleConvert 1080p -> 720p float (quality 4) at
-// most 3.
+// BT.709 to PQ / HLG row operations at most 2, PQ to BT.709 at most 2.5, IR_ScaleConvert 1080p ->
+// 720p float (quality 4) at most 3.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "bench_baseline.h"
 #include "renderer.h"
+#include "renderer/renderer_internal.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ void BM_Rec709ToHLGInPlace(benchmark::State& state) { RunFromRec709(state, IR::H
 BENCHMARK(BM_Rec709ToHLGInPlace)->Unit(benchmark::kMillisecond);
 
 // The way back, as the optimized path runs it for an HDR source: out of place from a frame coded
-// once, so every iteration decodes the same samples.
-void RunToRec709(benchmark::State& state, const IR::ColorSpace& space) {
+// once, so every iteration decodes the same samples. The AVX2 runs cap the kernels at that variant,
+// for the figure of processors without AVX-512.
+void RunToRec709(benchmark::State& state, const IR::ColorSpace& space, ir_detail::RowKernels widest) {
     std::vector<float> coded = TestFrame(kW, kH);
     for (int y = 0; y < kH; ++y) {
         float* row = coded.data() + std::size_t(y) * kW * 4;
@@ -76,6 +78,7 @@ void RunToRec709(benchmark::State& state, const IR::ColorSpace& space) {
     }
     std::vector<float> decoded(coded.size());
     const IR::CSMatrix scale(1.0f / 203.0f);
+    ir_detail::UseRowKernelsUpTo(widest);
     for (auto _ : state) {
         for (int y = 0; y < kH; ++y) {
             const std::size_t offset = std::size_t(y) * kW * 4;
@@ -83,14 +86,29 @@ void RunToRec709(benchmark::State& state, const IR::ColorSpace& space) {
         }
         benchmark::ClobberMemory();
     }
+    ir_detail::UseRowKernelsUpTo(ir_detail::RowKernels::kAVX512);
     csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
 }
 
-void BM_PQToRec709(benchmark::State& state) { RunToRec709(state, IR::PQColorSpace(false, false)); }
+void BM_PQToRec709(benchmark::State& state) {
+    RunToRec709(state, IR::PQColorSpace(false, false), ir_detail::RowKernels::kAVX512);
+}
 BENCHMARK(BM_PQToRec709)->Unit(benchmark::kMillisecond);
 
-void BM_HLGToRec709(benchmark::State& state) { RunToRec709(state, IR::HLGColorSpace()); }
+void BM_HLGToRec709(benchmark::State& state) {
+    RunToRec709(state, IR::HLGColorSpace(), ir_detail::RowKernels::kAVX512);
+}
 BENCHMARK(BM_HLGToRec709)->Unit(benchmark::kMillisecond);
+
+void BM_PQToRec709AVX2(benchmark::State& state) {
+    RunToRec709(state, IR::PQColorSpace(false, false), ir_detail::RowKernels::kAVX2);
+}
+BENCHMARK(BM_PQToRec709AVX2)->Unit(benchmark::kMillisecond);
+
+void BM_HLGToRec709AVX2(benchmark::State& state) {
+    RunToRec709(state, IR::HLGColorSpace(), ir_detail::RowKernels::kAVX2);
+}
+BENCHMARK(BM_HLGToRec709AVX2)->Unit(benchmark::kMillisecond);
 
 void BM_ScaleConvert1080To720FloatQuality4(benchmark::State& state) {
     const std::vector<float> source = TestFrame(kW, kH);

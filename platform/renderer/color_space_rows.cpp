@@ -7,8 +7,9 @@
 // matrix, a table) on eight pixels at a time, their three channels in lockstep. The
 // kernels are bound by how many vector instructions the processor has in flight: one long chain
 // per pass leaves it waiting on latency, while short passes let it overlap consecutive groups.
-// They are compiled twice: for AVX2 with FMA, chosen once at run time when the processor has
-// both, and for the baseline instruction set.
+// They are compiled three times, from the same templates: sixteen pixels a step for AVX-512,
+// eight for AVX2 with FMA, and eight for the baseline instruction set; the widest the processor
+// has is chosen once at run time.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -50,20 +51,23 @@ struct Row {
     bool nonnegative;  // no coefficient below 0 (nor -0): nonnegative inputs give nonnegative outputs
 };
 
+// The instruction sets the kernels are compiled for.
+enum class Isa { kPortable, kAVX2, kAVX512 };
+
 // Channel-wise curves over K vectors in lockstep (see simd_curves.h).
-template <int K>
-IR_INLINE void SplitSign(vf* x, vi* sign) {
+template <int K, class V>
+IR_INLINE void SplitSign(V* x, IntOf<V>* sign) {
     IR_EACH {
         sign[k] = SignBits(x[k]);
         x[k] = Abs(x[k]);
     }
 }
-template <int K>
-IR_INLINE void RestoreSign(vf* x, const vi* sign) {
+template <int K, class V>
+IR_INLINE void RestoreSign(V* x, const IntOf<V>* sign) {
     IR_EACH x[k] = WithSign(x[k], sign[k]);
 }
-template <int K>
-IR_INLINE void Scale(vf* x, float factor) {
+template <int K, class V>
+IR_INLINE void Scale(V* x, float factor) {
     IR_EACH x[k] *= factor;
 }
 
@@ -71,13 +75,13 @@ IR_INLINE void Scale(vf* x, float factor) {
 // the matrix that follows may cancel large terms, and its error is what the encode then sees.
 // It runs in two passes on |V|, the range limits (NaN to the low one) on the input, where they
 // replace those of the exp2; the sign goes back on afterwards.
-template <int K>
-IR_INLINE void GammaDecodeLog(vf* x) {
-    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat(0x1p-50f)), Splat(0x1p50f));
+template <int K, class V>
+IR_INLINE void GammaDecodeLog(V* x) {
+    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat<V>(0x1p-50f)), Splat<V>(0x1p50f));
     Log2N<5, K>(x);
 }
-template <int K>
-IR_INLINE void GammaDecodeExp(vf* x) {
+template <int K, class V>
+IR_INLINE void GammaDecodeExp(V* x) {
     Exp2N<4, false, K, false>(x, 2.4f);
 }
 
@@ -105,56 +109,54 @@ constexpr float kPQTableTop = 63.0f;
 #if defined(__clang__)
 // Clang checks asm operands against the helper's own target, and an AVX-only helper could not
 // inline into the shared passes; its builds (the fuzzers) take the element-wise look-up.
-template <bool kAVX2>
-IR_INLINE vf LookUp4(vf table, vi index) {
-    vf r;
-    for (int k = 0; k < 8; ++k) r[k] = table[index[k] & 3];
+template <Isa, class V>
+IR_INLINE V LookUp4(V table, IntOf<V> index) {
+    V r;
+    for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k] & 3];
     return r;
 }
 #else
-template <bool kAVX2>
-IR_INLINE vf LookUp4(vf table, vi index) {
-    if constexpr (kAVX2) {
-        vf r;
+template <Isa isa, class V>
+IR_INLINE V LookUp4(V table, IntOf<V> index) {
+    if constexpr (isa == Isa::kAVX2) {
+        V r;
         asm("vpermilps %2, %1, %0" : "=x"(r) : "x"(table), "x"(index));
         return r;
     } else {
-        return __builtin_shuffle(table, index);
+        return __builtin_shuffle(table, index);  // the table repeats every four entries
     }
 }
 #endif
 
 // The table on w = log2(y) (PQEncodeLog gives it), y in [0, kPQTableTop).
-template <int K, bool kAVX2>
-IR_INLINE void PQEncodeFromLog(vf* x) {
+template <int K, Isa isa, class V>
+IR_INLINE void PQEncodeFromLog(V* x) {
     // v is the position in segments, less 0.5: adding 1.5 * 2^23 rounds it to the nearest segment
     // n and leaves n in the low bits, which are all the look-up reads; u = v - n.
-    const vf shifter = Splat(12582912.0f);
-    vf u[K];
-    vi segment[K];
+    const V shifter = Splat<V>(12582912.0f);
+    V u[K];
+    IntOf<V> segment[K];
     IR_EACH {
-        const vf v = Max(x[k] * (1.0f / kPQSegmentWidth) + (-kPQTableLow / kPQSegmentWidth - 0.5f), Splat(-0.5f));
-        const vf shifted = v + shifter;
-        segment[k] = (vi)shifted;
+        const V v = Max(x[k] * (1.0f / kPQSegmentWidth) + (-kPQTableLow / kPQSegmentWidth - 0.5f), Splat<V>(-0.5f));
+        const V shifted = v + shifter;
+        segment[k] = (IntOf<V>)shifted;
         u[k] = v - (shifted - shifter);
     }
-    vf table[kPQDegree + 1];
-    for (int i = 0; i <= kPQDegree; ++i) {
-        const float* t = kPQTable[i];
-        table[i] = vf{t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]};
-    }
-    IR_EACH x[k] = LookUp4<kAVX2>(table[0], segment[k]);
-    for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<kAVX2>(table[i], segment[k]);
+    V table[kPQDegree + 1];
+    for (int i = 0; i <= kPQDegree; ++i)
+        for (int j = 0; j < kLanesOf<V>; ++j) table[i][j] = kPQTable[i][j % 4];
+    IR_EACH x[k] = LookUp4<isa>(table[0], segment[k]);
+    for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<isa>(table[i], segment[k]);
 }
-template <int K>
-IR_INLINE void PQEncodeLog(vf* x) {
+template <int K, class V>
+IR_INLINE void PQEncodeLog(V* x) {
     Log2N<4, K>(x);
 }
 
 // Directly from the formula, for chunks with a value above the table.
-template <int K>
-IR_INLINE void PQEncodeFormula(vf* x) {
-    vi sign[K];
+template <int K, class V>
+IR_INLINE void PQEncodeFormula(V* x) {
+    IntOf<V> sign[K];
     SplitSign<K>(x, sign);
     Log2N<5, K>(x);
     Scale<K>(x, kPQ_m1);
@@ -164,12 +166,125 @@ IR_INLINE void PQEncodeFormula(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
-// ST 2084 EOTF: y = L / 10000 of a code. Bright codes make c2 - c3 code^(1/m2) a small difference
-// of large terms, so both terms are formed from d = code^(1/m2) - 1, computed directly:
-// numerator (1 - c1) + d, denominator (c2 - c3) - c3 d.
-IR_INLINE vf PowerOfTwoMinusOne(vf s) {
+// ST 2084 EOTF, y = L / 10000 of a code in [0, 1], as a table of segments on the code's float
+// exponent, as many as a vector has lanes, so that the look-up of a coefficient is one permute:
+// sixteen segments of one octave for AVX-512, eight of two octaves otherwise. With k octaves a
+// segment, segment s >= 1 covers [2^(ks-16), 2^(ks-16+k)) and segment 0 everything below 2^(k-16)
+// (down to black); each holds a Chebyshev fit to y^(1/4) in v = code 2^(16-ks) - (1 + 2^k) / 2,
+// which is exact in float and runs over [-(2^k - 1) / 2, (2^k - 1) / 2] (from -(1 + 2^k) / 2 in
+// segment 0). Two squarings give y: the fourth root keeps the value in a segment within a factor
+// 3.2 per octave, where y itself spans a factor 100 and its polynomial would lose digits to
+// cancellation. Relative error of y from 2^(k-16) up: 5.4e-7 (degree 8, one octave) and 1.7e-6
+// (degree 10, two octaves); below, y < 6.4e-12 and its BT.1886 code (at a 203 cd/m² white) is
+// within 1e-6. Coefficients highest degree first.
+template <int kSegments>
+struct PQDecodeTable;
+template <>
+struct PQDecodeTable<16> {
+    static constexpr int kOctaves = 1, kDegree = 8;
+    static constexpr float c[kDegree + 1][16] = {
+        {0.000475676003f, -1.76124183e-06f, -2.50368134e-06f, -3.37693496e-06f, -4.43081808e-06f, -5.72717727e-06f,
+         -7.34702826e-06f, -9.39943129e-06f, -1.2033358e-05f, -1.54534118e-05f, -1.99389815e-05f, -2.58619966e-05f,
+         -3.36859775e-05f, -4.389678e-05f, -5.57498388e-05f, 0.0035290774f},
+        {0.00146282278f, 3.24346001e-06f, 4.54885412e-06f, 6.09331028e-06f, 7.96516179e-06f, 1.0275583e-05f,
+         1.3171204e-05f, 1.6850141e-05f, 2.15834789e-05f, 2.77433628e-05f, 3.58359466e-05f, 4.6527879e-05f,
+         6.06286376e-05f, 7.89471669e-05f, 0.000107799329f, 0.00844910275f},
+        {0.00111372583f, -5.15067995e-06f, -7.0894007e-06f, -9.40382961e-06f, -1.22274505e-05f, -1.5731539e-05f,
+         -2.01441981e-05f, -2.57752417e-05f, -3.30494404e-05f, -4.25488543e-05f, -5.5058521e-05f, -7.1590257e-05f,
+         -9.33060219e-05f, -0.000120933371f, -0.000119323435f, 0.0168123636f},
+        {-0.000352124975f, 1.02592339e-05f, 1.39358826e-05f, 1.83561369e-05f, 2.37783843e-05f, 3.05385984e-05f,
+         3.90873647e-05f, 5.00388342e-05f, 6.42353989e-05f, 8.28268239e-05f, 0.00010734536f, 0.000139710857f,
+         0.000182038115f, 0.000238520908f, 0.000506313692f, 0.0385830924f},
+        {-0.000572844932f, -2.18901641e-05f, -2.93561789e-05f, -3.84024861e-05f, -4.95692148e-05f, -6.3567808e-05f,
+         -8.13588631e-05f, -0.000104255254f, -0.000134054761f, -0.000173189168f, -0.000224821604f, -0.000292626384f,
+         -0.000378496479f, -0.000448576873f, 0.000577688799f, 0.083750613f},
+        {3.60207559e-05f, 5.09676393e-05f, 6.74198673e-05f, 8.75543046e-05f, 0.000112616144f, 0.000144268153f,
+         0.000184769931f, 0.000237210945f, 0.00030579124f, 0.000396102289f, 0.00051540503f, 0.000674488663f,
+         0.000911224284f, 0.00157819537f, 0.00785843283f, 0.181351975f},
+        {-3.81139544e-05f, -0.000142960183f, -0.000186486141f, -0.000240502966f, -0.000308556337f, -0.000395416107f,
+         -0.000507487741f, -0.000653111201f, -0.000842047972f, -0.0010814945f, -0.00135833281f, -0.0015642771f,
+         -0.00115244405f, 0.00277290074f, 0.0305039082f, 0.357818633f},
+        {0.000529725919f, 0.000690153975f, 0.000895850768f, 0.00116348884f, 0.00151908235f, 0.00200249488f,
+         0.00267707394f, 0.00364775793f, 0.00509717036f, 0.00736281835f, 0.0111172246f, 0.017837612f,
+         0.0312249605f, 0.0624775775f, 0.15723823f, 0.642207861f},
+        {0.00133423798f, 0.00196598633f, 0.00278598536f, 0.00385022839f, 0.00523572136f, 0.00705311028f,
+         0.00946558826f, 0.0127217053f, 0.0172151364f, 0.0236003175f, 0.0330333672f, 0.0477238931f,
+         0.0723670647f, 0.118567258f, 0.222632602f, 0.55998981f},
+    };
+};
+template <>
+struct PQDecodeTable<8> {
+    static constexpr int kOctaves = 2, kDegree = 10;
+    static constexpr float c[kDegree + 1][8] = {
+        {9.11613427e-07f, -1.2069659e-08f, -2.11412221e-08f, -3.49569511e-08f, -5.7267652e-08f, -9.50528332e-08f,
+         -1.60827739e-07f, -2.84316997e-08f},
+        {2.89879358e-06f, 3.44331212e-08f, 5.99110734e-08f, 9.88975017e-08f, 1.62094452e-07f, 2.69436555e-07f,
+         4.56278883e-07f, 2.01324679e-06f},
+        {-4.29849933e-06f, -2.48932164e-08f, -4.12644034e-08f, -6.72993536e-08f, -1.10785628e-07f, -1.86294969e-07f,
+         -3.17317955e-07f, 4.40678787e-06f},
+        {-1.63531568e-05f, 7.98651101e-08f, 1.31990703e-07f, 2.15298499e-07f, 3.55054681e-07f, 5.98273118e-07f,
+         1.01794512e-06f, 2.65845265e-05f},
+        {6.98017266e-06f, -4.33088189e-07f, -7.31080718e-07f, -1.19941399e-06f, -1.97531426e-06f, -3.31270735e-06f,
+         -5.61172328e-06f, 0.000119501892f},
+        {3.23712266e-05f, 1.40013151e-06f, 2.34698973e-06f, 3.84813347e-06f, 6.35289007e-06f, 1.0684148e-05f,
+         1.81466821e-05f, 0.000664070481f},
+        {-8.88576596e-06f, -4.63586548e-06f, -7.70292536e-06f, -1.26278792e-05f, -2.09281679e-05f, -3.53106516e-05f,
+         -5.70011616e-05f, 0.00298167928f},
+        {-1.24279832e-05f, 1.76509384e-05f, 2.91552569e-05f, 4.78864495e-05f, 7.97673856e-05f, 0.000135395851f,
+         0.000278055231f, 0.0146775255f},
+        {-4.49214967e-05f, -8.10360725e-05f, -0.000133352863f, -0.000219968817f, -0.000364915439f, -0.000551773119f,
+         0.000343666266f, 0.0620040074f},
+        {0.000390637899f, 0.00065149396f, 0.00111597229f, 0.00201324187f, 0.00399530306f, 0.0093838945f,
+         0.030710334f, 0.246367782f},
+        {0.00178334443f, 0.00354278623f, 0.00652523618f, 0.011764776f, 0.021685062f, 0.0431548841f,
+         0.103094488f, 0.419260979f},
+    };
+};
+
+// The entries of a table of one entry per lane at the indices (each in [0, lanes)).
+#if defined(__clang__)
+template <class V>
+IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
+    V r;
+    for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k]];
+    return r;
+}
+#else
+template <class V>
+IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
+    return __builtin_shuffle(Load<V>(table), index);
+}
+#endif
+
+// y of codes in [0, 1].
+template <int K, class V>
+IR_INLINE void PQDecodeFromTable(V* x) {
+    using I = IntOf<V>;
+    using Table = PQDecodeTable<kLanesOf<V>>;
+    constexpr int kOctaves = Table::kOctaves, kLast = kLanesOf<V> - 1;
+    I segment[K];
+    V v[K];
+    IR_EACH {
+        const I octave = ((I)x[k] >> 23) - (127 - 16);  // 0 for [2^-16, 2^-15)
+        const I s = octave >> (kOctaves - 1);
+        segment[k] = s < 0 ? 0 : s > kLast ? kLast : s;
+        v[k] = x[k] * (V)((127 + 16 - kOctaves * segment[k]) << 23) - (1 + (1 << kOctaves)) * 0.5f;
+    }
+    IR_EACH x[k] = LookUpLanes<V>(Table::c[0], segment[k]);
+    for (int i = 1; i <= Table::kDegree; ++i) IR_EACH x[k] = x[k] * v[k] + LookUpLanes<V>(Table::c[i], segment[k]);
+    IR_EACH {
+        x[k] *= x[k];
+        x[k] *= x[k];
+    }
+}
+
+// Directly from the formula, for chunks with a code above 1 (up to the pole near 1.99). Bright
+// codes make c2 - c3 code^(1/m2) a small difference of large terms, so both terms are formed from
+// d = code^(1/m2) - 1, computed directly: numerator (1 - c1) + d, denominator (c2 - c3) - c3 d.
+template <class V>
+IR_INLINE V PowerOfTwoMinusOne(V s) {
     // Chebyshev fit of (2^s - 1) / s on [-0.262, 0.0135], relative error 6.9e-10.
-    vf p = Splat(0.001241441994f);
+    V p = Splat<V>(0.001241441994f);
     p = p * s + 0.009599048004f;
     p = p * s + 0.05550260746f;
     p = p * s + 0.2402264772f;
@@ -178,39 +293,39 @@ IR_INLINE vf PowerOfTwoMinusOne(vf s) {
 }
 
 // In three steps on |code|: log2, the rational on it, then the power 1 / m1.
-template <int K>
-IR_INLINE void PQDecodeRatio(vf* x) {
+template <int K, class V>
+IR_INLINE void PQDecodeRatio(V* x) {
     IR_EACH {
         // Codes below c1^m2 (s < log2 c1) decode to 0; above about 1.99 the curve has its pole.
-        const vf s = Min(Max(x[k] * (1.0f / kPQ_m2), Splat(-0.262f)), Splat(0.0135f));
-        const vf d = PowerOfTwoMinusOne(s);
-        const vf numerator = Max((1.0f - kPQ_c1) + d, Splat(0.0f));
-        const vf denominator = Max((kPQ_c2 - kPQ_c3) - kPQ_c3 * d, Splat(1e-30f));
+        const V s = Min(Max(x[k] * (1.0f / kPQ_m2), Splat<V>(-0.262f)), Splat<V>(0.0135f));
+        const V d = PowerOfTwoMinusOne(s);
+        const V numerator = Max((1.0f - kPQ_c1) + d, Splat<V>(0.0f));
+        const V denominator = Max((kPQ_c2 - kPQ_c3) - kPQ_c3 * d, Splat<V>(1e-30f));
         x[k] = numerator / denominator;
     }
 }
-template <int K>
-IR_INLINE void PQDecodePower(vf* x) {
+template <int K, class V>
+IR_INLINE void PQDecodePower(V* x) {
     Log2N<6, K>(x);
     Exp2N<5, true, K>(x, 1.0f / kPQ_m1);
 }
 
 // BT.2100 HLG OETF of |e| with the sign kept; kSigned false: no value has its sign bit set.
-template <int K, bool kSigned>
-IR_INLINE void HLGOETF(vf* x) {
-    vi sign[K];
-    vf high[K];
+template <int K, bool kSigned, class V>
+IR_INLINE void HLGOETF(V* x) {
+    IntOf<V> sign[K];
+    V high[K];
     if (kSigned) SplitSign<K>(x, sign);
-    IR_EACH high[k] = Max(12.0f * x[k] - kHLG_b, Splat(1e-30f));
+    IR_EACH high[k] = Max(12.0f * x[k] - kHLG_b, Splat<V>(1e-30f));
     Log2N<4, K>(high);
     IR_EACH x[k] = Select(x[k] <= (1.0f / 12.0f), Sqrt(3.0f * x[k]), (kHLG_a * kLn2) * high[k] + kHLG_c);
     if (kSigned) RestoreSign<K>(x, sign);
 }
 
-template <int K>
-IR_INLINE void HLGInverseOETF(vf* x) {
-    vi sign[K];
-    vf high[K];
+template <int K, class V>
+IR_INLINE void HLGInverseOETF(V* x) {
+    IntOf<V> sign[K];
+    V high[K];
     SplitSign<K>(x, sign);
     IR_EACH high[k] = (x[k] - kHLG_c) * (kLog2e / kHLG_a);
     Exp2N<5, true, K>(high);
@@ -218,15 +333,12 @@ IR_INLINE void HLGInverseOETF(vf* x) {
     RestoreSign<K>(x, sign);
 }
 
-template <int B>
-IR_INLINE void ApplyMatrix(vf* x, const vf* m) {
-    for (int k = 0; k < B; ++k) {
-        vf* p = x + 3 * k;
-        const vf r = m[0] * p[0] + m[1] * p[1] + m[2] * p[2];
-        const vf g = m[3] * p[0] + m[4] * p[1] + m[5] * p[2];
-        const vf b = m[6] * p[0] + m[7] * p[1] + m[8] * p[2];
-        p[0] = r, p[1] = g, p[2] = b;
-    }
+template <class V>
+IR_INLINE void ApplyMatrix(V* x, const V* m) {
+    const V r = m[0] * x[0] + m[1] * x[1] + m[2] * x[2];
+    const V g = m[3] * x[0] + m[4] * x[1] + m[5] * x[2];
+    const V b = m[6] * x[0] + m[7] * x[1] + m[8] * x[2];
+    x[0] = r, x[1] = g, x[2] = b;
 }
 
 enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma };
@@ -236,224 +348,238 @@ constexpr int kChunk = 64;
 // One chunk as planes: R, G, B (kPlane apart), alpha, and scratch planes.
 constexpr int kPlane = kChunk;
 struct ChunkPlanes {
-    alignas(32) float rgb[3 * kPlane];
-    alignas(32) float a[kChunk];
-    alignas(32) float factor[kChunk];    // per-pixel luminance factor of the HLG OOTF
-    alignas(32) float high[3 * kPlane];  // the input values, or signs a curve over several passes puts back
+    alignas(64) float rgb[3 * kPlane];
+    alignas(64) float a[kChunk];
+    alignas(64) float factor[kChunk];    // per-pixel luminance factor of the HLG OOTF
+    alignas(64) float high[3 * kPlane];  // the input values, or signs a curve over several passes puts back
 };
 
-// Groups of eight pixels per step of a pass: their channels run in lockstep. One group keeps every
-// pass within the sixteen vector registers; the passes are short enough for the processor to
-// overlap consecutive steps by itself.
-constexpr int kGroups = 1;
-constexpr int kLanes = 3 * kGroups;
+// One vector of pixels per step of a pass: its three channels run in lockstep. That keeps every
+// pass within the sixteen vector registers of AVX2; the passes are short enough for the processor
+// to overlap consecutive steps by itself.
+constexpr int kLanes = 3;
 
-// x[3g + channel] of the kGroups groups from pixel i on, from or to three planes.
-IR_INLINE void LoadLanes(const float* planes, int i, vf* x) {
-    for (int g = 0; g < kGroups; ++g)
-        for (int ch = 0; ch < 3; ++ch) x[3 * g + ch] = Load(planes + ch * kPlane + i + 8 * g);
+// x[channel] of the pixels from i on, from or to three planes.
+template <class V>
+IR_INLINE void LoadLanes(const float* planes, int i, V* x) {
+    for (int ch = 0; ch < 3; ++ch) x[ch] = Load<V>(planes + ch * kPlane + i);
 }
-IR_INLINE void StoreLanes(float* planes, int i, const vf* x) {
-    for (int g = 0; g < kGroups; ++g)
-        for (int ch = 0; ch < 3; ++ch) Store(planes + ch * kPlane + i + 8 * g, x[3 * g + ch]);
+template <class V>
+IR_INLINE void StoreLanes(float* planes, int i, const V* x) {
+    for (int ch = 0; ch < 3; ++ch) Store(planes + ch * kPlane + i, x[ch]);
 }
 
 // Curves extended with odd symmetry over several passes: the first takes |x| and keeps the sign
 // bits in c.high, the last puts them back.
-IR_INLINE void KeepSigns(ChunkPlanes& c, int i, vf* x) {
-    vf sign[kLanes];
+template <class V>
+IR_INLINE void KeepSigns(ChunkPlanes& c, int i, V* x) {
+    V sign[kLanes];
     for (int k = 0; k < kLanes; ++k) {
-        sign[k] = (vf)SignBits(x[k]);
+        sign[k] = (V)SignBits(x[k]);
         x[k] = Abs(x[k]);
     }
     StoreLanes(c.high, i, sign);
 }
-IR_INLINE void RestoreSigns(const ChunkPlanes& c, int i, vf* x) {
-    vf sign[kLanes];
+template <class V>
+IR_INLINE void RestoreSigns(const ChunkPlanes& c, int i, V* x) {
+    V sign[kLanes];
     LoadLanes(c.high, i, sign);
-    for (int k = 0; k < kLanes; ++k) x[k] = WithSign(x[k], (vi)sign[k]);
+    for (int k = 0; k < kLanes; ++k) x[k] = WithSign(x[k], (IntOf<V>)sign[k]);
 }
 
-// Runs f(x, i) on the R, G, B planes, kGroups groups of eight pixels at a time, in place.
-template <class F>
+// Runs f(x, i) on the R, G, B planes, one vector of pixels at a time, in place.
+template <class V, class F>
 IR_INLINE void Pass(ChunkPlanes& c, F f) {
-    for (int i = 0; i < kChunk; i += 8 * kGroups) {
-        vf x[kLanes];
+    for (int i = 0; i < kChunk; i += kLanesOf<V>) {
+        V x[kLanes];
         LoadLanes(c.rgb, i, x);
         f(x, i);
         StoreLanes(c.rgb, i, x);
     }
 }
 
-// Turns the chunk's B G R A pixels into planes; whether any R, G or B has its sign bit set. With
-// kDecodeLog the R, G, B planes get the first step of the BT.1886 decode instead, and c.high the
-// values themselves, for their signs.
-template <bool kDecodeLog>
-IR_INLINE bool SplitIn(const float* source, ChunkPlanes& c) {
-    vi bits = {};
-    for (int i = 0; i < kChunk; i += 8 * kGroups) {
-        vf x[kLanes];
-        for (int g = 0; g < kGroups; ++g) {
-            const float* p = source + 4 * (i + 8 * g);
-            vf v0 = Load(p), v1 = Load(p + 8), v2 = Load(p + 16), v3 = Load(p + 24);
-            Transpose(v0, v1, v2, v3);
-            Store(c.a + i + 8 * g, v3);
-            x[3 * g] = v2, x[3 * g + 1] = v1, x[3 * g + 2] = v0;
-            bits |= (vi)v0 | (vi)v1 | (vi)v2;
-        }
+// What a pass saw of its values: the largest magnitude and the OR of the sign bits, each where
+// the next pass needs it.
+template <class V>
+struct Extent {
+    V largest = {};
+    IntOf<V> signs = {};
+};
+
+// Turns the chunk's B G R A pixels into planes; the sign bits of R, G and B, and with kLargest
+// their largest magnitude. With kDecodeLog the R, G, B planes get the first step of the BT.1886
+// decode instead, and c.high the values themselves, for their signs.
+template <class V, bool kDecodeLog, bool kLargest>
+IR_INLINE Extent<V> SplitIn(const float* source, ChunkPlanes& c) {
+    constexpr int W = kLanesOf<V>;
+    Extent<V> e;
+    for (int i = 0; i < kChunk; i += W) {
+        const float* p = source + 4 * i;
+        V v0 = Load<V>(p), v1 = Load<V>(p + W), v2 = Load<V>(p + 2 * W), v3 = Load<V>(p + 3 * W);
+        Transpose(v0, v1, v2, v3);
+        Store(c.a + i, v3);
+        V x[kLanes] = {v2, v1, v0};
+        e.signs |= (IntOf<V>)v0 | (IntOf<V>)v1 | (IntOf<V>)v2;
+        if (kLargest) e.largest = Max(e.largest, Max(Abs(v0), Max(Abs(v1), Abs(v2))));
         if (kDecodeLog) {
             StoreLanes(c.high, i, x);
             GammaDecodeLog<kLanes>(x);
         }
         StoreLanes(c.rgb, i, x);
     }
-    return AnyLane(bits < 0);
+    return e;
 }
 
 // The last pass runs f and writes the B G R A pixels.
-template <class F>
+template <class V, class F>
 IR_INLINE void LastPass(ChunkPlanes& c, float* destination, F f) {
-    for (int i = 0; i < kChunk; i += 8 * kGroups) {
-        vf x[kLanes];
+    constexpr int W = kLanesOf<V>;
+    for (int i = 0; i < kChunk; i += W) {
+        V x[kLanes];
         LoadLanes(c.rgb, i, x);
         f(x, i);
-        for (int g = 0; g < kGroups; ++g) {
-            vf v0 = x[3 * g + 2], v1 = x[3 * g + 1], v2 = x[3 * g], v3 = Load(c.a + i + 8 * g);
-            Transpose(v0, v1, v2, v3);
-            float* p = destination + 4 * (i + 8 * g);
-            Store(p, v0), Store(p + 8, v1), Store(p + 16, v2), Store(p + 24, v3);
-        }
+        V v0 = x[2], v1 = x[1], v2 = x[0], v3 = Load<V>(c.a + i);
+        Transpose(v0, v1, v2, v3);
+        float* p = destination + 4 * i;
+        Store(p, v0), Store(p + W, v1), Store(p + 2 * W, v2), Store(p + 3 * W, v3);
     }
 }
 
 // The rest of the BT.1886 decode of the planes after SplitIn.
+template <class V>
 IR_INLINE void DecodePasses(ChunkPlanes& c, bool negative) {
     if (negative) {
-        Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+        Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
             GammaDecodeExp<kLanes>(x);
-            vf value[kLanes];
+            V value[kLanes];
             LoadLanes(c.high, i, value);
             for (int k = 0; k < kLanes; ++k) x[k] = WithSign(x[k], SignBits(value[k]));
         });
     } else {
-        Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { GammaDecodeExp<kLanes>(x); });
+        Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { GammaDecodeExp<kLanes>(x); });
     }
 }
 
 // BT.1886 encode of the planes, written out as B G R A pixels.
+template <class V>
 IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
-    Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+    Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
         KeepSigns(c, i, x);
         Log2N<6, kLanes>(x);
     });
-    LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+    LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
         Exp2N<5, false, kLanes>(x, 1.0f / 2.4f);
         RestoreSigns(c, i, x);
     });
 }
 
-// What the matrix pass saw of its results: the largest magnitude (kLargest) and the OR of the sign
-// bits (kSigns; needed only when a result may be negative).
-struct Extent {
-    vf largest = {};
-    vi signs = {};
-};
-
 // The matrix on the planes, tracking what the next pass needs to know. Nonnegative inputs
 // through a nonnegative matrix stay nonnegative: then the largest value is the largest magnitude.
-template <bool kLargest, bool kSigns>
-IR_INLINE Extent MatrixPass(ChunkPlanes& c, const vf* m) {
-    Extent e;
-    Pass(c, [m, &e](vf* x, int) IR_INLINE_LAMBDA {
-        ApplyMatrix<kGroups>(x, m);
+template <bool kLargest, bool kSigns, class V>
+IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m) {
+    Extent<V> e;
+    Pass<V>(c, [m, &e](V* x, int) IR_INLINE_LAMBDA {
+        ApplyMatrix(x, m);
         for (int k = 0; k < kLanes; ++k) {
             if (kLargest) e.largest = Max(e.largest, kSigns ? Abs(x[k]) : x[k]);
-            if (kSigns) e.signs |= (vi)x[k];
+            if (kSigns) e.signs |= (IntOf<V>)x[k];
         }
     });
     return e;
 }
-template <bool kLargest>
-IR_INLINE Extent MatrixPass(ChunkPlanes& c, const vf* m, bool mayBeNegative) {
+template <bool kLargest, class V>
+IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m, bool mayBeNegative) {
     return mayBeNegative ? MatrixPass<kLargest, true>(c, m) : MatrixPass<kLargest, false>(c, m);
 }
 
 // |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
-// all eight groups in lockstep, a pass of its own so that the chains overlap.
+// all vectors in lockstep, a pass of its own so that the chains overlap.
+template <class V>
 IR_INLINE void LuminanceFactors(ChunkPlanes& c, float exponent) {
-    constexpr int K = kChunk / 8;
+    constexpr int W = kLanesOf<V>, K = kChunk / W;
     const float* r = c.rgb;
     const float* g = c.rgb + kPlane;
     const float* b = c.rgb + 2 * kPlane;
-    vf y[K];
-    IR_EACH y[k] = Abs(kYr * Load(r + 8 * k) + kYg * Load(g + 8 * k) + kYb * Load(b + 8 * k));
+    V y[K];
+    IR_EACH y[k] = Abs(kYr * Load<V>(r + W * k) + kYg * Load<V>(g + W * k) + kYb * Load<V>(b + W * k));
     Log2N<4, K>(y);
     Exp2N<4, false, K>(y, exponent);
-    IR_EACH Store(c.factor + 8 * k, y[k]);
+    IR_EACH Store(c.factor + W * k, y[k]);
 }
 
-IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, vf* x) {
-    for (int g = 0; g < kGroups; ++g) {
-        const vf f = Load(c.factor + i + 8 * g);
-        x[3 * g] *= f, x[3 * g + 1] *= f, x[3 * g + 2] *= f;
-    }
+template <class V>
+IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, V* x) {
+    const V f = Load<V>(c.factor + i);
+    x[0] *= f, x[1] *= f, x[2] *= f;
 }
 
-template <Op op, bool kAVX2>
-IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const vf* m, const Row& row) {
+template <Op op, Isa isa, class V>
+IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const V* m, const Row& row) {
     constexpr bool kFromGamma = op == Op::kGammaToGamma || op == Op::kGammaToPQ || op == Op::kGammaToHLG;
-    const bool negativeInput = SplitIn<kFromGamma>(source, c);
+    const Extent<V> in = SplitIn<V, kFromGamma, op == Op::kPQToGamma>(source, c);
+    const bool negativeInput = AnyLane(in.signs < 0);
     const bool mayBeNegative = negativeInput || !row.nonnegative;
     switch (op) {
         case Op::kGammaToGamma:
-            DecodePasses(c, negativeInput);
+            DecodePasses<V>(c, negativeInput);
             MatrixPass<false, false>(c, m);
-            EncodePasses(c, destination);
+            EncodePasses<V>(c, destination);
             break;
         case Op::kGammaToPQ: {
-            DecodePasses(c, negativeInput);
-            const Extent e = MatrixPass<true>(c, m, mayBeNegative);
+            DecodePasses<V>(c, negativeInput);
+            const Extent<V> e = MatrixPass<true>(c, m, mayBeNegative);
             if (AnyLane(e.largest >= kPQTableTop)) {
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
+                LastPass<V>(c, destination, [](V* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
             } else if (AnyLane(e.signs < 0)) {
-                Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
                     KeepSigns(c, i, x);
                     PQEncodeLog<kLanes>(x);
                 });
-                LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
-                    PQEncodeFromLog<kLanes, kAVX2>(x);
+                LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
+                    PQEncodeFromLog<kLanes, isa>(x);
                     RestoreSigns(c, i, x);
                 });
             } else {
-                Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeLog<kLanes>(x); });
-                LastPass(c, destination, [](vf* x, int) IR_INLINE_LAMBDA { PQEncodeFromLog<kLanes, kAVX2>(x); });
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQEncodeLog<kLanes>(x); });
+                LastPass<V>(c, destination, [](V* x, int) IR_INLINE_LAMBDA { PQEncodeFromLog<kLanes, isa>(x); });
             }
             break;
         }
         case Op::kPQToGamma:
-            Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
-                KeepSigns(c, i, x);
-                Log2N<8, kLanes>(x);
-            });
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { PQDecodeRatio<kLanes>(x); });
-            Pass(c, [&c](vf* x, int i) IR_INLINE_LAMBDA {
-                PQDecodePower<kLanes>(x);
-                RestoreSigns(c, i, x);
-            });
-            Pass(c, [m](vf* x, int) IR_INLINE_LAMBDA { ApplyMatrix<kGroups>(x, m); });
-            EncodePasses(c, destination);
+            if (AnyLane(in.largest > 1.0f)) {
+                Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
+                    KeepSigns(c, i, x);
+                    Log2N<8, kLanes>(x);
+                });
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeRatio<kLanes>(x); });
+                Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
+                    PQDecodePower<kLanes>(x);
+                    RestoreSigns(c, i, x);
+                });
+            } else if (negativeInput) {
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA {
+                    IntOf<V> sign[kLanes];
+                    SplitSign<kLanes>(x, sign);
+                    PQDecodeFromTable<kLanes>(x);
+                    RestoreSign<kLanes>(x, sign);
+                });
+            } else {
+                Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeFromTable<kLanes>(x); });
+            }
+            Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix(x, m); });
+            EncodePasses<V>(c, destination);
             break;
         case Op::kGammaToHLG: {
-            DecodePasses(c, negativeInput);
-            const Extent e = MatrixPass<false>(c, m, mayBeNegative);
-            LuminanceFactors(c, (1.0f - kHLGGamma) / kHLGGamma);
+            DecodePasses<V>(c, negativeInput);
+            const Extent<V> e = MatrixPass<false>(c, m, mayBeNegative);
+            LuminanceFactors<V>(c, (1.0f - kHLGGamma) / kHLGGamma);
             if (AnyLane(e.signs < 0)) {
-                LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
                     ApplyFactors(c, i, x);
                     HLGOETF<kLanes, true>(x);
                 });
             } else {
-                LastPass(c, destination, [&c](vf* x, int i) IR_INLINE_LAMBDA {
+                LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
                     ApplyFactors(c, i, x);
                     HLGOETF<kLanes, false>(x);
                 });
@@ -461,53 +587,63 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             break;
         }
         case Op::kHLGToGamma:
-            Pass(c, [](vf* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
-            LuminanceFactors(c, kHLGGamma - 1.0f);
-            Pass(c, [&c, m](vf* x, int i) IR_INLINE_LAMBDA {
+            Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { HLGInverseOETF<kLanes>(x); });
+            LuminanceFactors<V>(c, kHLGGamma - 1.0f);
+            Pass<V>(c, [&c, m](V* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
-                ApplyMatrix<kGroups>(x, m);
+                ApplyMatrix(x, m);
             });
-            EncodePasses(c, destination);
+            EncodePasses<V>(c, destination);
             break;
     }
 }
 
-template <Op op, bool kAVX2>
+template <Op op, Isa isa, class V>
 IR_INLINE void RowBody(const float* source, float* destination, int width, const Row& row) {
-    vf m[9];
-    for (int i = 0; i < 9; ++i) m[i] = Splat(row.m[i]);
+    V m[9];
+    for (int i = 0; i < 9; ++i) m[i] = Splat<V>(row.m[i]);
     ChunkPlanes c;
     int x = 0;
     for (; x + kChunk <= width; x += kChunk) {
-        Process<op, kAVX2>(source + 4 * x, c, destination + 4 * x, m, row);
+        Process<op, isa>(source + 4 * x, c, destination + 4 * x, m, row);
     }
     if (x < width) {
-        float tail[4 * kChunk] = {};
+        alignas(64) float tail[4 * kChunk] = {};
         const std::size_t bytes = std::size_t(width - x) * 16;
         std::memcpy(tail, source + 4 * x, bytes);
-        Process<op, kAVX2>(tail, c, tail, m, row);
+        Process<op, isa>(tail, c, tail, m, row);
         std::memcpy(destination + 4 * x, tail, bytes);
     }
 }
 
 template <Op op>
-void RowBaseline(const float* source, float* destination, int width, const Row& row) {
-    RowBody<op, false>(source, destination, width, row);
+void RowPortable(const float* source, float* destination, int width, const Row& row) {
+    RowBody<op, Isa::kPortable, vf8>(source, destination, width, row);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define IR_HAVE_AVX2_KERNELS 1
+#define IR_HAVE_X86_KERNELS 1
 template <Op op>
 __attribute__((target("avx2,fma"))) void RowAVX2(const float* source, float* destination, int width,
                                                   const Row& row) {
-    RowBody<op, true>(source, destination, width, row);
+    RowBody<op, Isa::kAVX2, vf8>(source, destination, width, row);
+}
+template <Op op>
+__attribute__((target("avx2,fma,avx512f,avx512dq"))) void RowAVX512(const float* source, float* destination,
+                                                                     int width, const Row& row) {
+    RowBody<op, Isa::kAVX512, vf16>(source, destination, width, row);
 }
 
-std::atomic<bool> gForcePortable{false};
+// The widest kernels the processor has, unless a test asks for narrower ones.
+std::atomic<ir_detail::RowKernels> gWidestAllowed{ir_detail::RowKernels::kAVX512};
 
-bool HaveAVX2() {
-    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return have && !gForcePortable.load(std::memory_order_relaxed);
+ir_detail::RowKernels Widest() {
+    using ir_detail::RowKernels;
+    static const RowKernels have =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? RowKernels::kAVX512
+        : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")       ? RowKernels::kAVX2
+                                                                                : RowKernels::kPortable;
+    return std::min(have, gWidestAllowed.load(std::memory_order_relaxed));
 }
 #endif
 
@@ -531,13 +667,17 @@ template <Op op>
 void Run(const float* source, float* destination, int width, const Row& row) {
     if (source == nullptr || destination == nullptr || width <= 0) return;
     const FlushSubnormals flush;
-#if defined(IR_HAVE_AVX2_KERNELS)
-    if (HaveAVX2()) {
-        RowAVX2<op>(source, destination, width, row);
-        return;
+#if defined(IR_HAVE_X86_KERNELS)
+    switch (Widest()) {
+        case ir_detail::RowKernels::kAVX512:
+            return RowAVX512<op>(source, destination, width, row);
+        case ir_detail::RowKernels::kAVX2:
+            return RowAVX2<op>(source, destination, width, row);
+        case ir_detail::RowKernels::kPortable:
+            break;
     }
 #endif
-    RowBaseline<op>(source, destination, width, row);
+    RowPortable<op>(source, destination, width, row);
 }
 
 // primaries x scale x factor, in double.
@@ -571,11 +711,11 @@ void CopyRow(const float* source, float* destination, int width) {
 
 }  // namespace
 
-void ir_detail::UsePortableRowKernels(bool portable) {
-#if defined(IR_HAVE_AVX2_KERNELS)
-    gForcePortable.store(portable, std::memory_order_relaxed);
+void ir_detail::UseRowKernelsUpTo(RowKernels widest) {
+#if defined(IR_HAVE_X86_KERNELS)
+    gWidestAllowed.store(widest, std::memory_order_relaxed);
 #else
-    (void)portable;
+    (void)widest;
 #endif
 }
 

@@ -99,8 +99,10 @@ constexpr int kChunkPixels = 256;
 
 namespace ir_detail {
 
-// Tests force the portable row kernels of the colour-space classes with true, so that both
-// variants are checked on a processor that has AVX2 and FMA; false restores the run-time choice.
-void UsePortableRowKernels(bool portable);
+// The variants of the colour-space classes' row kernels, narrowest first. The rows run the widest
+// the processor has; tests cap it, so that every variant is checked on a processor that has them
+// all, and restore it with kAVX512.
+enum class RowKernels { kPortable, kAVX2, kAVX512 };
+void UseRowKernelsUpTo(RowKernels widest);
 
 }  // namespace ir_detail

@@ -196,6 +196,22 @@ TEST(RendererRows, PublishedAnchorValues) {
     EXPECT_EQ(same, before);
 }
 
+TEST(RendererRows, PublishedAnchorValuesOnTheWayBack) {
+    // ST 2084: codes 0.58069, 0.50808, 0.75183 and 1 are 203, 100, 1000 and 10000 cd/m² (grey stays
+    // grey through the BT.2020 to BT.709 matrix); at a 203 cd/m² white, BT.709 codes (L / 203)^(1/2.4).
+    // The codes are published to five digits, which moves the BT.709 code by up to 1.1e-5 of itself.
+    const double codes[] = {0.58069, 0.50808, 0.75183, 1.0};
+    const double nits[] = {203.0, 100.0, 1000.0, 10000.0};
+    for (int i = 0; i < 4; ++i) {
+        std::vector<float> grey = {float(codes[i]), float(codes[i]), float(codes[i]), 1.0f};
+        IR::PQColorSpace(false, false).ConvertPixelsToRec709(grey.data(), grey.data(), 1, false,
+                                                             CSMatrix(1.0f / 203.0f));
+        const double expected = std::pow(nits[i] / 203.0, 1.0 / 2.4);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(grey[k] / expected, 1.0, kTolerance) << nits[i] << " cd/m² channel " << k;
+    }
+}
+
 // Codes of the class's space back to BT.709 (R, G, B codes of BT.2020 PQ / HLG / BT.1886).
 const double kCodes[][3] = {
     {0.0, 0.0, 0.0},   {0.58, 0.58, 0.58}, {0.75, 0.75, 0.75}, {0.3, 0.5, 0.4},  {0.1, 0.1, 0.1},
@@ -240,15 +256,15 @@ TEST(RendererRows, ToRec709AgreesWithTheFormulas) {
     }
 }
 
-// Dense sweeps through both kernel variants: grey and single-channel pixels over the whole signed
-// range, linearly and in log steps (every segment edge of an approximation in log luminance is
-// crossed many times), and positive colours.
-enum class Kernels { kRunTimeChoice, kPortable };
+// Dense sweeps through every kernel variant (each capped at the widest the processor has): grey and
+// single-channel pixels over the whole signed range, linearly and in log steps (every segment edge
+// of an approximation in log luminance is crossed many times), and positive colours.
+using ir_detail::RowKernels;
 
-class RendererRowsSweep : public ::testing::TestWithParam<Kernels> {
+class RendererRowsSweep : public ::testing::TestWithParam<RowKernels> {
 protected:
-    void SetUp() override { ir_detail::UsePortableRowKernels(GetParam() == Kernels::kPortable); }
-    void TearDown() override { ir_detail::UsePortableRowKernels(false); }
+    void SetUp() override { ir_detail::UseRowKernelsUpTo(GetParam()); }
+    void TearDown() override { ir_detail::UseRowKernelsUpTo(RowKernels::kAVX512); }
 };
 
 // R, G, B triples of a sweep over [lo, hi]: grey, each channel alone, then in log steps of 1/1024
@@ -347,6 +363,36 @@ TEST_P(RendererRowsSweep, FromRec709StaysWithinTheBound) {
     }
 }
 
+// PQ codes above 1 (up to 1.6, about 10^6 cd/m²) are beyond the decode table and take the formula,
+// and so do the ordinary codes that share a 64-pixel chunk with one: every other pixel here.
+TEST_P(RendererRowsSweep, PQCodesAboveOneStayWithinTheBound) {
+    const CSMatrix to709 = IR::ColorSpace::CalculateConversionMatrix(IR::Rec2020ColorSpace(), IR::Rec709ColorSpace());
+    std::vector<double> rgb;
+    for (double code = 1.0; code <= 1.6; code += 1.0 / 512) {
+        rgb.insert(rgb.end(), {code, code, code});
+        rgb.insert(rgb.end(), {code - 0.8, 0.25 * code, code - 1.0});
+    }
+    std::vector<float> row = RowOf(rgb);
+    IR::PQColorSpace(false, false).ConvertPixelsToRec709(row.data(), row.data(), int(row.size() / 4), false,
+                                                         CSMatrix(1.0f / 203.0f));
+    double worst = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        double linear[3], moved[3];
+        for (int k = 0; k < 3; ++k) linear[k] = PQDecode(double(float(rgb[i + k]))) / 203.0;
+        Apply(to709, linear, moved);
+        for (int k = 0; k < 3; ++k) {
+            if (Cancels(to709, linear, k, moved[k])) continue;
+            const double expected = BT1886Encode(moved[k]);
+            // Relative above 1: these codes reach 6.1 times the reference white's code value.
+            const double error = std::fabs(row[4 * (i / 3) + 2 - k] - expected) / std::max(1.0, std::fabs(expected));
+            worst = std::max(worst, error);
+            ASSERT_LE(error, kTolerance) << "codes " << rgb[i] << ", " << rgb[i + 1] << ", " << rgb[i + 2]
+                                         << " channel " << k;
+        }
+    }
+    std::printf("PQ above 1 max error %.3g\n", worst);
+}
+
 TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
     const IR::PQColorSpace pq(false, false);
     const IR::HLGColorSpace hlg;
@@ -383,13 +429,17 @@ TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
         const SweepResult r = Measure(rgb, row, expected, keep);
         EXPECT_LE(r.worst, kTolerance) << (which == 0 ? "PQ" : "HLG") << " at " << r.at[0] << ", " << r.at[1]
                                        << ", " << r.at[2];
-        std::printf("%s to BT.709 max error %.3g\n", which == 0 ? "PQ" : "HLG", r.worst);
+        std::printf("%s to BT.709 max error %.3g at %g %g %g\n", which == 0 ? "PQ" : "HLG", r.worst, r.at[0], r.at[1],
+                    r.at[2]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep, ::testing::Values(Kernels::kRunTimeChoice, Kernels::kPortable),
-                         [](const ::testing::TestParamInfo<Kernels>& info) {
-                             return std::string(info.param == Kernels::kPortable ? "Portable" : "RunTimeChoice");
+INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep,
+                         ::testing::Values(RowKernels::kAVX512, RowKernels::kAVX2, RowKernels::kPortable),
+                         [](const ::testing::TestParamInfo<RowKernels>& info) {
+                             return std::string(info.param == RowKernels::kAVX512 ? "AVX512"
+                                                : info.param == RowKernels::kAVX2 ? "AVX2"
+                                                                                  : "Portable");
                          });
 
 TEST(RendererRows, BT2020YUVRowsUseTheBT2020LumaWeights) {
