@@ -163,9 +163,11 @@ Bytes ChunkData(const Bytes& png, const Chunk& chunk) {
 }
 
 Bytes MakeChunk(const std::string& type, const Bytes& data) {
+    if (type.size() != 4) throw std::runtime_error("chunk types have four letters");
     Bytes chunk;
+    chunk.reserve(12 + data.size());
     PutBigEndian32(chunk, std::uint32_t(data.size()));
-    chunk.insert(chunk.end(), type.begin(), type.end());
+    for (char letter : type) chunk.push_back(std::uint8_t(letter));
     chunk.insert(chunk.end(), data.begin(), data.end());
     const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
     PutBigEndian32(chunk, std::uint32_t(crc));
