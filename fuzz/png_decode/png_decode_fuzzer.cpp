@@ -1,7 +1,10 @@
 // Arbitrary bytes into VF::DecompressPNG: a frame, an empty reference or VF::PNGException, never a
 // crash, a hang, an access outside the input or the frame, or a leak.
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "VF/PNG.h"
 
@@ -32,12 +35,25 @@ void CheckFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     }
 }
 
-}  // namespace
+// A mutated chunk almost always fails its checksum, and libpng stops at the first critical one;
+// with the checksums made right again the mutation reaches the chunk's parser.
+std::vector<std::uint8_t> WithChecksumsMended(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    for (std::size_t offset = 8; offset + 12 <= size;) {
+        const std::uint8_t* p = &bytes[offset];
+        const std::size_t length = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
+        if (length > size - offset - 12) break;
+        const uLong crc = crc32(crc32(0, nullptr, 0), p + 4, uInt(length + 4));
+        for (int i = 0; i < 4; ++i) bytes[offset + 8 + length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+        offset += 12 + length;
+    }
+    return bytes;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The fuzzer's own buffer, not a copy into a larger block: a read past its end is caught.
+// The caller's buffer itself, not a copy into a larger block: a read past its end is caught.
+void Decode(const std::uint8_t* data, std::size_t size) {
     std::shared_ptr<zel::RecycledMemory> input = zel::RecycledMemory::Create(0);
-    if (!input) return 0;
+    if (!input) return;
     input->AttachToExternalBuffer(nullptr, const_cast<std::uint8_t*>(data), size);
     try {
         const zel::InterfaceRef<zel::IVideoFrame> frame = VF::DecompressPNG(input);
@@ -45,5 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const VF::PNGException&) {
         // The documented outcome for chunks before the image data that cannot be read.
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Decode(data, size);
+    const std::vector<std::uint8_t> mended = WithChecksumsMended(data, size);
+    Decode(mended.data(), mended.size());
     return 0;
 }
