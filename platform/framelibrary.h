@@ -8,7 +8,8 @@ namespace VF {
 // Makes a writeable, zero-filled, 16-byte-aligned frame offering both memory-access interfaces
 // and field access, stored bottom-up (memory line 0 is the bottom picture row). Returns 0, or a
 // negative code for sizes that are not positive, byte counts that overflow or cannot be had,
-// and formats whose rows cannot be sized. The two flags are reserved and always false.
+// and formats whose rows cannot be sized. A frame in a DV format holds one compressed DV frame
+// (DVFrameBytes) and offers the memory accessor only. The two flags are reserved and always false.
 int CreateVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
                      zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace, bool reserved1,
                      bool reserved2);

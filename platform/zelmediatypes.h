@@ -112,6 +112,15 @@ constexpr PixelFormat kPixelFormat_UYVY_422_8u{
 constexpr PixelFormat kPixelFormat_RGB_444_10u{FourCC('R', '1', '0', 'k'),
                                                pixelprops::Uncompressed(pixelprops::kDepth10, 0)};
 
+// Packed 10-bit 4:2:2 ('v210'): six pixels in four little-endian 32-bit words, rows of whole
+// groups of 48 pixels (128 bytes). Two components per pixel and no whole bytes per pixel, so its
+// bytes per pixel are 0; the renderer does not address it.
+constexpr PixelFormat kPixelFormat_V210_422_10u{
+    FourCC('v', '2', '1', '0'),
+    pixelprops::Uncompressed(pixelprops::kDepth10, 0,
+                             pixelprops::kYUV | pixelprops::kVideoRange |
+                                 (pixelprops::kTwoComponentsPerPixel << pixelprops::kInterleaveShift))};
+
 // DV formats: compressed, not addressable by the renderer.
 constexpr std::uint32_t kDVProperties = pixelprops::kKindDV << pixelprops::kKindShift | pixelprops::kYUV;
 constexpr PixelFormat kPixelFormat_NTSCDV25{FourCC('d', 'v', 's', 'n'), kDVProperties};
@@ -126,9 +135,13 @@ constexpr PixelFormat kPixelFormat_PAL_DV100_1080i{FourCC('d', 'v', 'h', '5'), k
 constexpr PixelFormat kPixelFormat_Any{FourCC('*', '*', '*', '*'), kPixelFormatProperties_Any};
 
 bool IsDVPixelFormat(const PixelFormat& format);
+// Bytes of one compressed frame of a DV format (IEC 61834-2, SMPTE 314M and SMPTE 370M DIF
+// frames); 0 for other formats.
+std::uint32_t DVFrameBytes(const PixelFormat& format);
 
 // Bytes of one row of width pixels of an uncompressed format (4:2:2 rows rounded up to whole
-// pixel pairs, packed 10-bit rows 4 bytes a pixel); 0 for formats it cannot size.
+// pixel pairs, packed 10-bit rows 4 bytes a pixel, 'v210' rows 128 bytes per 48 pixels); 0 for
+// formats it cannot size.
 std::int64_t UncompressedPixelFormatRowBytes(const PixelFormat& format, int width);
 
 // Bytes of one pixel by the properties word: interleaved four-component formats 4 samples,

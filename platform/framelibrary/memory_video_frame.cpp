@@ -31,6 +31,11 @@ struct Layout {
 
 int ComputeLayout(const PixelFormat& format, int width, int height, int rowPaddingBytes, Layout& layout) {
     if (width <= 0 || height <= 0 || rowPaddingBytes < 0) return kFrameErrorBadSize;
+    // A DV frame is one compressed block without rows.
+    if (const std::uint32_t dvBytes = DVFrameBytes(format)) {
+        layout.dataSize = dvBytes;
+        return 0;
+    }
     const std::int64_t packed = UncompressedPixelFormatRowBytes(format, width);
     if (packed <= 0) return kFrameErrorUnsupportedFormat;
     const std::int64_t rowBytes = (packed + kRowAlignment - 1) / kRowAlignment * kRowAlignment + rowPaddingBytes;
@@ -262,8 +267,11 @@ int CreateVideoFrameWithTraits(InterfaceRef<IVideoFrame>& frame, PixelFormat for
                                const FrameTraits& traits) {
     int result = 0;
     std::shared_ptr<MemoryVideoFrame> created;
+    // Compressed pixels cannot be addressed by line.
+    FrameTraits frameTraits = traits;
+    if (IsDVPixelFormat(format)) frameTraits.offers2DPixelMemoryAccess = false;
     try {
-        created = MakeFrame(result, format, width, height, pixelAspectRatio, colorSpace, traits);
+        created = MakeFrame(result, format, width, height, pixelAspectRatio, colorSpace, frameTraits);
     } catch (const std::bad_alloc&) {  // copying the colour space
         return kFrameErrorOutOfMemory;
     }

@@ -21,13 +21,39 @@ constexpr PixelFormat kKnownFormats[] = {
     kPixelFormat_BGRX_4444_8u,     kPixelFormat_ARGB_4444_8u,     kPixelFormat_ARGB_4444_15u,
     kPixelFormat_ARGB_4444_32f,    kPixelFormat_VUYA_4444_8u,     kPixelFormat_VUYA_4444_8u_709,
     kPixelFormat_VUYA_4444_15u,    kPixelFormat_VUYA_4444_32f,    kPixelFormat_VUYA_4444_32f_709,
-    kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,      kPixelFormat_NTSCDV25,
+    kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,      kPixelFormat_V210_422_10u,
+    kPixelFormat_NTSCDV25,
     kPixelFormat_PALDV25,          kPixelFormat_NTSCDV50,         kPixelFormat_PALDV50,
     kPixelFormat_NTSC_DV100_720p,  kPixelFormat_PAL_DV100_720p,   kPixelFormat_NTSC_DV100_1080i,
     kPixelFormat_PAL_DV100_1080i,  kPixelFormat_Any,
 };
 
+// 80-byte DIF blocks, 150 to a DIF sequence; 10 sequences a channel at 525 lines (and 720p at
+// 59.94 Hz), 12 at 625 lines (and 720p at 50 Hz); one channel for DV25, two for DV50 and 720p
+// DV100, four for 1080i DV100.
+struct DVFrameSize {
+    PixelFormat format;
+    std::uint32_t bytes;
+};
+constexpr std::uint32_t kDIFSequenceBytes = 150 * 80;
+constexpr DVFrameSize kDVFrameSizes[] = {
+    {kPixelFormat_NTSCDV25, 1 * 10 * kDIFSequenceBytes},         {kPixelFormat_PALDV25, 1 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSCDV50, 2 * 10 * kDIFSequenceBytes},         {kPixelFormat_PALDV50, 2 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSC_DV100_720p, 2 * 10 * kDIFSequenceBytes},  {kPixelFormat_PAL_DV100_720p, 2 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSC_DV100_1080i, 4 * 10 * kDIFSequenceBytes}, {kPixelFormat_PAL_DV100_1080i, 4 * 12 * kDIFSequenceBytes},
+};
+
+// 'v210' packs six pixels into 16 bytes and pads each row to 48 pixels.
+constexpr int kV210GroupPixels = 48;
+constexpr int kV210GroupBytes = 128;
+
 }  // namespace
+
+std::uint32_t DVFrameBytes(const PixelFormat& format) {
+    for (const DVFrameSize& size : kDVFrameSizes)
+        if (size.format == format) return size.bytes;
+    return 0;
+}
 
 bool IsDVPixelFormat(const PixelFormat& format) {
     return format.properties != kPixelFormatProperties_Any && Kind(format.properties) == kKindDV;
@@ -52,6 +78,8 @@ int BytesPerPixelForPixelFormat(const PixelFormat& format) {
 std::int64_t UncompressedPixelFormatRowBytes(const PixelFormat& format, int width) {
     if (width <= 0) return 0;
     if (format.properties == kPixelFormatProperties_Any || Kind(format.properties) != kKindUncompressed) return 0;
+    if (format == kPixelFormat_V210_422_10u)
+        return (std::int64_t(width) + kV210GroupPixels - 1) / kV210GroupPixels * kV210GroupBytes;
     const int bytesPerPixel = BytesPerPixelForPixelFormat(format);
     if (bytesPerPixel <= 0) return 0;
     std::int64_t pixels = width;

@@ -63,7 +63,7 @@ TEST(CreateVideoFrame, RejectsBadSizesWithoutThrowing) {
         {"widest float row", kPixelFormat_BGRA_4444_32f, INT_MAX, 1, VF::kFrameErrorBadSize},
         {"a terabyte", kPixelFormat_BGRA_4444_32f, 1 << 20, 1 << 16, VF::kFrameErrorOutOfMemory},
         {"tall", kPixelFormat_BGRA_4444_8u, 16, INT_MAX, VF::kFrameErrorOutOfMemory},
-        {"DV cannot be sized", kPixelFormat_NTSCDV25, 720, 480, VF::kFrameErrorUnsupportedFormat},
+        {"DV of no size", kPixelFormat_NTSCDV25, 0, 480, VF::kFrameErrorBadSize},
         {"Any", kPixelFormat_Any, 16, 16, VF::kFrameErrorUnsupportedFormat},
         {"invalid", {0, kPixelFormatProperties_Invalid}, 16, 16, VF::kFrameErrorUnsupportedFormat},
     };
@@ -105,6 +105,7 @@ TEST(CreateVideoFrame, LayoutIsAlignedZeroFilledAndBottomUp) {
         {kPixelFormat_BGRX_4444_8u, 17, 2, 4, 80},            // 68 -> 80
         {kPixelFormat_UYVY_422_8u, 7, 4, 2, 16},              // 8 pixels x 2
         {kPixelFormat_RGB_444_10u, 5, 3, 4, 32},              // 20 -> 32
+        {kPixelFormat_V210_422_10u, 50, 3, 0, 256},           // two groups of 48 pixels
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.format.code) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -144,6 +145,41 @@ TEST(CreateVideoFrame, LayoutIsAlignedZeroFilledAndBottomUp) {
         EXPECT_EQ(pixels->GetFieldRowBytes(), 2 * c.rowBytes);
         EXPECT_FALSE(pixels->FieldStartsOnSecondLine(0));
         EXPECT_TRUE(pixels->FieldStartsOnSecondLine(1));
+    }
+}
+
+TEST(CreateVideoFrame, DVFramesHoldOneCompressedFrameWithoutLines) {
+    const struct {
+        PixelFormat format;
+        int width, height;
+        std::uint64_t bytes;
+    } cases[] = {
+        {kPixelFormat_NTSCDV25, 720, 480, 120000},          {kPixelFormat_PALDV25, 720, 576, 144000},
+        {kPixelFormat_NTSCDV50, 720, 480, 240000},          {kPixelFormat_PALDV50, 720, 576, 288000},
+        {kPixelFormat_NTSC_DV100_720p, 960, 720, 240000},   {kPixelFormat_PAL_DV100_720p, 960, 720, 288000},
+        {kPixelFormat_NTSC_DV100_1080i, 1280, 1080, 480000}, {kPixelFormat_PAL_DV100_1080i, 1440, 1080, 576000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format.code);
+        const Frame frame = MakeFrame(c.format, c.width, c.height);
+        ASSERT_FALSE(frame.empty());
+        EXPECT_EQ(frame->GetBounds(), Rect(0, 0, c.width, c.height));
+        EXPECT_EQ(frame->GetPixelType(), c.format);
+        EXPECT_FALSE(frame->GetHasAlpha());
+        const auto memory = frame.Query<IVideoFrameMemoryAccess>();
+        ASSERT_FALSE(memory.empty());
+        EXPECT_EQ(memory->GetDataSize(), c.bytes);
+        EXPECT_NE(memory->GetBaseAddress(), nullptr);
+        EXPECT_TRUE(frame.Query<IVideoFrame2DPixelMemoryAccess>().empty());
+        // Whatever the traits ask for, compressed data has no lines.
+        EXPECT_TRUE(MakeFrame(c.format, c.width, c.height).Query<IVideoFrame2DPixelMemoryAccess>().empty());
+        // A duplicate holds the same bytes.
+        static_cast<std::uint8_t*>(memory->GetBaseAddress())[c.bytes - 1] = 0x5A;
+        const Frame duplicate = frame->Duplicate();
+        ASSERT_FALSE(duplicate.empty());
+        const auto copy = duplicate.Query<IVideoFrameMemoryAccess>();
+        EXPECT_EQ(copy->GetDataSize(), c.bytes);
+        EXPECT_EQ(static_cast<const std::uint8_t*>(copy->GetBaseAddress())[c.bytes - 1], 0x5A);
     }
 }
 

@@ -44,6 +44,7 @@ TEST(PixelFormatConstants, PropertiesWordsFollowTheBitFields) {
          kUncompressed | kAlpha | 1u | (5u << 1) | (1u << 4) | (1u << 5)},
         {{"UYVY_422_8u", kPixelFormat_UYVY_422_8u}, "UYVY", kUncompressed | 1u | (1u << 7) | (1u << 11)},
         {{"RGB_444_10u", kPixelFormat_RGB_444_10u}, "R10k", kUncompressed | (1u << 1)},
+        {{"V210_422_10u", kPixelFormat_V210_422_10u}, "v210", kUncompressed | 1u | (1u << 1) | (1u << 7) | (1u << 11)},
         {{"NTSCDV25", kPixelFormat_NTSCDV25}, "dvsn", (2u << 19) | 1u},
         {{"PAL_DV100_1080i", kPixelFormat_PAL_DV100_1080i}, "dvh5", (2u << 19) | 1u},
     };
@@ -82,6 +83,21 @@ struct BytesCase {
     int bytesPerPixel;
 };
 
+TEST(PixelFormatHelpers, DVFrameBytesAreWholeDIFFrames) {
+    // 80-byte DIF blocks, 150 a sequence: 10 sequences a channel at 525/60, 12 at 625/50.
+    const struct {
+        PixelFormat format;
+        std::uint32_t bytes;
+    } cases[] = {
+        {kPixelFormat_NTSCDV25, 120000},         {kPixelFormat_PALDV25, 144000},
+        {kPixelFormat_NTSCDV50, 240000},         {kPixelFormat_PALDV50, 288000},
+        {kPixelFormat_NTSC_DV100_720p, 240000},  {kPixelFormat_PAL_DV100_720p, 288000},
+        {kPixelFormat_NTSC_DV100_1080i, 480000}, {kPixelFormat_PAL_DV100_1080i, 576000},
+        {kPixelFormat_UYVY_422_8u, 0},           {kPixelFormat_Any, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DVFrameBytes(c.format), c.bytes) << c.format.code;
+}
+
 TEST(PixelFormatHelpers, BytesPerPixelRule) {
     const BytesCase cases[] = {
         {"BGRA 8u", kPixelFormat_BGRA_4444_8u, 4},
@@ -91,6 +107,7 @@ TEST(PixelFormatHelpers, BytesPerPixelRule) {
         {"VUYA 32f 709", kPixelFormat_VUYA_4444_32f_709, 16},
         {"UYVY: two 8-bit components a pixel", kPixelFormat_UYVY_422_8u, 2},
         {"R10k: a 10-bit format", kPixelFormat_RGB_444_10u, 4},
+        {"v210: 10-bit 4:2:2 without a fourth component", kPixelFormat_V210_422_10u, 0},
         {"DV: not uncompressed", kPixelFormat_NTSCDV25, 0},
         {"Any", kPixelFormat_Any, 0},
         {"Invalid", {FourCC('b', 'a', 'd', 'f'), kPixelFormatProperties_Invalid}, 0},
@@ -125,6 +142,10 @@ TEST(PixelFormatHelpers, UncompressedRowBytes) {
         {"UYVY odd width takes a whole pair", kPixelFormat_UYVY_422_8u, 7, 16},
         {"UYVY one pixel", kPixelFormat_UYVY_422_8u, 1, 4},
         {"R10k", kPixelFormat_RGB_444_10u, 3, 12},
+        {"v210 one pixel takes a group of 48", kPixelFormat_V210_422_10u, 1, 128},
+        {"v210 48 pixels", kPixelFormat_V210_422_10u, 48, 128},
+        {"v210 HD: 40 groups", kPixelFormat_V210_422_10u, 1920, 5120},
+        {"v210 720 pixels: 15 groups", kPixelFormat_V210_422_10u, 720, 1920},
         {"widest float row does not overflow", kPixelFormat_BGRA_4444_32f, INT_MAX, std::int64_t(INT_MAX) * 16},
         {"DV", kPixelFormat_PALDV50, 720, 0},
         {"Any", kPixelFormat_Any, 720, 0},
@@ -185,7 +206,8 @@ TEST(PixelFormatHelpers, GuessNameForProperties) {
                                  kPixelFormat_ARGB_4444_32f,    kPixelFormat_VUYA_4444_8u,
                                  kPixelFormat_VUYA_4444_8u_709, kPixelFormat_VUYA_4444_15u,
                                  kPixelFormat_VUYA_4444_32f,    kPixelFormat_VUYA_4444_32f_709,
-                                 kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u};
+                                 kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,
+                                 kPixelFormat_V210_422_10u};
     for (const PixelFormat& f : named) {
         EXPECT_EQ(GuessNameForProperties(f.properties), f.code);
         // The kind field is ignored.
