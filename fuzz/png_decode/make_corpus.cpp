@@ -9,21 +9,6 @@ namespace {
 
 using namespace pngtest;
 
-Image Ramp(int width, int height, int colorType, int bitDepth) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.colorType = colorType;
-    image.bitDepth = bitDepth;
-    image.samples = RampSamples(width, height, ChannelsOf(colorType), bitDepth);
-    if (colorType == kPalette) {
-        for (int i = 0; i < (1 << bitDepth); ++i) {
-            image.palette.push_back({std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 7)});
-        }
-    }
-    return image;
-}
-
 Bytes BigEndian(std::uint32_t value) {
     return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
 }

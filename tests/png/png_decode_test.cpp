@@ -121,13 +121,7 @@ TEST(DecodeInterlaced, EveryPassLandsWhereThePlainFilePutsIt) {
                               {kRGBA, 8},      {kRGBA, 16}, {kPalette, 1}, {kPalette, 4}, {kPalette, 8}};
     for (const Layout& layout : layouts) {
         SCOPED_TRACE("colour type " + std::to_string(layout.colorType) + ", depth " + std::to_string(layout.bitDepth));
-        Image image = Make(13, 11, layout.colorType, layout.bitDepth,
-                           RampSamples(13, 11, ChannelsOf(layout.colorType), layout.bitDepth));
-        if (layout.colorType == kPalette) {
-            for (int i = 0; i < (1 << layout.bitDepth); ++i) {
-                image.palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
-            }
-        }
+        Image image = Ramp(13, 11, layout.colorType, layout.bitDepth);
         const Frame plain = Decode(WritePNG(image));
         image.interlaced = true;
         const Frame interlaced = Decode(WritePNG(image));
@@ -138,7 +132,7 @@ TEST(DecodeInterlaced, EveryPassLandsWhereThePlainFilePutsIt) {
 }
 
 TEST(DecodeFrame, IsProgressiveWithSquarePixelsAndAnOpaqueFiller) {
-    const Frame frame = Decode(WritePNG(Make(5, 3, kRGB, 8, RampSamples(5, 3, 3, 8))));
+    const Frame frame = Decode(WritePNG(Ramp(5, 3, kRGB, 8)));
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(frame->GetFieldType(), zel::kFieldType_Progressive);
     EXPECT_EQ(frame->GetPixelAspectRatio(), zel::PixelAspectRatio(1, 1));

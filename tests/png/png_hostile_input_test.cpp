@@ -50,15 +50,6 @@ Bytes Header(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std:
     return MakeChunk("IHDR", Concat({BigEndian(width), BigEndian(height), {depth, colorType, 0, 0, 0}}));
 }
 
-Image Noise(int width, int height, int colorType) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.colorType = colorType;
-    image.samples = RampSamples(width, height, ChannelsOf(colorType), 8);
-    return image;
-}
-
 TEST(PNGException, IsTheCoreLibrarysExceptionWithItsMessageAndCode) {
     try {
         throw VF::PNGException();
@@ -72,7 +63,7 @@ TEST(PNGException, IsTheCoreLibrarysExceptionWithItsMessageAndCode) {
 const Bytes kSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 TEST(DecodeNotAPNG, GivesAnEmptyFrameWithoutReadingOn) {
-    const Bytes valid = WritePNG(Noise(4, 4, kRGB));
+    const Bytes valid = WritePNG(Ramp(4, 4, kRGB, 8));
     Bytes wrongSignature = valid;
     wrongSignature[1] = 'Q';
     const struct Case {
@@ -93,8 +84,7 @@ TEST(DecodeNotAPNG, GivesAnEmptyFrameWithoutReadingOn) {
 // Up to the first image data the header cannot be trusted, and the exception says so; a file
 // that ends later has lost image data, and gives no frame.
 TEST(DecodeTruncated, AtEveryChunkBoundaryAndAroundIt) {
-    Image image = Noise(64, 64, kPalette);
-    for (int i = 0; i < 256; ++i) image.palette.push_back({std::uint8_t(i), std::uint8_t(i / 2), std::uint8_t(255 - i)});
+    Image image = Ramp(64, 64, kPalette, 8);
     image.paletteAlpha = {0, 64, 128};
     image.pixelsPerUnit = {{10, 11}};
     image.compressedTexts = {{"Comment", "after the palette"}};
@@ -138,13 +128,12 @@ Bytes WithoutChunk(const Bytes& png, const std::string& type) {
 }
 
 TEST(DecodeDamaged, GivesTheOutcomeOfWhereTheDamageIs) {
-    const Bytes rgb = WritePNG(Noise(9, 7, kRGB));
+    const Bytes rgb = WritePNG(Ramp(9, 7, kRGB, 8));
     const Chunk idat = *FindChunk(ListChunks(rgb), "IDAT");
     const Bytes idatData = ChunkData(rgb, idat);
-    Image palette = Noise(5, 5, kPalette);
+    Image palette = Ramp(5, 5, kPalette, 4);
     palette.samples.assign(25, 1);
     palette.samples[12] = 7;
-    palette.palette.assign(8, {1, 2, 3});
     // Index 7 is past the end of a two-entry palette.
     const Bytes palettePNG = ReplaceChunk(WritePNG(palette), "PLTE", MakeChunk("PLTE", {1, 2, 3, 4, 5, 6}));
 
@@ -195,12 +184,12 @@ private:
 // A header of 60000 x 60000 in a few hundred bytes would have the frame library allocate
 // 14.4 GB before a single row is read.
 TEST(DecodeBounds, AFrameAboveThePixelBoundIsRefusedBeforeItIsAllocated) {
-    const Bytes tiny = WritePNG(Noise(1, 1, kRGBA));
+    const Bytes tiny = WritePNG(Ramp(1, 1, kRGBA, 8));
     const Bytes bomb = ReplaceChunk(tiny, "IHDR", Header(60000, 60000, 8, kRGBA));
     EXPECT_EQ(DecodeOutcome(bomb), Outcome::kEmpty);
 
-    const Bytes thirty = WritePNG(Noise(6, 5, kRGB));
-    const Bytes thirtySix = WritePNG(Noise(6, 6, kRGB));
+    const Bytes thirty = WritePNG(Ramp(6, 5, kRGB, 8));
+    const Bytes thirtySix = WritePNG(Ramp(6, 6, kRGB, 8));
     {
         ScopedPixelBound bound(30);
         EXPECT_EQ(VF::GetMaxDecodedPNGPixels(), 30u);
@@ -231,7 +220,7 @@ Bytes PaddedProfile(std::uint32_t size) {
 }
 
 TEST(DecodeBounds, AnEmbeddedProfileAboveTheChunkBoundIsDropped) {
-    const Bytes rgb = WritePNG(Noise(3, 3, kRGB));
+    const Bytes rgb = WritePNG(Ramp(3, 3, kRGB, 8));
     const struct Case {
         const char* name;
         Bytes chunk;
@@ -256,7 +245,7 @@ TEST(DecodeBounds, AnEmbeddedProfileAboveTheChunkBoundIsDropped) {
 TEST(DecodeBounds, AnAncillaryChunkLongerThanTheBoundIsPassedOver) {
     Bytes text(VF::kMaxPNGChunkBytes + 1, 'x');
     text[7] = 0;  // keyword "xxxxxxx"
-    EXPECT_EQ(DecodeOutcome(InsertBefore(WritePNG(Noise(3, 3, kRGB)), "IDAT", MakeChunk("tEXt", text))),
+    EXPECT_EQ(DecodeOutcome(InsertBefore(WritePNG(Ramp(3, 3, kRGB, 8)), "IDAT", MakeChunk("tEXt", text))),
               Outcome::kFrame);
 }
 
@@ -288,7 +277,7 @@ long PeakGrowthKiB(const Bytes& png) {
 // in a file of under half a megabyte hold 384 MiB.
 TEST(DecodeBounds, TextChunksAreNeitherUnpackedNorKept) {
     const Bytes text = Concat({{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}, Deflate(Bytes(24u << 20, 'z'))});
-    Bytes png = WritePNG(Noise(2, 2, kRGB));
+    Bytes png = WritePNG(Ramp(2, 2, kRGB, 8));
     for (int i = 0; i < 16; ++i) png = InsertBefore(png, "IDAT", MakeChunk("zTXt", text));
     ASSERT_LT(png.size(), 512u * 1024);
     const long growth = PeakGrowthKiB(png);

@@ -127,13 +127,27 @@ std::vector<std::uint16_t> RampSamples(int width, int height, int channels, int 
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
-                // Odd multipliers walk every level; the channel offset keeps channels apart.
                 const std::uint32_t step = (x * 2654435761u + y * 40503u + c * 97u) >> 7;
                 samples.push_back(std::uint16_t(step % levels));
             }
         }
     }
     return samples;
+}
+
+Image Ramp(int width, int height, int colorType, int bitDepth) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.colorType = colorType;
+    image.bitDepth = bitDepth;
+    image.samples = RampSamples(width, height, ChannelsOf(colorType), bitDepth);
+    if (colorType == kPalette) {
+        for (int i = 0; i < (1 << bitDepth); ++i) {
+            image.palette.push_back({std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+        }
+    }
+    return image;
 }
 
 std::vector<Chunk> ListChunks(const Bytes& png) {

@@ -42,8 +42,11 @@ struct Image {
 // Throws std::runtime_error when libpng refuses the image.
 Bytes WritePNG(const Image& image);
 
-// Samples that walk the whole range of the depth, different in every pixel and channel.
+// Samples spread over the whole range of the depth, changing from pixel to pixel and channel to
+// channel.
 std::vector<std::uint16_t> RampSamples(int width, int height, int channels, int bitDepth);
+// An image of such samples; palette images get a full palette of distinct colours.
+Image Ramp(int width, int height, int colorType, int bitDepth);
 
 struct Chunk {
     std::string type;
