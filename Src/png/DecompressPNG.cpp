@@ -1,5 +1,8 @@
 #include <png.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "VF/PNG.h"
 #include "framelibrary.h"
 #include "png/DecodeTransforms.h"

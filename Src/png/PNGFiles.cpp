@@ -11,8 +11,9 @@ namespace VF {
 
 namespace {
 
-// One read or write call of the file library moves at most 2^32 - 1 bytes.
-constexpr std::uint64_t kLargestFileCall = 0xFFFFFFFFu;
+// The largest PNG file read: what one 32-bit count of the file library covers.
+constexpr std::uint64_t kLargestFileRead = 0xFFFFFFFFu;
+// Writes go in pieces that such a count holds, so a larger encoding is not cut.
 constexpr std::size_t kWritePiece = std::size_t(1) << 30;
 
 // An unpaired surrogate would be replaced on the way to UTF-8, and another file read.
@@ -44,7 +45,7 @@ zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path) 
     try {
         bytes = std::make_shared<std::vector<std::uint8_t>>();
         // Regular files only, opened without blocking: a FIFO or a device is refused at once.
-        if (ORL::ReadRegularFile(utf8, kLargestFileCall, *bytes) != 0 || bytes->empty()) return {};
+        if (ORL::ReadRegularFile(utf8, kLargestFileRead, *bytes) != 0 || bytes->empty()) return {};
         input = zel::RecycledMemory::Create(0);
     } catch (const std::bad_alloc&) {
         return {};

@@ -122,8 +122,7 @@ TEST(EncodePNG, OtherFormatsAreCopiedToEightBits) {
 }
 
 std::string ChunkText(const Bytes& png, const std::string& type) {
-    const std::vector<Chunk> chunks = ListChunks(png);
-    const Chunk* chunk = FindChunk(chunks, type);
+    const std::optional<Chunk> chunk = FindChunk(ListChunks(png), type);
     if (!chunk) return "";
     const Bytes data = ChunkData(png, *chunk);
     return std::string(data.begin(), data.end());
@@ -161,7 +160,7 @@ TEST(EncodePNG, WritesNoAspectRatioThatIsNotPositive) {
                                               zel::PixelAspectRatio(-4, 3)}) {
         const Bytes png = Encode(PatternFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, ratio));
         ASSERT_FALSE(png.empty());
-        EXPECT_EQ(FindChunk(ListChunks(png), "pHYs"), nullptr);
+        EXPECT_FALSE(FindChunk(ListChunks(png), "pHYs"));
         const Frame decoded = Decode(png);
         ASSERT_FALSE(decoded.empty());
         EXPECT_EQ(decoded->GetPixelAspectRatio(), zel::PixelAspectRatio(1, 1));

@@ -90,8 +90,8 @@ TEST(DecodeTruncated, AtEveryChunkBoundaryAndAroundIt) {
     image.compressedTexts = {{"Comment", "after the palette"}};
     const Bytes png = WritePNG(image);
     const std::vector<Chunk> chunks = ListChunks(png);
-    const Chunk* firstData = FindChunk(chunks, "IDAT");
-    ASSERT_NE(firstData, nullptr);
+    const std::optional<Chunk> firstData = FindChunk(chunks, "IDAT");
+    ASSERT_TRUE(firstData);
     ASSERT_EQ(chunks.back().type, "IEND");
     ASSERT_EQ(DecodeOutcome(png), Outcome::kFrame);
 
@@ -113,14 +113,14 @@ TEST(DecodeTruncated, AtEveryChunkBoundaryAndAroundIt) {
 }
 
 Bytes WithByteFlipped(Bytes png, const std::string& type, std::size_t offsetInChunk) {
-    const Chunk* chunk = FindChunk(ListChunks(png), type);
+    const std::optional<Chunk> chunk = FindChunk(ListChunks(png), type);
     if (!chunk) throw std::runtime_error("no " + type);
     png[chunk->offset + offsetInChunk] ^= 0x40;
     return png;
 }
 
 Bytes WithoutChunk(const Bytes& png, const std::string& type) {
-    const Chunk* chunk = FindChunk(ListChunks(png), type);
+    const std::optional<Chunk> chunk = FindChunk(ListChunks(png), type);
     if (!chunk) throw std::runtime_error("no " + type);
     Bytes out(png.begin(), png.begin() + std::ptrdiff_t(chunk->offset));
     out.insert(out.end(), png.begin() + std::ptrdiff_t(chunk->end()), png.end());

@@ -165,11 +165,11 @@ std::vector<Chunk> ListChunks(const Bytes& png) {
     return chunks;
 }
 
-const Chunk* FindChunk(const std::vector<Chunk>& chunks, const std::string& type) {
+std::optional<Chunk> FindChunk(const std::vector<Chunk>& chunks, const std::string& type) {
     for (const Chunk& chunk : chunks) {
-        if (chunk.type == type) return &chunk;
+        if (chunk.type == type) return chunk;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 Bytes ChunkData(const Bytes& png, const Chunk& chunk) {
@@ -189,7 +189,7 @@ Bytes MakeChunk(const std::string& type, const Bytes& data) {
 }
 
 Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk) {
-    const Chunk* found = FindChunk(ListChunks(png), type);
+    const std::optional<Chunk> found = FindChunk(ListChunks(png), type);
     if (!found) throw std::runtime_error("no " + type + " chunk");
     Bytes out(png.begin(), png.begin() + std::ptrdiff_t(found->offset));
     out.insert(out.end(), chunk.begin(), chunk.end());
@@ -198,8 +198,7 @@ Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk
 }
 
 Bytes ReplaceChunk(const Bytes& png, const std::string& type, const Bytes& chunk) {
-    const std::vector<Chunk> chunks = ListChunks(png);
-    const Chunk* found = FindChunk(chunks, type);
+    const std::optional<Chunk> found = FindChunk(ListChunks(png), type);
     if (!found) throw std::runtime_error("no " + type + " chunk");
     Bytes out(png.begin(), png.begin() + std::ptrdiff_t(found->offset));
     out.insert(out.end(), chunk.begin(), chunk.end());

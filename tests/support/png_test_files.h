@@ -56,7 +56,8 @@ struct Chunk {
 };
 // The chunks after the signature, as far as they are whole.
 std::vector<Chunk> ListChunks(const Bytes& png);
-const Chunk* FindChunk(const std::vector<Chunk>& chunks, const std::string& type);
+// The first chunk of the type, copied (so it outlives a temporary list).
+std::optional<Chunk> FindChunk(const std::vector<Chunk>& chunks, const std::string& type);
 // The chunk's data bytes.
 Bytes ChunkData(const Bytes& png, const Chunk& chunk);
 
