@@ -82,7 +82,7 @@ std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>
     const bool hasAlpha = frame->GetHasAlpha();
     const InterfaceRef<IVideoFrame> argb = CopyToARGB(frame);
     if (argb.empty()) return nullptr;
-    png::WriteStructs structs;
+    png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;
     try {
         return Encode(structs.png(), structs.info(), argb, hasAlpha);

@@ -49,7 +49,7 @@ InterfaceRef<IVideoFrame> DecodeImage(png_structp png, png_infop info, const png
 }  // namespace
 
 InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::RecycledMemory>& input) {
-    png::ReadStructs structs;
+    png::LibpngStructs structs(png::Direction::kRead);
     if (!structs.ok()) return {};
     if (!input || !input->data() || input->size() <= 8 || png_sig_cmp(input->data(), 0, 8) != 0) return {};
     png_structp png = structs.png();

@@ -119,14 +119,6 @@ Bytes WithByteFlipped(Bytes png, const std::string& type, std::size_t offsetInCh
     return png;
 }
 
-Bytes WithoutChunk(const Bytes& png, const std::string& type) {
-    const std::optional<Chunk> chunk = FindChunk(ListChunks(png), type);
-    if (!chunk) throw std::runtime_error("no " + type);
-    Bytes out(png.begin(), png.begin() + std::ptrdiff_t(chunk->offset));
-    out.insert(out.end(), png.begin() + std::ptrdiff_t(chunk->end()), png.end());
-    return out;
-}
-
 TEST(DecodeDamaged, GivesTheOutcomeOfWhereTheDamageIs) {
     const Bytes rgb = WritePNG(Ramp(9, 7, kRGB, 8));
     const Chunk idat = *FindChunk(ListChunks(rgb), "IDAT");
@@ -154,7 +146,7 @@ TEST(DecodeDamaged, GivesTheOutcomeOfWhereTheDamageIs) {
         {"image data cut short",
          ReplaceChunk(rgb, "IDAT", MakeChunk("IDAT", Bytes(idatData.begin(), idatData.begin() + idat.length / 2))),
          Outcome::kEmpty},
-        {"no image data", WithoutChunk(rgb, "IDAT"), Outcome::kThrows},
+        {"no image data", ReplaceChunk(rgb, "IDAT", {}), Outcome::kThrows},
         // Damage in chunks that are not needed for the image is passed over, and so is image data
         // after the end of the image.
         {"too much image data",

@@ -188,22 +188,32 @@ Bytes MakeChunk(const std::string& type, const Bytes& data) {
     return chunk;
 }
 
-Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk) {
-    const std::optional<Chunk> found = FindChunk(ListChunks(png), type);
-    if (!found) throw std::runtime_error("no " + type + " chunk");
-    Bytes out(png.begin(), png.begin() + std::ptrdiff_t(found->offset));
+namespace {
+
+// png with the bytes [from, to) replaced by chunk.
+Bytes Splice(const Bytes& png, std::size_t from, std::size_t to, const Bytes& chunk) {
+    Bytes out(png.begin(), png.begin() + std::ptrdiff_t(from));
     out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + std::ptrdiff_t(found->offset), png.end());
+    out.insert(out.end(), png.begin() + std::ptrdiff_t(to), png.end());
     return out;
 }
 
-Bytes ReplaceChunk(const Bytes& png, const std::string& type, const Bytes& chunk) {
+Chunk FirstChunk(const Bytes& png, const std::string& type) {
     const std::optional<Chunk> found = FindChunk(ListChunks(png), type);
     if (!found) throw std::runtime_error("no " + type + " chunk");
-    Bytes out(png.begin(), png.begin() + std::ptrdiff_t(found->offset));
-    out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + std::ptrdiff_t(found->end()), png.end());
-    return out;
+    return *found;
+}
+
+}  // namespace
+
+Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk) {
+    const Chunk found = FirstChunk(png, type);
+    return Splice(png, found.offset, found.offset, chunk);
+}
+
+Bytes ReplaceChunk(const Bytes& png, const std::string& type, const Bytes& chunk) {
+    const Chunk found = FirstChunk(png, type);
+    return Splice(png, found.offset, found.end(), chunk);
 }
 
 Bytes Deflate(const Bytes& data) {

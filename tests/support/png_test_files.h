@@ -65,7 +65,7 @@ Bytes ChunkData(const Bytes& png, const Chunk& chunk);
 Bytes MakeChunk(const std::string& type, const Bytes& data);
 // png with chunk inserted before the first chunk of the type.
 Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk);
-// png with the first chunk of the type replaced by chunk.
+// png with the first chunk of the type replaced by chunk (removed, when chunk is empty).
 Bytes ReplaceChunk(const Bytes& png, const std::string& type, const Bytes& chunk);
 
 Bytes Deflate(const Bytes& data);
