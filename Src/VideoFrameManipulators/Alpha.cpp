@@ -113,14 +113,17 @@ void CalculateAlphaBounds(const Frame& frame, zel::Rect& bounds) {
     if (!memory.Holds(std::int64_t(scanned->pixelBytes) * width, frameBounds.height)) return;
 
     // Columns relative to the bounds' left edge; rows from the top, memory lines from the bottom.
+    // The bounds do not depend on the order of the rows, so memory is read upward, the way the
+    // processor prefetches.
     int minimumRow = frameBounds.height, maximumRow = 0;
     int minimumColumn = width, rightEdge = 0;
-    for (int row = 0; row < frameBounds.height; ++row) {
-        const std::uint8_t* line = memory.Line(frameBounds.height - 1 - row);
+    for (int memoryLine = 0; memoryLine < frameBounds.height; ++memoryLine) {
+        const int row = frameBounds.height - 1 - memoryLine;
+        const std::uint8_t* line = memory.Line(memoryLine);
         const int first = scanned->scan.first(line, 0, width);
         if (first == width) continue;
         if (row < minimumRow) minimumRow = row;
-        maximumRow = row;
+        if (row > maximumRow) maximumRow = row;
         if (first < minimumColumn) minimumColumn = first;
         if (rightEdge >= width) continue;
         // Columns left of the right edge found so far cannot move it.

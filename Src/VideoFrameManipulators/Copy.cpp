@@ -1,11 +1,8 @@
 // Frame copies: the renderer converts format and size; CSC::ConvertFrame converts colour space.
 #include "CSC/ColorSpaceQueries.h"
-#include "CSC/ConvertFrame.h"
 #include "VideoFrameManipulators/Contract.h"
+#include "VideoFrameManipulators/ConvertedCopy.h"
 #include "VideoFrameManipulators/CopyAttributes.h"
-#include "VideoFrameManipulators/FrameMemory.h"
-#include "framelibrary.h"
-#include "renderer.h"
 
 namespace VF {
 namespace VideoFrameManipulators {
@@ -14,20 +11,6 @@ namespace {
 
 constexpr const char* kCopyFrameWithFieldsName = "VF::VideoFrameManipulators::CopyFrameWithFields";
 constexpr zel::MatchColorSpaceFlag kMatchAll = zel::kMatchColorSpace_All;
-
-// One side of a renderer copy.
-struct CopySide {
-    const FrameMemory& memory;
-    zel::Rect bounds;
-    int format;
-    zel::FieldType fieldType;
-};
-
-int ScaleConvert(const CopySide& from, const CopySide& to, zel::RenderQuality quality) {
-    return IR_ScaleConvert(from.memory.base, from.memory.rowBytes, from.bounds.width, from.bounds.height, from.format,
-                           from.fieldType, to.memory.base, to.memory.rowBytes, to.bounds.width, to.bounds.height,
-                           to.format, to.fieldType, quality);
-}
 
 // The attributes the copy gave the caller's destination, onto the frame it is re-pointed to.
 void CarryAttributes(const Frame& from, const Frame& to) {
@@ -42,9 +25,7 @@ int CopyFromHardwareResident(zel::IHardwareResidentCPUFrameConversion& hardware,
     if (FramesMatch(source, destination)) {
         const int result = hardware.ConvertIntoCPUFrame(destination);
         if (result >= 0) {
-            ApplyFieldTypeRule(source, destination, quality, fieldType);
-            destination->SetAlphaType(source->GetAlphaType());
-            destination->SetExtendedAttributes(source->GetExtendedAttributes());
+            TakeAttributes(source, destination, quality, fieldType);
             CopyName(source, destination);
             CopyOptionalRect(source, destination);
         }
@@ -56,31 +37,16 @@ int CopyFromHardwareResident(zel::IHardwareResidentCPUFrameConversion& hardware,
     return CopyFrameWithFields(cpuFrame, destination, quality, fieldType, settings);
 }
 
-// The copy into a destination of another colour space: the renderer scales into a new frame of
-// the source's format and the destination's size, the conversion turns it into the destination's
-// colour space and format, and only then is the destination re-pointed.
-int CopyIntoOtherColorSpace(const Frame& source, const CopySide& from, Frame& destination, zel::RenderQuality quality,
-                            const zel::ColorManagementSettings& settings) {
+// Into a destination of another colour space the copy ends in a new frame, converted before the
+// destination is re-pointed to it.
+int CopyIntoOtherColorSpace(const Frame& source, const PixelView& from, Frame& destination,
+                            zel::RenderQuality quality, const zel::ColorManagementSettings& settings) {
     const zel::Rect bounds = destination->GetBounds();
-    const zel::PixelFormat sourceFormat = source->GetPixelType();
-    const zel::ColorSpace destinationColorSpace = destination->GetColorSpace();
     Frame converted;
-    if (VF::CreateVideoFrame(converted, sourceFormat, bounds.width, bounds.height, destination->GetPixelAspectRatio(),
-                             destinationColorSpace, false, false) != 0)
-        return kResultRendererFailed;
-    CarryAttributes(destination, converted);
-    FrameMemory memory;
-    MemoryOf(converted, memory);
-    const int rendered = ScaleConvert(from, {memory, bounds, from.format, converted->GetFieldType()}, quality);
-    if (rendered != 0) {
-        CopyName(source, destination);
-        return RendererResult(rendered);
-    }
-    const Frame created = converted;
-    const int result = CSC::ConvertFrame(converted, source->GetColorSpace(), sourceFormat, destinationColorSpace,
-                                         destination->GetPixelType(), settings);
+    const int result = ConvertedCopy(source, from, destination, bounds.width, bounds.height,
+                                     destination->GetFieldType(), quality, settings, converted);
     if (result != 0) return result;
-    if (!converted.SameObject(created)) CarryAttributes(destination, converted);
+    CarryAttributes(destination, converted);
     destination = converted;
     CopyName(source, destination);
     CopyOptionalRect(source, destination);
@@ -100,9 +66,7 @@ int CopyFrameWithFields(const Frame& source, Frame& destination, zel::RenderQual
     if (const auto hardware = source.Query<zel::IHardwareResidentCPUFrameConversion>())
         return CopyFromHardwareResident(*hardware, source, destination, quality, fieldType, settings);
 
-    ApplyFieldTypeRule(source, destination, quality, fieldType);
-    destination->SetAlphaType(source->GetAlphaType());
-    destination->SetExtendedAttributes(source->GetExtendedAttributes());
+    TakeAttributes(source, destination, quality, fieldType);
 
     const int sourceFormat = AlphaAdjustedRendererFormat(source);
     const int destinationFormat = AlphaAdjustedRendererFormat(destination);
@@ -110,13 +74,16 @@ int CopyFrameWithFields(const Frame& source, Frame& destination, zel::RenderQual
     if (!MemoryOf(source, sourceMemory) || !MemoryOf(destination, destinationMemory)) return kResultNoMemoryAccess;
     if (!HoldsFrame(source, sourceMemory) || !HoldsFrame(destination, destinationMemory)) return kResultNoMemoryAccess;
 
-    const CopySide from{sourceMemory, source->GetBounds(), sourceFormat, fieldType};
+    const zel::Rect sourceBounds = source->GetBounds(), destinationBounds = destination->GetBounds();
+    const PixelView from{sourceMemory.base, sourceMemory.rowBytes, sourceBounds.width, sourceBounds.height,
+                         sourceFormat, fieldType};
     if (!CSC::AreColorSpacesEquivalent(source->GetColorSpace(), destination->GetColorSpace(), source->GetPixelType(),
                                        destination->GetPixelType(), kMatchAll))
         return CopyIntoOtherColorSpace(source, from, destination, quality, settings);
 
-    const int rendered = ScaleConvert(
-        from, {destinationMemory, destination->GetBounds(), destinationFormat, destination->GetFieldType()}, quality);
+    const PixelView to{destinationMemory.base, destinationMemory.rowBytes, destinationBounds.width,
+                       destinationBounds.height, destinationFormat, destination->GetFieldType()};
+    const int rendered = ScaleConvert(from, to, quality);
     CopyName(source, destination);
     if (rendered == 0) CopyOptionalRect(source, destination);
     return RendererResult(rendered);

@@ -15,8 +15,6 @@ constexpr int kRendererAlphaVariantBits = 0x30;
 
 constexpr zel::RenderQuality kFieldPreservingQuality = zel::kRenderQuality_Medium;
 
-}  // namespace
-
 void ApplyFieldTypeRule(const Frame& source, const Frame& destination, zel::RenderQuality quality,
                         zel::FieldType fieldType) {
     const bool given = fieldType != zel::kFieldType_Default;
@@ -34,6 +32,15 @@ void ApplyFieldTypeRule(const Frame& source, const Frame& destination, zel::Rend
     }
     if (given || sourceHeight > destinationHeight) return;
     destination->SetFieldType(fieldType);
+}
+
+}  // namespace
+
+void TakeAttributes(const Frame& source, const Frame& destination, zel::RenderQuality quality,
+                    zel::FieldType fieldType) {
+    ApplyFieldTypeRule(source, destination, quality, fieldType);
+    destination->SetAlphaType(source->GetAlphaType());
+    destination->SetExtendedAttributes(source->GetExtendedAttributes());
 }
 
 int AlphaAdjustedRendererFormat(const Frame& frame) {

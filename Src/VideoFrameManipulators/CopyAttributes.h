@@ -11,9 +11,11 @@ namespace VideoFrameManipulators {
 constexpr const char* kMarkCopiedFramesSwitch = "VF.MarkCopiedFrames";
 constexpr const char* kCopiedNameSuffix = " (Copied)";
 
-// Sets the destination's field type for a copy from source; fieldType -1 takes the source's.
-void ApplyFieldTypeRule(const Frame& source, const Frame& destination, zel::RenderQuality quality,
-                        zel::FieldType fieldType);
+// What every copy gives the destination before its pixels: a field type (fieldType, -1 for the
+// source's, unless the destination keeps its own or a reduction drops fields), the source's alpha
+// type and extended attributes.
+void TakeAttributes(const Frame& source, const Frame& destination, zel::RenderQuality quality,
+                    zel::FieldType fieldType);
 
 // The renderer format of the frame's pixel format with the alpha handling its alpha says:
 // straight-alpha formats become premultiplied for alpha type 2, stay straight for alpha type 1,

@@ -2,13 +2,10 @@
 // of the copied rectangle.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "CSC/ColorSpaceQueries.h"
-#include "CSC/ConvertFrame.h"
 #include "VideoFrameManipulators/Contract.h"
-#include "VideoFrameManipulators/FrameMemory.h"
-#include "framelibrary.h"
+#include "VideoFrameManipulators/ConvertedCopy.h"
 #include "renderer.h"
 
 namespace VF {
@@ -31,22 +28,8 @@ zel::Rect Clip(const zel::Rect& rect, const zel::Rect& bounds) {
     return zel::Rect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
-// Pixels of one side of the renderer copy.
-struct View {
-    void* address = nullptr;
-    int rowBytes = 0;
-    int width = 0;
-    int height = 0;
-    int format = 0;
-};
-
-int ScaleConvert(const View& from, const View& to, zel::RenderQuality quality) {
-    return IR_ScaleConvert(from.address, from.rowBytes, from.width, from.height, from.format, 0, to.address,
-                           to.rowBytes, to.width, to.height, to.format, 0, quality);
-}
-
 // Renderer result of pointing view at pixel (x, line) of the memory.
-int PointAt(const FrameMemory& memory, int rowBytes, int lineOffset, int x, int line, View& view) {
+int PointAt(const FrameMemory& memory, int rowBytes, int lineOffset, int x, int line, PixelView& view) {
     view.rowBytes = rowBytes;
     return IR_ClipBufferToRect(memory.Line(lineOffset), rowBytes, view.format, x, line, &view.address);
 }
@@ -55,7 +38,7 @@ int PointAt(const FrameMemory& memory, int rowBytes, int lineOffset, int x, int 
 // [top, bottom) are memory lines from (height - bottom) upward. A field selector of 0 or 1 takes
 // every other line, starting one line further for 0, at half the rectangle's top.
 int SourceView(const FrameMemory& memory, const zel::Rect& bounds, const zel::Rect& clipped, int fieldSelector,
-               View& view) {
+               PixelView& view) {
     const int top = clipped.top - bounds.top;
     const int x = clipped.left - bounds.left;
     view.width = clipped.width;
@@ -67,39 +50,24 @@ int SourceView(const FrameMemory& memory, const zel::Rect& bounds, const zel::Re
     return PointAt(memory, 2 * memory.rowBytes, fieldSelector == 0 ? 1 : 0, x, top / 2, view);
 }
 
-int DestinationView(const FrameMemory& memory, const zel::Rect& bounds, const zel::Rect& clipped, View& view) {
+int DestinationView(const FrameMemory& memory, const zel::Rect& bounds, const zel::Rect& clipped, PixelView& view) {
     view.width = clipped.width;
     view.height = clipped.height;
     return PointAt(memory, memory.rowBytes, 0, clipped.left - bounds.left,
                    bounds.height - (clipped.top - bounds.top + clipped.height), view);
 }
 
-// The source rectangle in the destination's colour space: scaled into a frame of the source's
-// format and the destination rectangle's size, converted there, then copied into the rectangle,
-// so that no pixel outside it is touched.
-int CopyConverted(const Frame& source, const View& from, Frame& destination, const View& to,
+// The source rectangle in the destination's colour space, copied into the rectangle alone: the
+// destination's other pixels are already in its colour space.
+int CopyConverted(const Frame& source, const PixelView& from, Frame& destination, const PixelView& to,
                   zel::RenderQuality quality, const zel::ColorManagementSettings& settings) {
-    const zel::PixelFormat sourceFormat = source->GetPixelType();
-    const zel::ColorSpace destinationColorSpace = destination->GetColorSpace();
     Frame converted;
-    if (VF::CreateVideoFrame(converted, sourceFormat, to.width, to.height, destination->GetPixelAspectRatio(),
-                             destinationColorSpace, false, false) != 0)
-        return kResultRendererFailed;
-    const FrameMemory scaledMemory = RequiredMemoryOf(converted);
-    const View scaled{scaledMemory.base, scaledMemory.rowBytes, to.width, to.height, from.format};
-    if (const int rendered = ScaleConvert(from, scaled, quality)) return RendererResult(rendered);
-
-    const int result = CSC::ConvertFrame(converted, source->GetColorSpace(), sourceFormat, destinationColorSpace,
-                                         destination->GetPixelType(), settings);
-    if (result != 0) return result;
-    const FrameMemory convertedMemory = RequiredMemoryOf(converted);
-    const View rectangle{convertedMemory.base, convertedMemory.rowBytes, to.width, to.height,
-                         RendererFormatOf(converted)};
+    if (const int result = ConvertedCopy(source, from, destination, to.width, to.height,
+                                         zel::kFieldType_Progressive, quality, settings, converted))
+        return result;
+    const FrameMemory memory = RequiredMemoryOf(converted);
+    const PixelView rectangle{memory.base, memory.rowBytes, to.width, to.height, RendererFormatOf(converted)};
     return RendererResult(ScaleConvert(rectangle, to, quality));
-}
-
-bool FitsRendererRowBytes(const FrameMemory& memory) {
-    return std::int64_t(memory.rowBytes) * 2 <= std::numeric_limits<int>::max();
 }
 
 }  // namespace
@@ -121,10 +89,10 @@ int CopyRect(const Frame& source, const zel::Rect& sourceRect, Frame& destinatio
     // Nothing to copy from or into.
     if (sourceClipped.width == 0 || destinationClipped.width == 0) return 0;
     if (!HoldsFrame(source, sourceMemory) || !HoldsFrame(destination, destinationMemory) ||
-        !FitsRendererRowBytes(sourceMemory))
+        !sourceMemory.FieldsAddressable())
         return kResultNoMemoryAccess;
 
-    View from, to;
+    PixelView from, to;
     from.format = RendererFormatOf(source);
     to.format = RendererFormatOf(destination);
     if (const int r = SourceView(sourceMemory, sourceBounds, sourceClipped, fieldSelector, from))

@@ -1,7 +1,6 @@
 // Pixels between a frame and a caller's buffer in the frame's own format, scaled by the renderer.
 #include "VideoFrameManipulators/Contract.h"
 #include "VideoFrameManipulators/FrameMemory.h"
-#include "renderer.h"
 
 namespace VF {
 namespace VideoFrameManipulators {
@@ -12,17 +11,10 @@ constexpr const char* kLoadExternalName = "VF::VideoFrameManipulators::LoadExter
 constexpr const char* kStoreExternalName = "VF::VideoFrameManipulators::StoreExternal";
 constexpr zel::RenderQuality kExternalQuality = zel::kRenderQuality_High;
 
-// The frame's side of the copy, after the accessor checks of the operation.
-struct FrameSide {
-    void* base;
-    int rowBytes;
-    zel::Rect bounds;
-    int format;
-    bool usable;  // the frame's lines lie inside its memory
-};
-
-FrameSide FrameSideOf(const Frame& frame, const char* memoryCondition, const char* condition2D,
-                      const char* writeableCondition, const char* function) {
+// The frame's side of the copy, after the accessor checks of the operation; usable is false when
+// the frame's lines do not lie inside its memory.
+PixelView FrameSideOf(const Frame& frame, const char* memoryCondition, const char* condition2D,
+                      const char* writeableCondition, const char* function, bool& usable) {
     // An empty frame throws before anything is reported.
     const zel::Rect bounds = frame->GetBounds();
     const auto memoryAccess = frame.Query<zel::IVideoFrameMemoryAccess>();
@@ -34,13 +26,15 @@ FrameSide FrameSideOf(const Frame& frame, const char* memoryCondition, const cha
     memory.base = static_cast<std::uint8_t*>(memoryAccess->GetBaseAddress());
     memory.rowBytes = access2D->GetRowBytes();
     memory.dataSize = memoryAccess->GetDataSize();
-    return {memory.base, memory.rowBytes, bounds, RendererFormatOf(frame), HoldsFrame(frame, memory)};
+    usable = HoldsFrame(frame, memory);
+    return PixelView{memory.base, memory.rowBytes, bounds.width, bounds.height, RendererFormatOf(frame)};
 }
 
-// A buffer of a positive size whose rows each hold a line of pixels.
-bool BufferHoldsLines(const Frame& frame, int width, int height, int rowBytes) {
-    if (width <= 0 || height <= 0) return false;
-    return rowBytes >= zel::UncompressedPixelFormatRowBytes(frame->GetPixelType(), width);
+// The caller's buffer in the frame's format; usable is false unless its size is positive and each
+// of its rows holds a line of pixels.
+PixelView BufferOf(const Frame& frame, const void* buffer, int width, int height, int rowBytes, bool& usable) {
+    usable = width > 0 && height > 0 && rowBytes >= zel::UncompressedPixelFormatRowBytes(frame->GetPixelType(), width);
+    return PixelView{const_cast<void*>(buffer), rowBytes, width, height, RendererFormatOf(frame)};
 }
 
 }  // namespace
@@ -51,11 +45,11 @@ void LoadExternal(const Frame& frame, const void* buffer, int rowBytes) {
 }
 
 void LoadExternal(const Frame& frame, const void* buffer, int width, int height, int rowBytes) {
-    const FrameSide to = FrameSideOf(frame, kDestinationMemoryAccess, kDestination2DPixelMemoryAccess,
-                                     kLoadDestinationWriteable, kLoadExternalName);
-    if (!to.usable || !BufferHoldsLines(frame, width, height, rowBytes)) return;
-    IR_ScaleConvert(buffer, rowBytes, width, height, to.format, 0, to.base, to.rowBytes, to.bounds.width,
-                    to.bounds.height, to.format, 0, kExternalQuality);
+    bool frameUsable = false, bufferUsable = false;
+    const PixelView to = FrameSideOf(frame, kDestinationMemoryAccess, kDestination2DPixelMemoryAccess,
+                                     kLoadDestinationWriteable, kLoadExternalName, frameUsable);
+    const PixelView from = BufferOf(frame, buffer, width, height, rowBytes, bufferUsable);
+    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
 }
 
 void StoreExternal(const Frame& frame, void* buffer, int rowBytes) {
@@ -64,11 +58,11 @@ void StoreExternal(const Frame& frame, void* buffer, int rowBytes) {
 }
 
 void StoreExternal(const Frame& frame, void* buffer, int width, int height, int rowBytes) {
-    const FrameSide from =
-        FrameSideOf(frame, kSourceMemoryAccess, kSource2DPixelMemoryAccess, nullptr, kStoreExternalName);
-    if (!from.usable || !BufferHoldsLines(frame, width, height, rowBytes)) return;
-    IR_ScaleConvert(from.base, from.rowBytes, from.bounds.width, from.bounds.height, from.format, 0, buffer, rowBytes,
-                    width, height, from.format, 0, kExternalQuality);
+    bool frameUsable = false, bufferUsable = false;
+    const PixelView from =
+        FrameSideOf(frame, kSourceMemoryAccess, kSource2DPixelMemoryAccess, nullptr, kStoreExternalName, frameUsable);
+    const PixelView to = BufferOf(frame, buffer, width, height, rowBytes, bufferUsable);
+    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
 }
 
 }  // namespace VideoFrameManipulators

@@ -2,7 +2,6 @@
 // rebuilt from one field.
 #include "VideoFrameManipulators/Contract.h"
 #include "VideoFrameManipulators/FrameMemory.h"
-#include "renderer.h"
 
 namespace VF {
 namespace VideoFrameManipulators {
@@ -32,19 +31,20 @@ int CopyField(const Frame& source, const Frame& destination, int field, zel::Ren
     Frame addressable;
     const int made = MakeAddressableVideoFrame(source, addressable, destination->GetPixelType(), quality);
     if (made < 0) return made;
-    const auto from = addressable.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    const auto to = destination.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto source2D = addressable.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto destination2D = destination.Query<zel::IVideoFrame2DPixelMemoryAccess>();
     const zel::Rect sourceBounds = addressable->GetBounds();
     const zel::Rect destinationBounds = destination->GetBounds();
-    const bool secondLine = from->FieldStartsOnSecondLine(field);
+    const bool secondLine = source2D->FieldStartsOnSecondLine(field);
     const int sourceHeight = FieldHeight(sourceBounds.height, secondLine);
     const int destinationHeight = FieldHeight(destinationBounds.height, secondLine);
     CheckContract(sourceHeight == destinationHeight, kFieldHeightsEqual, kCopyFieldName, __LINE__);
+    const PixelView from{FieldBase(*source2D, field), source2D->GetFieldRowBytes(), sourceBounds.width, sourceHeight,
+                         RendererFormatOf(addressable)};
+    const PixelView to{FieldBase(*destination2D, field), destination2D->GetFieldRowBytes(), destinationBounds.width,
+                       destinationHeight, RendererFormatOf(destination)};
     // The field copy itself always filters at one quality, whatever the caller asked for.
-    return RendererResult(IR_ScaleConvert(FieldBase(*from, field), from->GetFieldRowBytes(), sourceBounds.width,
-                                          sourceHeight, RendererFormatOf(addressable), 0, FieldBase(*to, field),
-                                          to->GetFieldRowBytes(), destinationBounds.width, destinationHeight,
-                                          RendererFormatOf(destination), 0, kFieldQuality));
+    return RendererResult(ScaleConvert(from, to, kFieldQuality));
 }
 
 void SwapFields(const Frame& source, Frame& destination) {

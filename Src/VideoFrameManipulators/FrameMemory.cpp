@@ -36,6 +36,11 @@ bool HoldsFrame(const Frame& frame, const FrameMemory& memory) {
     return memory.Holds(LineBytesOf(frame), frame->GetBounds().height);
 }
 
+int ScaleConvert(const PixelView& from, const PixelView& to, zel::RenderQuality quality) {
+    return IR_ScaleConvert(from.address, from.rowBytes, from.width, from.height, from.format, from.fieldType,
+                           to.address, to.rowBytes, to.width, to.height, to.format, to.fieldType, quality);
+}
+
 int RendererResult(int rendererResult) {
     if (rendererResult == 0) return 0;
     return rendererResult == kIRErrorUnsupportedFormat ? kResultRendererUnsupported : kResultRendererFailed;

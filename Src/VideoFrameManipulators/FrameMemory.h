@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "VF/VideoFrameManipulators.h"
 
@@ -20,6 +21,9 @@ struct FrameMemory {
     // True when lines lines of lineBytes bytes, rowBytes apart from the base, lie inside the
     // memory. Nothing to touch (no lines, or a format the renderer cannot size) always fits.
     bool Holds(std::int64_t lineBytes, int lines) const;
+
+    // True when the distance between two lines of one field fits the renderer's row bytes.
+    bool FieldsAddressable() const { return std::int64_t(rowBytes) * 2 <= std::numeric_limits<int>::max(); }
 };
 
 // The base address of the memory accessor and the row bytes of the 2-D accessor, or without one
@@ -36,6 +40,19 @@ std::int64_t LineBytesOf(const Frame& frame);
 
 // True when the frame's whole bounds lie inside its memory.
 bool HoldsFrame(const Frame& frame, const FrameMemory& memory);
+
+// Pixels as one side of a renderer copy sees them.
+struct PixelView {
+    void* address = nullptr;
+    int rowBytes = 0;
+    int width = 0;
+    int height = 0;
+    int format = 0;  // renderer format
+    zel::FieldType fieldType = zel::kFieldType_Progressive;
+};
+
+// IR_ScaleConvert from one view into the other: the renderer's own result.
+int ScaleConvert(const PixelView& from, const PixelView& to, zel::RenderQuality quality);
 
 // A renderer result as a frame operation reports it: 0, kResultRendererUnsupported for the
 // renderer's -16, kResultRendererFailed for anything else.

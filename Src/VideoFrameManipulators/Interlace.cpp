@@ -58,6 +58,16 @@ void BlendLines(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* dest
     IR_CrossDissolve(a, 0, format, b, 0, format, destination, 0, format, width, 1, kHalf, kBlendQuality);
 }
 
+// The lines walk down through memory, against the direction the processor's prefetchers follow:
+// the next source line and destination line are asked for ahead.
+void PrefetchLine(const std::uint8_t* source, std::uint8_t* destination, std::int64_t bytes) {
+    constexpr std::int64_t kCacheLine = 64;
+    for (std::int64_t offset = 0; offset < bytes; offset += kCacheLine) {
+        __builtin_prefetch(source + offset, 0);
+        __builtin_prefetch(destination + offset, 1);
+    }
+}
+
 }  // namespace
 
 void DeinterlaceVideoFrame(const Frame& frame, int field) {
@@ -70,7 +80,7 @@ void DeinterlaceVideoFrame(const Frame& frame, int field) {
     const std::int64_t lineBytes = std::int64_t(bytesPerPixel) * bounds.width;
     // With fewer than two lines there is no other field to rebuild, and the edge copies would
     // reach past the frame.
-    if (bounds.height < 2 || !memory.Holds(lineBytes, bounds.height)) return;
+    if (bounds.height < 2 || !memory.Holds(lineBytes, bounds.height) || !memory.FieldsAddressable()) return;
 
     const DeinterlacePlan plan = PlanDeinterlace(bounds.height, access2D->FieldStartsOnSecondLine(field));
     const int step = 2 * memory.rowBytes;
@@ -108,6 +118,7 @@ void VerticalConvolve(const Frame& source, const Frame& destination) {
     const TransientLine temp(static_cast<std::size_t>(scratchBytes));
     BlendLines(from.Line(height - 1), from.Line(height - 2), to.Line(height - 1), format, width);
     for (int k = height - 1; k >= 2; --k) {
+        if (k >= 3) PrefetchLine(from.Line(k - 3), to.Line(k - 2), lineBytes);
         BlendLines(from.Line(k), from.Line(k - 2), temp.get(), format, width);
         BlendLines(temp.get(), from.Line(k - 1), to.Line(k - 1), format, width);
     }

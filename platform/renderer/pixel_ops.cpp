@@ -18,12 +18,65 @@ const std::uint8_t* RowAt(const void* base, int rowBytes, int y) {
     return static_cast<const std::uint8_t*>(base) + std::ptrdiff_t(y) * rowBytes;
 }
 
-// Integer blend in the sample's own type, rounded half up and clamped to the sample range.
-inline float BlendCode(float a, float b, float amount, float maximum) {
+// Integer blend in the sample's own type, rounded half up and clamped to the sample range. The
+// clamped value is never negative, so truncation is its floor.
+inline int BlendCode(float a, float b, float amount, float maximum) {
     float v = a + amount * (b - a) + 0.5f;
     v = v > 0.0f ? v : 0.0f;
     v = v < maximum ? v : maximum;
-    return std::floor(v);
+    return int(v);
+}
+
+// count samples of type T, read and written as bytes so that any alignment will do. Plain loops
+// without a call: the compiler vectorises them (with AVX2 where the processor has it, through
+// the clones below).
+template <class T>
+inline __attribute__((always_inline)) void BlendIntegerSamples(const std::uint8_t* a, const std::uint8_t* b,
+                                                               std::uint8_t* d, std::int64_t count, float amount,
+                                                               float maximum) {
+    // Half way, a + (b - a) / 2 + 1/2 rounded down is the integer mean rounded up: exact, and one
+    // instruction for a vector of samples.
+    if (amount == 0.5f) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            T x, y;
+            std::memcpy(&x, a + std::ptrdiff_t(sizeof(T)) * i, sizeof x);
+            std::memcpy(&y, b + std::ptrdiff_t(sizeof(T)) * i, sizeof y);
+            const T v = T((std::uint32_t(x) + std::uint32_t(y) + 1) >> 1);
+            std::memcpy(d + std::ptrdiff_t(sizeof(T)) * i, &v, sizeof v);
+        }
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        T x, y;
+        std::memcpy(&x, a + std::ptrdiff_t(sizeof(T)) * i, sizeof x);
+        std::memcpy(&y, b + std::ptrdiff_t(sizeof(T)) * i, sizeof y);
+        const T v = T(BlendCode(float(x), float(y), amount, maximum));
+        std::memcpy(d + std::ptrdiff_t(sizeof(T)) * i, &v, sizeof v);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void Blend8uSamples(const std::uint8_t* a, const std::uint8_t* b,
+                                                                       std::uint8_t* d, std::int64_t count,
+                                                                       float amount) {
+    BlendIntegerSamples<std::uint8_t>(a, b, d, count, amount, 255.0f);
+}
+
+__attribute__((target_clones("avx2", "default"))) void Blend15uSamples(const std::uint8_t* a, const std::uint8_t* b,
+                                                                        std::uint8_t* d, std::int64_t count,
+                                                                        float amount) {
+    BlendIntegerSamples<std::uint16_t>(a, b, d, count, amount, 65535.0f);
+}
+
+__attribute__((target_clones("avx2", "default"))) void BlendFloatSamples(const std::uint8_t* a,
+                                                                          const std::uint8_t* b, std::uint8_t* d,
+                                                                          std::int64_t count, float amount) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        float x, y;
+        std::memcpy(&x, a + 4 * i, 4);
+        std::memcpy(&y, b + 4 * i, 4);
+        const float v = x + amount * (y - x);
+        std::memcpy(d + 4 * i, &v, 4);
+    }
 }
 
 void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int width,
@@ -36,7 +89,7 @@ void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint
                 std::memcpy(&wa, a + 4 * i, 4);
                 std::memcpy(&wb, b + 4 * i, 4);
                 for (int shift = 0; shift <= 20; shift += 10) {
-                    const float v = BlendCode(float((wa >> shift) & 0x3FF), float((wb >> shift) & 0x3FF), amount, 1023.0f);
+                    const int v = BlendCode(float((wa >> shift) & 0x3FF), float((wb >> shift) & 0x3FF), amount, 1023.0f);
                     w |= std::uint32_t(v) << shift;
                 }
                 std::memcpy(d + 4 * i, &w, 4);
@@ -45,27 +98,9 @@ void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint
         default: break;
     }
     switch (f.sample) {
-        case Sample::k8u:
-            for (std::int64_t i = 0; i < bytes; ++i) d[i] = std::uint8_t(BlendCode(a[i], b[i], amount, 255.0f));
-            return;
-        case Sample::k15u:
-            for (std::int64_t i = 0; i < bytes / 2; ++i) {
-                std::uint16_t x, y;
-                std::memcpy(&x, a + 2 * i, 2);
-                std::memcpy(&y, b + 2 * i, 2);
-                const std::uint16_t v = std::uint16_t(BlendCode(x, y, amount, 65535.0f));
-                std::memcpy(d + 2 * i, &v, 2);
-            }
-            return;
-        default:
-            for (std::int64_t i = 0; i < bytes / 4; ++i) {
-                float x, y;
-                std::memcpy(&x, a + 4 * i, 4);
-                std::memcpy(&y, b + 4 * i, 4);
-                const float v = x + amount * (y - x);
-                std::memcpy(d + 4 * i, &v, 4);
-            }
-            return;
+        case Sample::k8u: Blend8uSamples(a, b, d, bytes, amount); return;
+        case Sample::k15u: Blend15uSamples(a, b, d, bytes / 2, amount); return;
+        default: BlendFloatSamples(a, b, d, bytes / 4, amount); return;
     }
 }
 

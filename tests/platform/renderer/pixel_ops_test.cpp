@@ -27,6 +27,37 @@ TEST(RendererCrossDissolve, HalfWayBetweenBlackAndWhiteRoundsUp) {
     EXPECT_EQ(fc, (std::vector<float>{0.25f, 1.5f, -0.5f, 0.5f}));
 }
 
+// Every pair of 8-bit codes, and 16-bit codes across their range, half way and a quarter of the
+// way: the blend rounded half up, in every sample position of a long row (vector and scalar parts).
+TEST(RendererCrossDissolve, IntegerBlendsRoundHalfUpForEveryCode) {
+    for (const float amount : {0.5f, 0.25f}) {
+        std::vector<std::uint8_t> a, b;
+        for (int x = 0; x < 256; ++x)
+            for (int y = 0; y < 256; ++y) a.push_back(std::uint8_t(x)), b.push_back(std::uint8_t(y));
+        std::vector<std::uint8_t> out(a.size());
+        const int width = int(a.size() / 4);
+        ASSERT_EQ(IR_CrossDissolve(a.data(), 0, kBGRA8, b.data(), 0, kBGRA8, out.data(), 0, kBGRA8, width, 1, amount, 4),
+                  0);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const int expected = amount == 0.5f ? (a[i] + b[i] + 1) / 2 : (3 * a[i] + b[i] + 2) / 4;
+            ASSERT_EQ(out[i], expected) << int(a[i]) << " " << int(b[i]) << " at " << amount;
+        }
+
+        std::vector<std::uint16_t> a16, b16;
+        for (int x = 0; x < 65536; x += 257)
+            for (int y = 0; y < 65536; y += 251) a16.push_back(std::uint16_t(x)), b16.push_back(std::uint16_t(y));
+        a16.resize(a16.size() / 4 * 4), b16.resize(a16.size());
+        std::vector<std::uint16_t> out16(a16.size());
+        ASSERT_EQ(IR_CrossDissolve(a16.data(), 0, kBGRA15, b16.data(), 0, kBGRA15, out16.data(), 0, kBGRA15,
+                                   int(a16.size() / 4), 1, amount, 4),
+                  0);
+        for (std::size_t i = 0; i < a16.size(); ++i) {
+            const long expected = amount == 0.5f ? (long(a16[i]) + b16[i] + 1) / 2 : (3L * a16[i] + b16[i] + 2) / 4;
+            ASSERT_EQ(out16[i], expected) << a16[i] << " " << b16[i] << " at " << amount;
+        }
+    }
+}
+
 TEST(RendererCrossDissolve, LineByLineWithStridesAndZeroRowBytesForOneLine) {
     // Three lines 0, 1, 2 of a frame; the blend of lines 0 and 2 written to line 1 (deinterlacing).
     std::vector<std::uint8_t> frame = {10, 10, 10, 10, 99, 99, 99, 99, 30, 30, 30, 30};
