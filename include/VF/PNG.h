@@ -60,7 +60,7 @@ zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path);
 // Decoding bound. A PNG header of a few hundred bytes can claim 60000 x 60000 pixels; the frame
 // for it would be allocated before a single row is read. Frames of more pixels than the bound
 // give an empty reference instead. Process-wide; the default, 2^28 pixels, is 1 GiB of 8-bit
-// BGRA (16384 x 16384, or 8K x 4K eight times over).
+// BGRA (16384 x 16384, or eight 8K UHD pictures of 7680 x 4320).
 constexpr std::uint64_t kDefaultMaxDecodedPNGPixels = std::uint64_t(1) << 28;
 std::uint64_t GetMaxDecodedPNGPixels();
 // Sets the bound (0 refuses every frame) and returns the previous one.
