@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include <boost/intrusive_ptr.hpp>
@@ -143,13 +144,12 @@ void ContractDialog(const char* condition, const char* sourceFile, const char* f
 ContractSink SetContractSink(ContractSink sink);
 
 // ---------------------------------------------------------------------------------------------
-// Exceptions.
-class zel_exception : public std::exception {
+// Exceptions. The message is the runtime_error's, so handlers of the standard type see it too.
+class zel_exception : public std::runtime_error {
 public:
-    zel_exception(std::string message, std::uint32_t code);
+    zel_exception(const std::string& message, std::uint32_t code);
 
-    const char* what() const noexcept override { return message_.c_str(); }
-    const std::string& GetMessage() const { return message_; }
+    std::string GetMessage() const { return what(); }
     std::uint32_t GetCode() const { return code_; }
 
     void SetEntry(const std::string& key, const std::string& value) { entries_[key] = value; }
@@ -157,7 +157,6 @@ public:
     std::string GetEntry(const std::string& key) const;
 
 private:
-    std::string message_;
     std::uint32_t code_;
     std::map<std::string, std::string> entries_;
 };

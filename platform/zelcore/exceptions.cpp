@@ -2,8 +2,8 @@
 
 namespace zel {
 
-zel_exception::zel_exception(std::string message, std::uint32_t code)
-    : message_(std::move(message)), code_(code) {}
+zel_exception::zel_exception(const std::string& message, std::uint32_t code)
+    : std::runtime_error(message), code_(code) {}
 
 std::string zel_exception::GetEntry(const std::string& key) const {
     const auto it = entries_.find(key);

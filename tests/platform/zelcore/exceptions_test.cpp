@@ -68,10 +68,10 @@ TEST(Exceptions, ZelExceptionCarriesMessageCodeAndEntries) {
     e.SetEntry("file", "a.png");
     EXPECT_EQ(e.GetEntry("file"), "a.png");
 
-    // NullPtrException is a zel_exception and a std::exception.
+    // NullPtrException is a zel_exception and a std::runtime_error.
     try {
         throw zel::NullPtrException("IVideoFrame");
-    } catch (const std::exception& base) {
+    } catch (const std::runtime_error& base) {
         EXPECT_STREQ(base.what(), "A nullptr was dereferenced.");
     }
     EXPECT_EQ(zel::NullPtrException(nullptr).GetEntry("type"), "");

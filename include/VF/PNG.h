@@ -1,0 +1,74 @@
+// PNG codec for frames: a frame to a PNG file in memory or on disk, and PNG data to a frame.
+//
+// Encoded files are 8-bit RGB (colour type 2) or RGBA (colour type 6, for frames with alpha),
+// not interlaced, with a pHYs chunk holding the frame's pixel aspect ratio (x = numerator,
+// y = denominator, no unit) and a compressed text chunk "Creator" holding the client name
+// (zel::config::GetClientName).
+//
+// Decoding accepts every PNG colour type, bit depth and interlace method and gives a new 8-bit
+// frame: kPixelFormat_BGRA_4444_8u when the file holds transparency (an alpha channel or a tRNS
+// chunk), otherwise kPixelFormat_BGRX_4444_8u with the fourth byte 255. Grey is copied into B, G
+// and R; 16-bit samples keep their high byte. The frame's colour space is the file's embedded ICC
+// profile (iCCP), named by the chunk, or the OR709 working space; its pixel aspect ratio comes
+// from pHYs (see DecompressPNG). Like every frame of the frame library it is stored bottom-up.
+//
+// All functions are safe to call from several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "mediaframework.h"
+
+namespace VF {
+
+constexpr std::uint32_t kPNGExceptionCode = 0xF865001E;
+
+// libpng reported an error, or the data ended before libpng had read what it needed. Message
+// "libpng had an error.", code kPNGExceptionCode.
+class PNGException : public zel::zel_exception {
+public:
+    PNGException();
+};
+
+// The complete PNG file of the frame, or an empty pointer when the frame cannot be copied into an
+// 8-bit frame or libpng fails. Throws zel::NullPtrException for an empty frame.
+std::shared_ptr<zel::RecycledMemory> CompressPNG(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+
+// Encodes the frame and writes the file at path (created, or truncated when it exists). Reports
+// nothing: an encoding that fails, or a file that cannot be written, leaves no trace.
+void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVideoFrame>& frame);
+
+// The frame of the PNG data, or an empty reference when the data is not a PNG (missing, at most
+// 8 bytes, wrong signature), when the image data is damaged or ends early, or when the frame is
+// larger than GetMaxDecodedPNGPixels or cannot be created.
+//
+// Throws PNGException when the chunks before the image data are damaged or end early: the header
+// itself cannot be trusted then.
+//
+// Pixel aspect ratio: 1:1 without a pHYs chunk (or with a zero or out-of-range value in it); y / x
+// exactly 2.0007057 as a float (5670 over 2834 pixels per metre, 144 over 72 dpi) gives 2:1;
+// otherwise x : y, as CompressPNG writes it.
+zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::RecycledMemory>& png);
+
+// Reads the file at path and decodes it as above. Only a regular file is read: a missing file, a
+// directory, a FIFO or a device gives an empty reference at once, as does an empty file or one of
+// 4 GiB or more.
+zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path);
+
+// Decoding bound. A PNG header of a few hundred bytes can claim 60000 x 60000 pixels; the frame
+// for it would be allocated before a single row is read. Frames of more pixels than the bound
+// give an empty reference instead. Process-wide; the default, 2^28 pixels, is 1 GiB of 8-bit
+// BGRA (16384 x 16384, or eight 8K UHD pictures of 7680 x 4320).
+constexpr std::uint64_t kDefaultMaxDecodedPNGPixels = std::uint64_t(1) << 28;
+std::uint64_t GetMaxDecodedPNGPixels();
+// Sets the bound (0 refuses every frame) and returns the previous one.
+std::uint64_t SetMaxDecodedPNGPixels(std::uint64_t pixels);
+
+// DecompressPNG passes over chunks other than image data that are longer than this, and drops an
+// embedded ICC profile larger than this: 32 MiB, several times the largest ICC profile in use.
+// The chunks it never reads (text, metadata, unknown chunks) are passed over unpacked.
+constexpr std::size_t kMaxPNGChunkBytes = std::size_t(32) << 20;
+
+}  // namespace VF

@@ -1,0 +1,259 @@
+#include "support/png_test_files.h"
+
+#include <lcms2.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace pngtest {
+
+namespace {
+
+[[noreturn]] void Fail(png_structp, png_const_charp message) { throw std::runtime_error(message); }
+void Quiet(png_structp, png_const_charp) {}
+
+void Append(png_structp png, png_bytep data, std::size_t size) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+void NoFlush(png_structp) {}
+
+// One row in the file's layout: samples below 8 bits packed from the high bit, 16-bit ones big-endian.
+Bytes PackRow(const Image& image, int row) {
+    const int perRow = image.width * ChannelsOf(image.colorType);
+    const std::uint16_t* samples = image.samples.data() + std::size_t(row) * perRow;
+    Bytes packed;
+    if (image.bitDepth == 16) {
+        for (int i = 0; i < perRow; ++i) {
+            packed.push_back(std::uint8_t(samples[i] >> 8));
+            packed.push_back(std::uint8_t(samples[i]));
+        }
+    } else if (image.bitDepth == 8) {
+        for (int i = 0; i < perRow; ++i) packed.push_back(std::uint8_t(samples[i]));
+    } else {
+        packed.assign((std::size_t(perRow) * image.bitDepth + 7) / 8, 0);
+        for (int i = 0; i < perRow; ++i) {
+            const int bit = i * image.bitDepth;
+            packed[std::size_t(bit / 8)] |= std::uint8_t(samples[i] << (8 - image.bitDepth - bit % 8));
+        }
+    }
+    return packed;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+void PutBigEndian32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+}
+
+}  // namespace
+
+int ChannelsOf(int colorType) {
+    switch (colorType) {
+        case kGrey: case kPalette: return 1;
+        case kGreyAlpha: return 2;
+        case kRGB: return 3;
+        case kRGBA: return 4;
+        default: return 0;
+    }
+}
+
+Bytes WritePNG(const Image& image) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::runtime_error("no libpng structures");
+    }
+    try {
+        png_set_write_fn(png, &out, Append, NoFlush);
+        png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bitDepth, image.colorType,
+                     image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        std::vector<png_color> palette;
+        for (const auto& entry : image.palette) palette.push_back(png_color{entry[0], entry[1], entry[2]});
+        if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        if (!image.paletteAlpha.empty()) {
+            png_set_tRNS(png, info, image.paletteAlpha.data(), int(image.paletteAlpha.size()), nullptr);
+        } else if (image.transparentColor) {
+            png_color_16 color{};
+            color.gray = (*image.transparentColor)[0];
+            color.red = (*image.transparentColor)[0];
+            color.green = (*image.transparentColor)[1];
+            color.blue = (*image.transparentColor)[2];
+            png_set_tRNS(png, info, nullptr, 0, &color);
+        }
+        if (image.pixelsPerUnit) {
+            png_set_pHYs(png, info, image.pixelsPerUnit->first, image.pixelsPerUnit->second, PNG_RESOLUTION_UNKNOWN);
+        }
+        if (!image.iccProfile.empty()) {
+            png_set_iCCP(png, info, image.iccName.c_str(), PNG_COMPRESSION_TYPE_BASE, image.iccProfile.data(),
+                         png_uint_32(image.iccProfile.size()));
+        }
+        std::vector<png_text> texts;
+        for (const auto& [key, text] : image.compressedTexts) {
+            png_text entry{};
+            entry.compression = PNG_TEXT_COMPRESSION_zTXt;
+            entry.key = const_cast<png_charp>(key.c_str());
+            entry.text = const_cast<png_charp>(text.c_str());
+            entry.text_length = text.size();
+            texts.push_back(entry);
+        }
+        if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+
+        std::vector<Bytes> rows;
+        for (int row = 0; row < image.height; ++row) rows.push_back(PackRow(image, row));
+        std::vector<png_bytep> pointers;
+        for (Bytes& row : rows) pointers.push_back(row.data());
+        png_write_info(png, info);
+        png_write_image(png, pointers.data());
+        png_write_end(png, info);
+    } catch (...) {
+        png_destroy_write_struct(&png, &info);
+        throw;
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::vector<std::uint16_t> RampSamples(int width, int height, int channels, int bitDepth) {
+    const std::uint32_t levels = 1u << bitDepth;
+    std::vector<std::uint16_t> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const std::uint32_t step = (x * 2654435761u + y * 40503u + c * 97u) >> 7;
+                samples.push_back(std::uint16_t(step % levels));
+            }
+        }
+    }
+    return samples;
+}
+
+Image Ramp(int width, int height, int colorType, int bitDepth) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.colorType = colorType;
+    image.bitDepth = bitDepth;
+    image.samples = RampSamples(width, height, ChannelsOf(colorType), bitDepth);
+    if (colorType == kPalette) {
+        for (int i = 0; i < (1 << bitDepth); ++i) {
+            image.palette.push_back({std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+        }
+    }
+    return image;
+}
+
+std::vector<Chunk> ListChunks(const Bytes& png) {
+    std::vector<Chunk> chunks;
+    std::size_t offset = 8;
+    while (offset + 12 <= png.size()) {
+        Chunk chunk;
+        chunk.offset = offset;
+        chunk.length = BigEndian32(&png[offset]);
+        chunk.type.assign(reinterpret_cast<const char*>(&png[offset + 4]), 4);
+        if (chunk.end() > png.size()) break;
+        chunks.push_back(chunk);
+        offset = chunk.end();
+    }
+    return chunks;
+}
+
+std::optional<Chunk> FindChunk(const std::vector<Chunk>& chunks, const std::string& type) {
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type == type) return chunk;
+    }
+    return std::nullopt;
+}
+
+Bytes ChunkData(const Bytes& png, const Chunk& chunk) {
+    return Bytes(png.begin() + std::ptrdiff_t(chunk.offset + 8), png.begin() + std::ptrdiff_t(chunk.offset + 8 + chunk.length));
+}
+
+Bytes MakeChunk(const std::string& type, const Bytes& data) {
+    if (type.size() != 4) throw std::runtime_error("chunk types have four letters");
+    Bytes chunk;
+    chunk.reserve(12 + data.size());
+    PutBigEndian32(chunk, std::uint32_t(data.size()));
+    for (char letter : type) chunk.push_back(std::uint8_t(letter));
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
+    PutBigEndian32(chunk, std::uint32_t(crc));
+    return chunk;
+}
+
+namespace {
+
+// png with the bytes [from, to) replaced by chunk.
+Bytes Splice(const Bytes& png, std::size_t from, std::size_t to, const Bytes& chunk) {
+    Bytes out(png.begin(), png.begin() + std::ptrdiff_t(from));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + std::ptrdiff_t(to), png.end());
+    return out;
+}
+
+Chunk FirstChunk(const Bytes& png, const std::string& type) {
+    const std::optional<Chunk> found = FindChunk(ListChunks(png), type);
+    if (!found) throw std::runtime_error("no " + type + " chunk");
+    return *found;
+}
+
+}  // namespace
+
+Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk) {
+    const Chunk found = FirstChunk(png, type);
+    return Splice(png, found.offset, found.offset, chunk);
+}
+
+Bytes ReplaceChunk(const Bytes& png, const std::string& type, const Bytes& chunk) {
+    const Chunk found = FirstChunk(png, type);
+    return Splice(png, found.offset, found.end(), chunk);
+}
+
+Bytes Deflate(const Bytes& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, data.data(), uLong(data.size()), 9) != Z_OK) throw std::runtime_error("deflate");
+    out.resize(size);
+    return out;
+}
+
+Bytes Inflate(const Bytes& data, std::size_t expectedSize) {
+    Bytes out(expectedSize);
+    uLongf size = uLongf(expectedSize);
+    if (uncompress(out.data(), &size, data.data(), uLong(data.size())) != Z_OK) throw std::runtime_error("inflate");
+    out.resize(size);
+    return out;
+}
+
+Bytes LinearSRGBProfile() {
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.640, 0.330, 1.0}, {0.300, 0.600, 1.0}, {0.150, 0.060, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+std::shared_ptr<const zel::RecycledMemory> ToMemory(const Bytes& bytes) {
+    auto owner = std::make_shared<Bytes>(bytes);
+    std::shared_ptr<zel::RecycledMemory> memory = zel::RecycledMemory::Create(0);
+    memory->AttachToExternalBuffer(owner, owner->data(), owner->size());
+    return memory;
+}
+
+Bytes FromMemory(const zel::RecycledMemory& memory) { return Bytes(memory.data(), memory.data() + memory.size()); }
+
+}  // namespace pngtest
