@@ -29,7 +29,7 @@ inline int BlendCode(float a, float b, float amount, float maximum) {
 
 // count samples of type T, read and written as bytes so that any alignment will do. Plain loops
 // without a call: the compiler vectorises them (with AVX2 where the processor has it, through
-// the clones below).
+// the variants below).
 template <class T>
 inline __attribute__((always_inline)) void BlendIntegerSamples(const std::uint8_t* a, const std::uint8_t* b,
                                                                std::uint8_t* d, std::int64_t count, float amount,
@@ -55,21 +55,8 @@ inline __attribute__((always_inline)) void BlendIntegerSamples(const std::uint8_
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void Blend8uSamples(const std::uint8_t* a, const std::uint8_t* b,
-                                                                       std::uint8_t* d, std::int64_t count,
-                                                                       float amount) {
-    BlendIntegerSamples<std::uint8_t>(a, b, d, count, amount, 255.0f);
-}
-
-__attribute__((target_clones("avx2", "default"))) void Blend15uSamples(const std::uint8_t* a, const std::uint8_t* b,
-                                                                        std::uint8_t* d, std::int64_t count,
-                                                                        float amount) {
-    BlendIntegerSamples<std::uint16_t>(a, b, d, count, amount, 65535.0f);
-}
-
-__attribute__((target_clones("avx2", "default"))) void BlendFloatSamples(const std::uint8_t* a,
-                                                                          const std::uint8_t* b, std::uint8_t* d,
-                                                                          std::int64_t count, float amount) {
+inline __attribute__((always_inline)) void BlendFloatSamplesLoop(const std::uint8_t* a, const std::uint8_t* b,
+                                                                  std::uint8_t* d, std::int64_t count, float amount) {
     for (std::int64_t i = 0; i < count; ++i) {
         float x, y;
         std::memcpy(&x, a + 4 * i, 4);
@@ -77,6 +64,53 @@ __attribute__((target_clones("avx2", "default"))) void BlendFloatSamples(const s
         const float v = x + amount * (y - x);
         std::memcpy(d + 4 * i, &v, 4);
     }
+}
+
+using BlendSamplesFunction = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int64_t, float);
+
+// One variant per instruction set, chosen once per process. Not function clones: their resolvers
+// run while the library is relocated, before ThreadSanitizer has started, and crash there.
+template <bool kAVX2>
+struct BlendVariant;
+template <>
+struct BlendVariant<false> {
+    static void Samples8u(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, std::int64_t n, float t) {
+        BlendIntegerSamples<std::uint8_t>(a, b, d, n, t, 255.0f);
+    }
+    static void Samples15u(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, std::int64_t n, float t) {
+        BlendIntegerSamples<std::uint16_t>(a, b, d, n, t, 65535.0f);
+    }
+    static void SamplesFloat(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, std::int64_t n, float t) {
+        BlendFloatSamplesLoop(a, b, d, n, t);
+    }
+};
+template <>
+struct BlendVariant<true> {
+    __attribute__((target("avx2"))) static void Samples8u(const std::uint8_t* a, const std::uint8_t* b,
+                                                          std::uint8_t* d, std::int64_t n, float t) {
+        BlendIntegerSamples<std::uint8_t>(a, b, d, n, t, 255.0f);
+    }
+    __attribute__((target("avx2"))) static void Samples15u(const std::uint8_t* a, const std::uint8_t* b,
+                                                           std::uint8_t* d, std::int64_t n, float t) {
+        BlendIntegerSamples<std::uint16_t>(a, b, d, n, t, 65535.0f);
+    }
+    __attribute__((target("avx2"))) static void SamplesFloat(const std::uint8_t* a, const std::uint8_t* b,
+                                                             std::uint8_t* d, std::int64_t n, float t) {
+        BlendFloatSamplesLoop(a, b, d, n, t);
+    }
+};
+
+struct BlendKernels {
+    BlendSamplesFunction samples8u, samples15u, samplesFloat;
+};
+
+template <bool kAVX2>
+constexpr BlendKernels kBlendKernels{BlendVariant<kAVX2>::Samples8u, BlendVariant<kAVX2>::Samples15u,
+                                     BlendVariant<kAVX2>::SamplesFloat};
+
+const BlendKernels& Blend() {
+    static const BlendKernels& kernels = __builtin_cpu_supports("avx2") ? kBlendKernels<true> : kBlendKernels<false>;
+    return kernels;
 }
 
 void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int width,
@@ -98,9 +132,9 @@ void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint
         default: break;
     }
     switch (f.sample) {
-        case Sample::k8u: Blend8uSamples(a, b, d, bytes, amount); return;
-        case Sample::k15u: Blend15uSamples(a, b, d, bytes / 2, amount); return;
-        default: BlendFloatSamples(a, b, d, bytes / 4, amount); return;
+        case Sample::k8u: Blend().samples8u(a, b, d, bytes, amount); return;
+        case Sample::k15u: Blend().samples15u(a, b, d, bytes / 2, amount); return;
+        default: Blend().samplesFloat(a, b, d, bytes / 4, amount); return;
     }
 }
 
