@@ -47,7 +47,7 @@ private:
 // directory is refused at once instead of hanging or growing without bound. Returns 0 with the
 // bytes, or a negative code with bytes empty: -EISDIR for a directory, -EINVAL for any other file
 // that is not regular (and for an empty path or one with an embedded NUL), -EFBIG above maxBytes,
-// or the system's code.
+// or the system's code. A buffer that cannot be had throws std::bad_alloc; the file is closed.
 int ReadRegularFile(const std::string& utf8Path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 }  // namespace ORL

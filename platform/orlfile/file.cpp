@@ -139,6 +139,11 @@ int ReadRegularFile(const std::string& utf8Path, std::uint64_t maxBytes, std::ve
         descriptor = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return NegativeErrno();
+    // Closed on every way out, also when the buffer cannot be had.
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
 
     int result = 0;
     struct stat info {};
@@ -165,7 +170,6 @@ int ReadRegularFile(const std::string& utf8Path, std::uint64_t maxBytes, std::ve
         }
         bytes.resize(result == 0 ? done : 0);
     }
-    ::close(descriptor);
     return result;
 }
 
