@@ -23,9 +23,11 @@ std::string Latin1ToUTF8(const char* latin1) {
 
 }  // namespace
 
+// A pixel's width over its height is y pixels per unit over x pixels per unit (PNG specification
+// 11.3.5.3): a 10:11 pixel is narrower than it is tall, so more of them fit along x.
 void SetPixelAspectRatio(png_structp png, png_infop info, const zel::PixelAspectRatio& ratio) {
     if (ratio.numerator <= 0 || ratio.denominator <= 0) return;
-    png_set_pHYs(png, info, png_uint_32(ratio.numerator), png_uint_32(ratio.denominator), PNG_RESOLUTION_UNKNOWN);
+    png_set_pHYs(png, info, png_uint_32(ratio.denominator), png_uint_32(ratio.numerator), PNG_RESOLUTION_UNKNOWN);
 }
 
 zel::PixelAspectRatio GetPixelAspectRatio(png_structp png, png_infop info) {
@@ -37,7 +39,7 @@ zel::PixelAspectRatio GetPixelAspectRatio(png_structp png, png_infop info) {
     png_uint_32 x = 1, y = 1;
     png_get_pHYs(png, info, &x, &y, nullptr);
     if (x > kLargestPNGInteger || y > kLargestPNGInteger) return zel::PixelAspectRatio(1, 1);
-    return zel::PixelAspectRatio(int(x), int(y));
+    return zel::PixelAspectRatio(int(y), int(x));
 }
 
 void SetCreator(png_structp png, png_infop info, const std::string& creator) {

@@ -86,12 +86,15 @@ TEST(DecodePixelAspectRatio, FollowsThePHYsChunk) {
         std::uint8_t unit;
         zel::PixelAspectRatio expected;
     } cases[] = {
-        {"ten to eleven", 10, 11, 0, {10, 11}},
+        // The pixel's width over its height is y over x (PNG specification 11.3.5.3).
+        {"ten to eleven", 11, 10, 0, {10, 11}},
+        {"eleven to ten", 10, 11, 0, {11, 10}},
         {"square in metres", 3780, 3780, 1, {1, 1}},
-        {"wide", 40, 33, 0, {40, 33}},
+        {"wide", 33, 40, 0, {40, 33}},
         // 5670 / 2834 is 2.0007057 as a float: such files mean 2:1.
         {"144 over 72 dpi", 2834, 5670, 1, {2, 1}},
-        {"exactly two over one", 2835, 5670, 1, {1, 2}},
+        {"exactly two over one", 2835, 5670, 1, {2, 1}},
+        {"one over two", 5670, 2835, 1, {1, 2}},
         {"zero x", 0, 5, 0, {1, 1}},
         {"zero y", 5, 0, 0, {1, 1}},
         // Beyond 2^31 - 1 is not a PNG integer (PNG specification 7.1) and would not fit a ratio.

@@ -142,8 +142,9 @@ private:
 TEST(EncodePNG, WritesTheAspectRatioAndTheCreator) {
     ScopedClientName client("Frame Tool 7");
     const Bytes png = Encode(PatternFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 4, {10, 11}));
-    // pHYs: x = 10, y = 11, unit 0 (PNG specification 11.3.5.3).
-    EXPECT_EQ(ChunkText(png, "pHYs"), std::string("\0\0\0\x0A\0\0\0\x0B\0", 9));
+    // pHYs of a 10:11 pixel: x = 11, y = 10 pixels per unit, unit 0 (PNG specification 11.3.5.3:
+    // the pixel's width over its height is y over x).
+    EXPECT_EQ(ChunkText(png, "pHYs"), std::string("\0\0\0\x0B\0\0\0\x0A\0", 9));
     // zTXt: keyword, a zero separator, compression method 0, then the deflated text (11.3.4.4).
     const std::string ztxt = ChunkText(png, "zTXt");
     ASSERT_GT(ztxt.size(), 9u);
