@@ -24,10 +24,8 @@ struct FrontEnd {
     zel::ColorSpace destination = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full");
     zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f;
     zel::ColorManagementSettings settings;
-    CSC::ConverterCache cache{[](const zel::ColorSpace&, zel::PixelFormat, const zel::ColorSpace&, zel::PixelFormat,
-                                 bool, const zel::ColorManagementSettings&) {
-        return CSC::ConverterHandle(std::make_shared<NullConverter>());
-    }};
+    CSC::ConverterCache cache{
+        [](const CSC::ConversionRequest&) { return CSC::ConverterHandle(std::make_shared<NullConverter>()); }};
 
     static FrontEnd& Instance() {
         static FrontEnd* frontEnd = new FrontEnd;

@@ -46,9 +46,9 @@ std::shared_ptr<CSC::ModelToModelColorSpaceConverter> Converter(const char* sour
                                                                 const char* destination,
                                                                 zel::PixelFormat destinationFormat) {
     return std::make_shared<CSC::ModelToModelColorSpaceConverter>(
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace(source), sourceFormat,
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace(destination), destinationFormat, false,
-        zel::ColorManagementSettings());
+        CSC::ConversionRequest{zel::ZELColorSpaceFromSDKPredefinedColorSpace(source), sourceFormat,
+                               zel::ZELColorSpaceFromSDKPredefinedColorSpace(destination), destinationFormat, false,
+                               zel::ColorManagementSettings()});
 }
 
 // In place on the same frame every iteration: each of these conversions maps [0, 1] into itself.

@@ -1,8 +1,8 @@
 // AVX2 kernels of the common curves. Every curve runs in double lanes: the double-precision
 // curves as they are defined, the single-precision ones with each float operation rounded back to
 // float, so both give the floats the scalar curves give (within single-precision rounding).
-#include "converters/TransferCurves.h"
-#include "converters/TransferKernels.h"
+#include "converters/TransferFormulas.h"
+#include "converters/VectorKernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include "converters/VectorMathAvx2.h"
@@ -88,144 +88,181 @@ CSC_AVX2 inline void Odd(const Op& op, __m128* x) {
 template <int N>
 CSC_AVX2 inline void Odd(const SkipOp&, __m128*) {}
 
-// Chains run in lockstep per pass: enough to cover a curve's dependency chain, few enough to
-// stay in registers. The two-stage PQ curves gain from more, the power curves do not.
-template <class Op>
-constexpr int kChains = 4;
-template <>
-constexpr int kChains<PqEotfOp> = 12;
-template <>
-constexpr int kChains<PqInverseEotfOp> = 12;
+// Sixteen pixels as twelve groups of four floats: the B of every group, then G, then R, so that
+// the three channels go through a curve in lockstep (enough independent chains to keep the units
+// busy through a curve's long dependency chain). Alpha stays in q.
+constexpr int kBlockPixels = 16;
+constexpr int kGroups = kBlockPixels / 4;
 
-template <class Op>
-CSC_AVX2 void Run(const Op& op, float* values, int count) {
-    constexpr int kValues = 4 * kChains<Op>;
-    int i = 0;
-    __m128 x[kChains<Op>];
-    for (; i + kValues <= count; i += kValues) {
-        for (int k = 0; k < kChains<Op>; ++k) x[k] = _mm_loadu_ps(values + i + 4 * k);
-        Odd<kChains<Op>>(op, x);
-        for (int k = 0; k < kChains<Op>; ++k) _mm_storeu_ps(values + i + 4 * k, x[k]);
-    }
-    if (i < count) {
-        // The tail goes through the same vector code, so every value sees the same arithmetic.
-        float tail[kValues] = {};
-        const int n = count - i;
-        for (int k = 0; k < n; ++k) tail[k] = values[i + k];
-        for (int k = 0; k < kChains<Op>; ++k) x[k] = _mm_loadu_ps(tail + 4 * k);
-        Odd<kChains<Op>>(op, x);
-        for (int k = 0; k < kChains<Op>; ++k) _mm_storeu_ps(tail + 4 * k, x[k]);
-        for (int k = 0; k < n; ++k) values[i + k] = tail[k];
+struct Block {
+    __m128 q[4 * kGroups];
+    __m128 c[3 * kGroups];
+};
+
+CSC_AVX2 inline void LoadBlock(const float* p, Block& b) {
+    for (int k = 0; k < 4 * kGroups; ++k) b.q[k] = _mm_loadu_ps(p + 4 * k);
+    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(b.q[4 * k], b.q[4 * k + 1], b.q[4 * k + 2], b.q[4 * k + 3]);
+    for (int k = 0; k < kGroups; ++k) {
+        b.c[k] = b.q[4 * k];
+        b.c[kGroups + k] = b.q[4 * k + 1];
+        b.c[2 * kGroups + k] = b.q[4 * k + 2];
     }
 }
 
-// Sixteen pixels: transposed into B, G, R, A vectors, decoded, the matrix in float exactly as
-// CSMatrix::ApplyToPixel computes it, encoded, transposed back. Twelve chains in lockstep keep
-// the units busy through each curve's long dependency chain.
-constexpr int kFusedPixels = 16;
-
-template <class Decode, class Encode>
-CSC_AVX2 inline void FusedBlock(const Decode& decode, const __m128* m, const Encode& encode, float* p) {
-    constexpr int kGroups = kFusedPixels / 4;
-    __m128 q[4 * kGroups];
-    for (int k = 0; k < 4 * kGroups; ++k) q[k] = _mm_loadu_ps(p + 4 * k);
-    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(q[4 * k], q[4 * k + 1], q[4 * k + 2], q[4 * k + 3]);
-    // Channel planes: B of every group, then G, then R.
-    __m128 c[3 * kGroups];
+CSC_AVX2 inline void StoreBlock(Block& b, float* p) {
     for (int k = 0; k < kGroups; ++k) {
-        c[k] = q[4 * k];
-        c[kGroups + k] = q[4 * k + 1];
-        c[2 * kGroups + k] = q[4 * k + 2];
+        b.q[4 * k] = b.c[k];
+        b.q[4 * k + 1] = b.c[kGroups + k];
+        b.q[4 * k + 2] = b.c[2 * kGroups + k];
     }
-    Odd<3 * kGroups>(decode, c);
+    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(b.q[4 * k], b.q[4 * k + 1], b.q[4 * k + 2], b.q[4 * k + 3]);
+    for (int k = 0; k < 4 * kGroups; ++k) _mm_storeu_ps(p + 4 * k, b.q[k]);
+}
+
+// The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
+CSC_AVX2 inline void MatrixOnBlock(const __m128* m, Block& b) {
     __m128 d[3 * kGroups];
     for (int k = 0; k < kGroups; ++k) {
-        const __m128 b = c[k], g = c[kGroups + k], r = c[2 * kGroups + k];
-        d[2 * kGroups + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], r), _mm_mul_ps(m[1], g)), _mm_mul_ps(m[2], b));
-        d[kGroups + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], r), _mm_mul_ps(m[4], g)), _mm_mul_ps(m[5], b));
-        d[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[6], r), _mm_mul_ps(m[7], g)), _mm_mul_ps(m[8], b));
+        const __m128 blue = b.c[k], green = b.c[kGroups + k], red = b.c[2 * kGroups + k];
+        d[2 * kGroups + k] =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], red), _mm_mul_ps(m[1], green)), _mm_mul_ps(m[2], blue));
+        d[kGroups + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], red), _mm_mul_ps(m[4], green)), _mm_mul_ps(m[5], blue));
+        d[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[6], red), _mm_mul_ps(m[7], green)), _mm_mul_ps(m[8], blue));
     }
-    Odd<3 * kGroups>(encode, d);
-    for (int k = 0; k < kGroups; ++k) {
-        q[4 * k] = d[k];
-        q[4 * k + 1] = d[kGroups + k];
-        q[4 * k + 2] = d[2 * kGroups + k];
-    }
-    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(q[4 * k], q[4 * k + 1], q[4 * k + 2], q[4 * k + 3]);
-    for (int k = 0; k < 4 * kGroups; ++k) _mm_storeu_ps(p + 4 * k, q[k]);
+    for (int k = 0; k < 3 * kGroups; ++k) b.c[k] = d[k];
 }
 
-template <class Decode, class Encode>
-CSC_AVX2 void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
-    __m128 m[9];
-    for (int k = 0; k < 9; ++k) m[k] = _mm_set1_ps(matrix[k]);
+// Whole blocks in place; the tail goes through the same code in a padded copy, so every pixel
+// sees the same arithmetic.
+template <class BlockFn>
+CSC_AVX2 inline void EachBlock(float* pixels, int count, const BlockFn& run) {
     int i = 0;
-    for (; i + kFusedPixels <= count; i += kFusedPixels) FusedBlock(decode, m, encode, pixels + 4 * i);
+    for (; i + kBlockPixels <= count; i += kBlockPixels) run(pixels + 4 * i);
     if (i < count) {
-        // The tail goes through the same vector code, so every pixel sees the same arithmetic.
-        float tail[4 * kFusedPixels] = {};
+        float tail[4 * kBlockPixels] = {};
         const int n = count - i;
         for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
-        FusedBlock(decode, m, encode, tail);
+        run(tail);
         for (int k = 0; k < 4 * n; ++k) pixels[4 * i + k] = tail[k];
     }
 }
 
-bool HasAvx2() {
+template <class Op>
+CSC_AVX2 void CurveOnPixels(const Op& op, float* pixels, int count) {
+    EachBlock(pixels, count, [&op](float* p) CSC_AVX2 {
+        Block b;
+        LoadBlock(p, b);
+        Odd<3 * kGroups>(op, b.c);
+        StoreBlock(b, p);
+    });
+}
+
+template <class Decode, class Encode>
+CSC_AVX2 void FusedOnPixels(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+    __m128 m[9];
+    for (int k = 0; k < 9; ++k) m[k] = _mm_set1_ps(matrix[k]);
+    EachBlock(pixels, count, [&](float* p) CSC_AVX2 {
+        Block b;
+        LoadBlock(p, b);
+        Odd<3 * kGroups>(decode, b.c);
+        MatrixOnBlock(m, b);
+        Odd<3 * kGroups>(encode, b.c);
+        StoreBlock(b, p);
+    });
+}
+
+// The operation object of a vector form for a gamma; the exponent is the float the scalar curve
+// uses (g, or the float 1/g).
+template <class F>
+CSC_AVX2 void WithOp(VectorCurve curve, float gamma, const F& f) {
+    const double g = gamma, inverse = 1.0f / gamma;
+    switch (curve) {
+        case VectorCurve::kPowerDecode:
+            return f(PowerOp{g});
+        case VectorCurve::kPowerEncode:
+            return f(PowerOp{inverse});
+        case VectorCurve::kSrgbDecode:
+            return f(SrgbDecodeOp{g});
+        case VectorCurve::kSrgbEncode:
+            return f(SrgbEncodeOp{inverse});
+        case VectorCurve::kPqEotf:
+            return f(PqEotfOp{});
+        case VectorCurve::kPqInverseEotf:
+            return f(PqInverseEotfOp{});
+        case VectorCurve::kSkip:
+        case VectorCurve::kNone:
+            return f(SkipOp{});
+    }
+}
+
+template <VectorCurve curve>
+CSC_AVX2 void CurveKernelOf(float* pixels, int count, float gamma) {
+    WithOp(curve, gamma, [&](const auto& op) CSC_AVX2 { CurveOnPixels(op, pixels, count); });
+}
+void SkipPixels(float*, int, float) {}
+
+template <VectorCurve decode, VectorCurve encode>
+CSC_AVX2 void FusedKernelOf(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma) {
+    WithOp(decode, decodeGamma, [&](const auto& decodeOp) CSC_AVX2 {
+        WithOp(encode, encodeGamma,
+               [&](const auto& encodeOp) CSC_AVX2 { FusedOnPixels(decodeOp, matrix, encodeOp, pixels, count); });
+    });
+}
+
+// The kernels of the vector forms, in the order of VectorCurve.
+template <VectorCurve decode>
+constexpr FusedKernel kFusedRow[] = {
+    nullptr,
+    FusedKernelOf<decode, VectorCurve::kSkip>,
+    FusedKernelOf<decode, VectorCurve::kPowerDecode>,
+    FusedKernelOf<decode, VectorCurve::kPowerEncode>,
+    FusedKernelOf<decode, VectorCurve::kSrgbDecode>,
+    FusedKernelOf<decode, VectorCurve::kSrgbEncode>,
+    FusedKernelOf<decode, VectorCurve::kPqEotf>,
+    FusedKernelOf<decode, VectorCurve::kPqInverseEotf>,
+};
+constexpr const FusedKernel* kFused[] = {
+    nullptr,
+    kFusedRow<VectorCurve::kSkip>,
+    kFusedRow<VectorCurve::kPowerDecode>,
+    kFusedRow<VectorCurve::kPowerEncode>,
+    kFusedRow<VectorCurve::kSrgbDecode>,
+    kFusedRow<VectorCurve::kSrgbEncode>,
+    kFusedRow<VectorCurve::kPqEotf>,
+    kFusedRow<VectorCurve::kPqInverseEotf>,
+};
+constexpr PixelsKernel kCurves[] = {
+    nullptr,
+    SkipPixels,
+    CurveKernelOf<VectorCurve::kPowerDecode>,
+    CurveKernelOf<VectorCurve::kPowerEncode>,
+    CurveKernelOf<VectorCurve::kSrgbDecode>,
+    CurveKernelOf<VectorCurve::kSrgbEncode>,
+    CurveKernelOf<VectorCurve::kPqEotf>,
+    CurveKernelOf<VectorCurve::kPqInverseEotf>,
+};
+constexpr std::size_t kForms = sizeof kCurves / sizeof kCurves[0];
+
+}  // namespace
+
+namespace avx2 {
+
+bool Available() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
 
-// Calls f with the operation object of a curve; false when there is no vector kernel for it.
-template <class F>
-bool WithOp(CurveId id, float gamma, F&& f) {
-    if (!HasAvx2()) return false;
-    const double g = gamma, inverse = 1.0f / gamma;  // the float 1/g, as the scalar curves use
-    // The float-result power needs an exponent in [0.15, 10]; every gamma of the tables is.
-    const bool powerKernels = g >= 1.0 / 6.0 && g <= 6.0;
-    switch (id) {
-        case CurveId::kNone:
-        case CurveId::kIdentity: return f(SkipOp{});
-        case CurveId::kPowerDecode: return powerKernels && f(PowerOp{g});
-        case CurveId::kPowerEncode: return powerKernels && f(PowerOp{inverse});
-        case CurveId::kSrgbDecode: return powerKernels && f(SrgbDecodeOp{g});
-        case CurveId::kSrgbEncode: return powerKernels && f(SrgbEncodeOp{inverse});
-        case CurveId::kPqEotf: return f(PqEotfOp{});
-        case CurveId::kPqInverseEotf: return f(PqInverseEotfOp{});
-        default: return false;
-    }
+PixelsKernel CurveKernel(VectorCurve curve) {
+    const auto i = static_cast<std::size_t>(curve);
+    return i < kForms ? kCurves[i] : nullptr;
 }
 
-template <class Op>
-void RunOp(const Op& op, float* values, int count) {
-    Run(op, values, count);
-}
-void RunOp(const SkipOp&, float*, int) {}
-
-}  // namespace
-
-bool ApplyToValues(CurveId id, float* values, int count, float gamma) {
-    return WithOp(id, gamma, [&](const auto& op) {
-        RunOp(op, values, count);
-        return true;
-    });
+FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode) {
+    const auto d = static_cast<std::size_t>(decode), e = static_cast<std::size_t>(encode);
+    return d > 0 && d < kForms && e > 0 && e < kForms ? kFused[d][e] : nullptr;
 }
 
-bool HasVectorKernel(CurveId id, float gamma) {
-    return WithOp(id, gamma, [](const auto&) { return true; });
-}
-
-bool DecodeMatrixEncode(CurveId decode, float decodeGamma, const float* matrix, CurveId encode, float encodeGamma,
-                        float* pixels, int count) {
-    if (!HasVectorKernel(decode, decodeGamma) || !HasVectorKernel(encode, encodeGamma)) return false;
-    return WithOp(decode, decodeGamma, [&](const auto& decodeOp) {
-        return WithOp(encode, encodeGamma, [&](const auto& encodeOp) {
-            Fused(decodeOp, matrix, encodeOp, pixels, count);
-            return true;
-        });
-    });
-}
-
+}  // namespace avx2
 }  // namespace kernels
 }  // namespace CSC
 
@@ -233,9 +270,11 @@ bool DecodeMatrixEncode(CurveId decode, float decodeGamma, const float* matrix, 
 
 namespace CSC {
 namespace kernels {
-bool ApplyToValues(CurveId, float*, int, float) { return false; }
-bool HasVectorKernel(CurveId, float) { return false; }
-bool DecodeMatrixEncode(CurveId, float, const float*, CurveId, float, float*, int) { return false; }
+namespace avx2 {
+bool Available() { return false; }
+PixelsKernel CurveKernel(VectorCurve) { return nullptr; }
+FusedKernel FusedKernelFor(VectorCurve, VectorCurve) { return nullptr; }
+}  // namespace avx2
 }  // namespace kernels
 }  // namespace CSC
 

@@ -41,9 +41,9 @@ std::shared_ptr<ModelToModelColorSpaceConverter> Make(const zel::ColorSpace& sou
                                                       const zel::ColorSpace& destination,
                                                       zel::PixelFormat destinationFormat, bool scenePreferred = false,
                                                       float graphicsWhite = 203.0f) {
-    return std::make_shared<ModelToModelColorSpaceConverter>(source, sourceFormat, destination, destinationFormat,
-                                                             scenePreferred,
-                                                             zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite}));
+    return std::make_shared<ModelToModelColorSpaceConverter>(
+        ConversionRequest{source, sourceFormat, destination, destinationFormat, scenePreferred,
+                          zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite})});
 }
 
 unsigned char* Base(const Frame& frame) {

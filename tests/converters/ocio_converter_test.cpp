@@ -41,7 +41,8 @@ const zel::ColorSpace kACES = zel::ColorSpace::OCIO("", "ACES2065-1");
 
 OCIOToOCIOColorSpaceConverter Make(zel::PixelFormat source, zel::PixelFormat destination,
                                    const zel::ColorSpace& to = kACES) {
-    return OCIOToOCIOColorSpaceConverter(kACEScg, source, to, destination, zel::ColorManagementSettings());
+    return OCIOToOCIOColorSpaceConverter(
+        ConversionRequest{kACEScg, source, to, destination, false, zel::ColorManagementSettings()});
 }
 
 unsigned char* Base(const Frame& frame) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "converters/TransferFunctions.h"
+#include "converters/ReferenceWhite.h"
+#include "converters/TransferCurveTables.h"
 #include "converters/TransferKernels.h"
 
 namespace CSC {
