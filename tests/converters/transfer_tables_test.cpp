@@ -191,5 +191,31 @@ TEST(BatchKernelEmpty, ThrowsLikeTheCurveObject) {
     EXPECT_THROW(ApplyTransferCurveToPixels(TransferCurve(), pixel, 1, 2.4f), std::runtime_error);
 }
 
+// With the scalar kernels forced, a runner is the curve's own function on each pixel, bit for
+// bit (NaN included); without, the vector kernels stand in (BatchKernel above holds them to it).
+TEST(BatchKernelScalarSwitch, ForcedScalarRunnersAreTheCurveItself) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(-1.5f, 1.5f);
+    const int count = 67;
+    std::vector<float> input(4 * count);
+    for (float& v : input) v = value(random);
+    for (int id = 1; id < static_cast<int>(CurveId::kCount); ++id) {
+        SCOPED_TRACE(id);
+        const TransferCurve curve = TransferCurveForId(static_cast<CurveId>(id));
+        const float scale = id == static_cast<int>(CurveId::kPqInverseEotf) ? 5000.0f : 1.0f;
+        std::vector<float> expected = input, pixels = input;
+        for (float& v : expected) v *= scale;
+        for (float& v : pixels) v *= scale;
+        for (int i = 0; i < count; ++i) curve(&expected[4 * i], 2.4f);
+
+        kernels::UseScalarKernels(true);
+        const CurveRunner scalar(curve, 2.4f);
+        kernels::UseScalarKernels(false);
+        EXPECT_EQ(scalar.vector(), VectorCurve::kNone);
+        scalar(pixels.data(), count);
+        EXPECT_EQ(0, std::memcmp(pixels.data(), expected.data(), sizeof(float) * pixels.size()));
+    }
+}
+
 }  // namespace
 }  // namespace CSC
