@@ -1,4 +1,5 @@
-// The two exported entry points: prepare, then hand the pixels to the converter.
+// The two exported entry points: prepare, then hand the pixels to the converter. The converter is
+// the cache's, which holds it as long as the library is loaded.
 #include "CSC/ConvertFrame.h"
 
 #include "ResultCodes.h"
@@ -19,26 +20,26 @@ int ConvertFrameWithCache(ConverterCache& cache, zel::InterfaceRef<zel::IVideoFr
                           const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                           const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                           const zel::ColorManagementSettings& settings) {
-    ConverterHandle converter;
+    const ConverterHandle* converter = nullptr;
     zel::Guid key;
-    if (PrepareConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings,
-                          converter, key) != 0 ||
+    if (PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat,
+                                settings, converter, key) != 0 ||
         !converter)
         return kResultFailure;
-    return converter->ConvertVideoFrame(frame, &key);
+    return (*converter)->ConvertVideoFrame(frame, &key);
 }
 
 int ConvertFrameWithCache(ConverterCache& cache, void* source, void* destination, int width, int height,
                           const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat, int sourceRowBytes,
                           const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                           int destinationRowBytes, const zel::ColorManagementSettings& settings) {
-    ConverterHandle converter;
+    const ConverterHandle* converter = nullptr;
     zel::Guid key;
-    if (PrepareConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings,
-                          converter, key) != 0 ||
+    if (PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat,
+                                settings, converter, key) != 0 ||
         !converter)
         return kResultFailure;
-    return converter->ConvertBuffers(source, sourceRowBytes, destination, destinationRowBytes, width, height, &key);
+    return (*converter)->ConvertBuffers(source, sourceRowBytes, destination, destinationRowBytes, width, height, &key);
 }
 
 int ConvertFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::ColorSpace& sourceColorSpace,

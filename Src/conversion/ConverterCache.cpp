@@ -81,17 +81,24 @@ void ConverterCache::Publish(std::unique_ptr<Entry> entry) {
     }
 }
 
-ConverterHandle ConverterCache::Retrieve(const ConversionRequest& request, const zel::Guid& key) {
-    if (const Entry* found = Lookup(key)) return found->converter;
+const ConverterHandle* ConverterCache::RetrieveCached(const ConversionRequest& request, const zel::Guid& key) {
+    if (const Entry* found = Lookup(key)) return &found->converter;
 
     zel::ScopedRecursiveLock lock(mutex_, kLockSite, kLockTimeoutMilliseconds);
     // Another thread may have built it while this one waited for the lock.
-    if (const Entry* found = Lookup(key)) return found->converter;
+    if (const Entry* found = Lookup(key)) return &found->converter;
     ConverterHandle created;
     if (factory_) created = factory_(request);
-    if (!created) return created;
-    Publish(std::make_unique<Entry>(Entry{key, created}));
-    return created;
+    if (!created) return nullptr;
+    auto entry = std::make_unique<Entry>(Entry{key, std::move(created)});
+    const ConverterHandle* kept = &entry->converter;
+    Publish(std::move(entry));
+    return kept;
+}
+
+ConverterHandle ConverterCache::Retrieve(const ConversionRequest& request, const zel::Guid& key) {
+    const ConverterHandle* cached = RetrieveCached(request, key);
+    return cached ? *cached : ConverterHandle();
 }
 
 std::size_t ConverterCache::Size() const {
@@ -99,9 +106,14 @@ std::size_t ConverterCache::Size() const {
     return entries_.size();
 }
 
-ConverterHandle ConverterCache::Find(const zel::Guid& key) const {
+const ConverterHandle* ConverterCache::FindCached(const zel::Guid& key) const {
     const Entry* found = Lookup(key);
-    return found ? found->converter : ConverterHandle();
+    return found ? &found->converter : nullptr;
+}
+
+ConverterHandle ConverterCache::Find(const zel::Guid& key) const {
+    const ConverterHandle* cached = FindCached(key);
+    return cached ? *cached : ConverterHandle();
 }
 
 }  // namespace CSC

@@ -36,10 +36,16 @@ public:
     // one. An empty answer is not remembered: the next request asks the factory again.
     // Exceptions from the factory pass through with the lock released and the cache unchanged.
     ConverterHandle Retrieve(const ConversionRequest& request, const zel::Guid& key);
+    // The same without a copy of the handle: the cache's own, which stays valid as long as the
+    // cache (entries are never removed), or null. Calls from many threads with one key touch no
+    // shared counter this way.
+    const ConverterHandle* RetrieveCached(const ConversionRequest& request, const zel::Guid& key);
 
     std::size_t Size() const;
     // The entry for key, or empty.
     ConverterHandle Find(const zel::Guid& key) const;
+    // The cache's own handle for key, or null; valid as long as the cache.
+    const ConverterHandle* FindCached(const zel::Guid& key) const;
     zel::RecursiveMutex& Mutex() const { return mutex_; }
 
 private:

@@ -133,9 +133,11 @@ std::string FourCharacterCodeText(std::uint32_t code) {
     return text;
 }
 
-int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
-                      const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
-                      const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key) {
+int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
+                            zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                            zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
+                            const ConverterHandle*& converter, zel::Guid& key) {
+    converter = nullptr;
     const int applicationType = QEX::GetApplicationType();
     if (applicationType == kHostWithoutConversionA || applicationType == kHostWithoutConversionB) return 0;
 
@@ -165,12 +167,22 @@ int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorS
     key = DeriveConversionKey(source.guid, destination.guid, sourceFormat, destinationFormat, scenePreferred,
                               settings.ToGuid());
     // A cached key needs no request: the copy is made only for a construction.
-    converter = cache.Find(key);
+    converter = cache.FindCached(key);
     if (!converter)
-        converter = cache.Retrieve(
+        converter = cache.RetrieveCached(
             {*source.colorSpace, sourceFormat, *destination.colorSpace, destinationFormat, scenePreferred, settings},
             key);
     return 0;
+}
+
+int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
+                      const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
+                      const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key) {
+    const ConverterHandle* cached = nullptr;
+    const int result = PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace,
+                                               destinationFormat, settings, cached, key);
+    if (cached) converter = *cached;
+    return result;
 }
 
 int PrepareConversion(const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
