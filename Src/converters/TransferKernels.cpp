@@ -25,9 +25,35 @@ bool VectorFormSupports(VectorCurve curve, float gamma) {
     }
 }
 
+bool HasAvx2() {
+#if defined(CSC_HAVE_VECTOR_KERNELS)
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool HasAvx512() {
+#if defined(CSC_HAVE_VECTOR_KERNELS)
+    static const bool has = HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vl");
+    return has;
+#else
+    return false;
+#endif
+}
+
 bool VectorsUsable(VectorCurve curve, float gamma) {
-    return curve != VectorCurve::kNone && !ScalarKernelsForced() && avx2::Available() &&
-           VectorFormSupports(curve, gamma);
+    return curve != VectorCurve::kNone && !ScalarKernelsForced() && HasAvx2() && VectorFormSupports(curve, gamma);
+}
+
+// The widest instruction set of the processor that has kernels.
+PixelsKernel VectorKernelOf(VectorCurve curve) {
+    return HasAvx512() ? avx512::CurveKernel(curve) : avx2::CurveKernel(curve);
+}
+FusedKernel FusedKernelOf(VectorCurve decode, VectorCurve encode) {
+    return HasAvx512() ? avx512::FusedKernelFor(decode, encode) : avx2::FusedKernelFor(decode, encode);
 }
 
 }  // namespace
@@ -45,7 +71,7 @@ CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma
     const CurveEntry& entry = CurveEntryOf(curve.id());
     kernel_ = entry.portable;
     if (!kernels::VectorsUsable(entry.vector, gamma)) return;
-    if (const PixelsKernel vector = kernels::avx2::CurveKernel(entry.vector)) {
+    if (const PixelsKernel vector = kernels::VectorKernelOf(entry.vector)) {
         kernel_ = vector;
         vector_ = entry.vector;
     }
@@ -63,12 +89,12 @@ void CurveRunner::operator()(float* pixels, int count) const {
 
 bool FusedCurveMatrixCurve::Possible(const CurveRunner& decode, const CurveRunner& encode) {
     return decode.vector() != VectorCurve::kNone && encode.vector() != VectorCurve::kNone &&
-           kernels::avx2::FusedKernelFor(decode.vector(), encode.vector()) != nullptr;
+           kernels::FusedKernelOf(decode.vector(), encode.vector()) != nullptr;
 }
 
 FusedCurveMatrixCurve::FusedCurveMatrixCurve(const CurveRunner& decode, const IR::CSMatrix& matrix,
                                              const CurveRunner& encode)
-    : kernel_(kernels::avx2::FusedKernelFor(decode.vector(), encode.vector())),
+    : kernel_(kernels::FusedKernelOf(decode.vector(), encode.vector())),
       decodeGamma_(decode.gamma()),
       matrix_(matrix),
       encodeGamma_(encode.gamma()) {}

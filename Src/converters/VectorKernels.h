@@ -1,5 +1,6 @@
 // The vector kernels of each instruction set, for TransferKernels to choose from once per runner.
-// Each set lives in its own source file, built for that set and called only after Available().
+// Each set lives in its own source file, built for that set; its kernels are called only after
+// TransferKernels has found the set on the processor.
 #pragma once
 
 #include "converters/TransferCurve.h"
@@ -9,14 +10,17 @@ namespace kernels {
 
 using FusedKernel = void (*)(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma);
 
+// For each set: the kernel of a vector form over working pixels, and decode, matrix, encode fused
+// for two vector forms (kSkip leaves a curve out); null where the build has none.
 namespace avx2 {
-// AVX2 and FMA, on this processor and in this build.
-bool Available();
-// The kernel of a vector form over working pixels, or null when there is none.
 PixelsKernel CurveKernel(VectorCurve curve);
-// Decode, matrix, encode fused, for two vector forms (kSkip leaves a curve out), or null.
 FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);
 }  // namespace avx2
+
+namespace avx512 {
+PixelsKernel CurveKernel(VectorCurve curve);
+FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);
+}  // namespace avx512
 
 }  // namespace kernels
 }  // namespace CSC

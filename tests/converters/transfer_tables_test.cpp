@@ -217,5 +217,28 @@ TEST(BatchKernelScalarSwitch, ForcedScalarRunnersAreTheCurveItself) {
     }
 }
 
+// Decode, matrix and encode fused in one pass give the floats of the three steps one after the
+// other: the same kernels, and the matrix rounded as CSMatrix rounds it (no fused multiply-add).
+TEST(BatchKernelFused, IsTheThreeStepsBitForBit) {
+    const CurveRunner decode(TransferCurveForId(CurveId::kPowerDecode), 2.4f);
+    const CurveRunner encode(TransferCurveForId(CurveId::kPqInverseEotf), 2.4f);
+    if (!FusedCurveMatrixCurve::Possible(decode, encode)) GTEST_SKIP() << "no vector kernels here";
+    // ITU-R BT.2087 BT.709 to BT.2020, scaled to 203 cd/m² of PQ.
+    const float rows[9] = {0.6274f, 0.3293f, 0.0433f, 0.0691f, 0.9195f, 0.0114f, 0.0164f, 0.0880f, 0.8956f};
+    IR::CSMatrix matrix(rows);
+    for (float& m : matrix.m) m *= 203.0f;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-0.2f, 1.2f);
+    const int count = 1000 + 7;
+    std::vector<float> fused(4 * count);
+    for (float& v : fused) v = value(random);
+    std::vector<float> steps = fused;
+    FusedCurveMatrixCurve(decode, matrix, encode)(fused.data(), count);
+    decode(steps.data(), count);
+    for (int i = 0; i < count; ++i) matrix.ApplyToPixel(&steps[4 * i]);
+    encode(steps.data(), count);
+    EXPECT_EQ(0, std::memcmp(fused.data(), steps.data(), sizeof(float) * steps.size()));
+}
+
 }  // namespace
 }  // namespace CSC
