@@ -1,5 +1,6 @@
 #include "converters/TransferKernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/function/function_base.hpp>
 
@@ -9,7 +10,7 @@ namespace CSC {
 namespace kernels {
 namespace {
 
-std::atomic<bool> gScalarForced{false};
+std::atomic<KernelSet> gLimit{KernelSet::kAvx512};
 
 // The vector kernels take the power of a float with an exponent in [0.15, 10]; every gamma of
 // the tables is well inside that.
@@ -25,41 +26,50 @@ bool VectorFormSupports(VectorCurve curve, float gamma) {
     }
 }
 
-bool HasAvx2() {
+KernelSet ProcessorKernelSet() {
 #if defined(CSC_HAVE_VECTOR_KERNELS)
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
+    static const KernelSet widest = [] {
+        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return KernelSet::kScalar;
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+            __builtin_cpu_supports("avx512vl"))
+            return KernelSet::kAvx512;
+        return KernelSet::kAvx2;
+    }();
+    return widest;
 #else
-    return false;
+    return KernelSet::kScalar;
 #endif
 }
 
-bool HasAvx512() {
-#if defined(CSC_HAVE_VECTOR_KERNELS)
-    static const bool has = HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                            __builtin_cpu_supports("avx512vl");
-    return has;
-#else
-    return false;
-#endif
+PixelsKernel VectorKernelOf(VectorCurve curve, KernelSet set) {
+    switch (set) {
+        case KernelSet::kAvx512:
+            return avx512::CurveKernel(curve);
+        case KernelSet::kAvx2:
+            return avx2::CurveKernel(curve);
+        case KernelSet::kScalar:
+            break;
+    }
+    return nullptr;
 }
 
-bool VectorsUsable(VectorCurve curve, float gamma) {
-    return curve != VectorCurve::kNone && !ScalarKernelsForced() && HasAvx2() && VectorFormSupports(curve, gamma);
-}
-
-// The widest instruction set of the processor that has kernels.
-PixelsKernel VectorKernelOf(VectorCurve curve) {
-    return HasAvx512() ? avx512::CurveKernel(curve) : avx2::CurveKernel(curve);
-}
-FusedKernel FusedKernelOf(VectorCurve decode, VectorCurve encode) {
-    return HasAvx512() ? avx512::FusedKernelFor(decode, encode) : avx2::FusedKernelFor(decode, encode);
+FusedKernel FusedKernelOf(VectorCurve decode, VectorCurve encode, KernelSet set) {
+    switch (set) {
+        case KernelSet::kAvx512:
+            return avx512::FusedKernelFor(decode, encode);
+        case KernelSet::kAvx2:
+            return avx2::FusedKernelFor(decode, encode);
+        case KernelSet::kScalar:
+            break;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-void UseScalarKernels(bool scalar) { gScalarForced.store(scalar, std::memory_order_relaxed); }
-bool ScalarKernelsForced() { return gScalarForced.load(std::memory_order_relaxed); }
+void LimitKernelSet(KernelSet widest) { gLimit.store(widest, std::memory_order_relaxed); }
+
+KernelSet UsableKernelSet() { return std::min(ProcessorKernelSet(), gLimit.load(std::memory_order_relaxed)); }
 
 }  // namespace kernels
 
@@ -70,10 +80,12 @@ CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma
     }
     const CurveEntry& entry = CurveEntryOf(curve.id());
     kernel_ = entry.portable;
-    if (!kernels::VectorsUsable(entry.vector, gamma)) return;
-    if (const PixelsKernel vector = kernels::VectorKernelOf(entry.vector)) {
+    if (entry.vector == VectorCurve::kNone || !kernels::VectorFormSupports(entry.vector, gamma)) return;
+    const kernels::KernelSet set = kernels::UsableKernelSet();
+    if (const PixelsKernel vector = kernels::VectorKernelOf(entry.vector, set)) {
         kernel_ = vector;
         vector_ = entry.vector;
+        set_ = set;
     }
 }
 
@@ -89,12 +101,13 @@ void CurveRunner::operator()(float* pixels, int count) const {
 
 bool FusedCurveMatrixCurve::Possible(const CurveRunner& decode, const CurveRunner& encode) {
     return decode.vector() != VectorCurve::kNone && encode.vector() != VectorCurve::kNone &&
-           kernels::FusedKernelOf(decode.vector(), encode.vector()) != nullptr;
+           decode.set_ == encode.set_ &&
+           kernels::FusedKernelOf(decode.vector(), encode.vector(), decode.set_) != nullptr;
 }
 
 FusedCurveMatrixCurve::FusedCurveMatrixCurve(const CurveRunner& decode, const IR::CSMatrix& matrix,
                                              const CurveRunner& encode)
-    : kernel_(kernels::FusedKernelOf(decode.vector(), encode.vector())),
+    : kernel_(kernels::FusedKernelOf(decode.vector(), encode.vector(), decode.set_)),
       decodeGamma_(decode.gamma()),
       matrix_(matrix),
       encodeGamma_(encode.gamma()) {}

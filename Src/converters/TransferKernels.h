@@ -9,11 +9,15 @@
 namespace CSC {
 
 namespace kernels {
-// Makes every runner made afterwards take the portable kernels (the scalar functions), as on a
-// machine without vector units, so tests can hold both kinds against each other. Converters
-// choose their kernels when they are built.
-void UseScalarKernels(bool scalar);
-bool ScalarKernelsForced();
+// The kernels a runner can take, narrowest first: the curves' scalar functions, then each vector
+// instruction set.
+enum class KernelSet { kScalar, kAvx2, kAvx512 };
+// Keeps every runner made afterwards to kernels no wider than widest (kAvx512 lifts the limit),
+// as on a machine without the wider units, so tests can hold every kind against the others.
+// Converters choose their kernels when they are built.
+void LimitKernelSet(KernelSet widest);
+// The widest set this processor and the limit allow.
+KernelSet UsableKernelSet();
 }  // namespace kernels
 
 // One curve with its gamma, ready to run over count working pixels (four floats each, 16 bytes
@@ -35,6 +39,10 @@ private:
     TransferCurveFunction own_ = nullptr;
     float gamma_ = 1.0f;
     VectorCurve vector_ = VectorCurve::kNone;
+    // The instruction set of the vector kernel.
+    kernels::KernelSet set_ = kernels::KernelSet::kScalar;
+
+    friend class FusedCurveMatrixCurve;
 };
 
 // Decode curve, 3x3 matrix (the CSMatrix convention), encode curve in one pass over the pixels,

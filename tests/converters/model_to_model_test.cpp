@@ -661,10 +661,10 @@ TEST(ModelToModel, FramesAreReadInTheSourceFormatOfTheConverter) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(out[i][c], expected[i][c]) << i << "/" << c;
 }
 
-// Converters built while the scalar kernels are forced run the curves' own functions; they give
-// the vector kernels' results within a unit or two of a curve's output (which the matrix may carry
-// into a small result).
-TEST(ModelToModel, ScalarKernelsAgreeWithTheVectorKernels) {
+// Converters built while the kernels are limited to a narrower set (down to the curves' own
+// scalar functions) give the widest set's results within a unit or two of a curve's output (which
+// the matrix may carry into a small result).
+TEST(ModelToModel, EveryKernelSetAgreesWithTheWidest) {
     const std::pair<const char*, const char*> pairs[] = {{"BT.709", "BT.2100 PQ RGB Full"},
                                                          {"BT.2100 PQ RGB Full", "BT.709 RGB Full"},
                                                          {"sRGB", "BT.2020 RGB Full"},
@@ -674,20 +674,26 @@ TEST(ModelToModel, ScalarKernelsAgreeWithTheVectorKernels) {
         in.push_back({float(i % 17) / 16.0f, float(i % 31) / 30.0f, float(i % 61) / 60.0f - 0.01f, 1.0f});
     for (const auto& pair : pairs) {
         SCOPED_TRACE(std::string(pair.first) + " -> " + pair.second);
-        auto vector = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
+        auto widest = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
                            zel::kPixelFormat_BGRA_4444_32f);
-        kernels::UseScalarKernels(true);
-        auto scalar = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
-                           zel::kPixelFormat_BGRA_4444_32f);
-        kernels::UseScalarKernels(false);
-        EXPECT_FALSE(scalar->UsesFusedGenericStage());
-        std::vector<Pixel> fromVector(in.size()), fromScalar(in.size());
-        ASSERT_EQ(vector->ConvertBuffers(in.data(), 0, fromVector.data(), 0, int(in.size()), 1, nullptr), 0);
-        ASSERT_EQ(scalar->ConvertBuffers(in.data(), 0, fromScalar.data(), 0, int(in.size()), 1, nullptr), 0);
-        for (std::size_t i = 0; i < in.size(); ++i)
-            for (int c = 0; c < 4; ++c)
-                ASSERT_NEAR(fromVector[i][c], fromScalar[i][c], 2e-6f * std::max(1.0f, std::fabs(fromScalar[i][c])))
-                    << i << "/" << c;
+        std::vector<Pixel> expected(in.size());
+        ASSERT_EQ(widest->ConvertBuffers(in.data(), 0, expected.data(), 0, int(in.size()), 1, nullptr), 0);
+        for (kernels::KernelSet set : {kernels::KernelSet::kAvx2, kernels::KernelSet::kScalar}) {
+            SCOPED_TRACE(set == kernels::KernelSet::kScalar ? "scalar" : "AVX2");
+            kernels::LimitKernelSet(set);
+            auto narrower = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
+                                 zel::kPixelFormat_BGRA_4444_32f);
+            kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
+            if (set == kernels::KernelSet::kScalar) {
+                EXPECT_FALSE(narrower->UsesFusedGenericStage());
+            }
+            std::vector<Pixel> out(in.size());
+            ASSERT_EQ(narrower->ConvertBuffers(in.data(), 0, out.data(), 0, int(in.size()), 1, nullptr), 0);
+            for (std::size_t i = 0; i < in.size(); ++i)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(out[i][c], expected[i][c], 2e-6f * std::max(1.0f, std::fabs(expected[i][c])))
+                        << i << "/" << c;
+        }
     }
 }
 
