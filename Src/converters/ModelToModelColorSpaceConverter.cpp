@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "converters/ColorTagTables.h"
 #include "converters/DecodeMatrixEncode.h"
@@ -108,6 +109,12 @@ private:
     const int from_;
     const int to_;
 };
+
+bool OptimizedPathSwitchIsOn() {
+    static const std::string key = ModelToModelColorSpaceConverter::kUseOptimizedPathEntry;
+    static const std::string on = "true";
+    return zel::DebugDatabase::Instance().GetEntry(key, on) == on;
+}
 
 // The frame's memory. Without the 2-D interface the data size stands for the row bytes.
 bool MemoryOfFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
@@ -257,8 +264,7 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     workingframes::FrameMemory memory;
     if (!MemoryOfFrame(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
 
-    const bool optimized =
-        useOptimizedPath_ && zel::DebugDatabase::Instance().GetEntry(kUseOptimizedPathEntry, "true") == "true";
+    const bool optimized = useOptimizedPath_ && OptimizedPathSwitchIsOn();
 
     zel::InterfaceRef<zel::IVideoFrame> working;
     const int opened =
