@@ -105,10 +105,54 @@ inline void WithOp(VectorCurve curve, float gamma, const F& f) {
     }
 }
 
-// The kernel of every vector form and of every fused pair, for the instruction set whose kernels
-// Isa has: template <class Op> static void Curve(const Op&, float* pixels, int count) and
-// template <class Decode, class Encode> static void Fused(const Decode&, const float* matrix,
-// const Encode&, float* pixels, int count).
+// The passes over working pixels for the instruction set whose block layout Isa gives:
+// kBlockPixels pixels per Block (their colour planes beside the pixels as loaded), Load and Store
+// between pixels and block, Odd (an operation on the block's planes, |x| in and the sign put
+// back), and Matrix with MatrixOf (the 3x3 matrix on the planes, rounded as CSMatrix rounds it).
+template <class Isa>
+struct BlockPasses {
+    template <class Op>
+    static void Curve(const Op& op, float* pixels, int count) {
+        EachBlock(pixels, count, [&op](float* p) {
+            typename Isa::Block b;
+            Isa::Load(p, b);
+            Isa::Odd(op, b);
+            Isa::Store(b, p);
+        });
+    }
+
+    template <class Decode, class Encode>
+    static void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+        const typename Isa::Matrix m = Isa::MatrixOf(matrix);
+        EachBlock(pixels, count, [&](float* p) {
+            typename Isa::Block b;
+            Isa::Load(p, b);
+            Isa::Odd(decode, b);
+            Isa::ApplyMatrix(m, b);
+            Isa::Odd(encode, b);
+            Isa::Store(b, p);
+        });
+    }
+
+private:
+    // Whole blocks in place; the tail goes through the same code in a padded copy, so every pixel
+    // sees the same arithmetic.
+    template <class BlockFn>
+    static void EachBlock(float* pixels, int count, const BlockFn& run) {
+        constexpr int kBlock = Isa::kBlockPixels;
+        int i = 0;
+        for (; i + kBlock <= count; i += kBlock) run(pixels + 4 * i);
+        if (i < count) {
+            alignas(64) float tail[4 * kBlock] = {};
+            const int n = count - i;
+            for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
+            run(tail);
+            for (int k = 0; k < 4 * n; ++k) pixels[4 * i + k] = tail[k];
+        }
+    }
+};
+
+// The kernel of every vector form and of every fused pair for the instruction set of Isa.
 template <class Isa>
 class KernelTable {
 public:
@@ -124,13 +168,13 @@ public:
 private:
     template <VectorCurve curve>
     static void CurveOf(float* pixels, int count, float gamma) {
-        WithOp(curve, gamma, [&](const auto& op) { Isa::Curve(op, pixels, count); });
+        WithOp(curve, gamma, [&](const auto& op) { BlockPasses<Isa>::Curve(op, pixels, count); });
     }
     template <VectorCurve decode, VectorCurve encode>
     static void FusedOf(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma) {
         WithOp(decode, decodeGamma, [&](const auto& decodeOp) {
             WithOp(encode, encodeGamma,
-                   [&](const auto& encodeOp) { Isa::Fused(decodeOp, matrix, encodeOp, pixels, count); });
+                   [&](const auto& encodeOp) { BlockPasses<Isa>::Fused(decodeOp, matrix, encodeOp, pixels, count); });
         });
     }
     static void SkipPixels(float*, int, float) {}

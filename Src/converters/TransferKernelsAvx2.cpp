@@ -15,98 +15,68 @@ using vmath::Pack;
 // Sixteen pixels as twelve groups of four floats: the B of every group, then G, then R, so that
 // the three channels go through a curve in lockstep (enough independent chains to keep the units
 // busy through a curve's long dependency chain). Alpha stays in q.
-constexpr int kBlockPixels = 16;
-constexpr int kGroups = kBlockPixels / 4;
-
-struct Block {
-    __m128 q[4 * kGroups];
-    __m128 c[3 * kGroups];
-};
-
-inline void LoadBlock(const float* p, Block& b) {
-    for (int k = 0; k < 4 * kGroups; ++k) b.q[k] = _mm_loadu_ps(p + 4 * k);
-    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(b.q[4 * k], b.q[4 * k + 1], b.q[4 * k + 2], b.q[4 * k + 3]);
-    for (int k = 0; k < kGroups; ++k) {
-        b.c[k] = b.q[4 * k];
-        b.c[kGroups + k] = b.q[4 * k + 1];
-        b.c[2 * kGroups + k] = b.q[4 * k + 2];
-    }
-}
-
-inline void StoreBlock(Block& b, float* p) {
-    for (int k = 0; k < kGroups; ++k) {
-        b.q[4 * k] = b.c[k];
-        b.q[4 * k + 1] = b.c[kGroups + k];
-        b.q[4 * k + 2] = b.c[2 * kGroups + k];
-    }
-    for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(b.q[4 * k], b.q[4 * k + 1], b.q[4 * k + 2], b.q[4 * k + 3]);
-    for (int k = 0; k < 4 * kGroups; ++k) _mm_storeu_ps(p + 4 * k, b.q[k]);
-}
-
-// N groups of four floats through an odd curve: widened, |x| computed, the sign put back,
-// rounded to float.
-template <int N, class Op>
-inline void Odd(const Op& op, __m128* x) {
-    const __m128 signMask = _mm_set1_ps(-0.0f);
-    Pack<N> a;
-    for (int k = 0; k < N; ++k) a.v[k] = _mm256_cvtps_pd(_mm_andnot_ps(signMask, x[k]));
-    const Pack<N> y = op(a);
-    for (int k = 0; k < N; ++k) x[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, x[k]));
-}
-template <int N>
-inline void Odd(const SkipOp&, __m128*) {}
-
-// The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
-inline void MatrixOnBlock(const __m128* m, Block& b) {
-    __m128 d[3 * kGroups];
-    for (int k = 0; k < kGroups; ++k) {
-        const __m128 blue = b.c[k], green = b.c[kGroups + k], red = b.c[2 * kGroups + k];
-        d[2 * kGroups + k] =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], red), _mm_mul_ps(m[1], green)), _mm_mul_ps(m[2], blue));
-        d[kGroups + k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], red), _mm_mul_ps(m[4], green)), _mm_mul_ps(m[5], blue));
-        d[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[6], red), _mm_mul_ps(m[7], green)), _mm_mul_ps(m[8], blue));
-    }
-    for (int k = 0; k < 3 * kGroups; ++k) b.c[k] = d[k];
-}
-
-// Whole blocks in place; the tail goes through the same code in a padded copy, so every pixel
-// sees the same arithmetic.
-template <class BlockFn>
-inline void EachBlock(float* pixels, int count, const BlockFn& run) {
-    int i = 0;
-    for (; i + kBlockPixels <= count; i += kBlockPixels) run(pixels + 4 * i);
-    if (i < count) {
-        float tail[4 * kBlockPixels] = {};
-        const int n = count - i;
-        for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
-        run(tail);
-        for (int k = 0; k < 4 * n; ++k) pixels[4 * i + k] = tail[k];
-    }
-}
-
 struct Avx2 {
-    template <class Op>
-    static void Curve(const Op& op, float* pixels, int count) {
-        EachBlock(pixels, count, [&op](float* p) {
-            Block b;
-            LoadBlock(p, b);
-            Odd<3 * kGroups>(op, b.c);
-            StoreBlock(b, p);
-        });
+    static constexpr int kBlockPixels = 16;
+    static constexpr int kGroups = kBlockPixels / 4;
+    static constexpr int kPlanes = 3 * kGroups;
+
+    struct Block {
+        __m128 q[4 * kGroups];
+        __m128 c[kPlanes];
+    };
+
+    static void Load(const float* p, Block& b) {
+        for (int k = 0; k < 4 * kGroups; ++k) b.q[k] = _mm_loadu_ps(p + 4 * k);
+        for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(b.q[4 * k], b.q[4 * k + 1], b.q[4 * k + 2], b.q[4 * k + 3]);
+        for (int k = 0; k < kGroups; ++k) {
+            b.c[k] = b.q[4 * k];
+            b.c[kGroups + k] = b.q[4 * k + 1];
+            b.c[2 * kGroups + k] = b.q[4 * k + 2];
+        }
     }
 
-    template <class Decode, class Encode>
-    static void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+    static void Store(Block& b, float* p) {
+        for (int k = 0; k < kGroups; ++k) {
+            b.q[4 * k] = b.c[k];
+            b.q[4 * k + 1] = b.c[kGroups + k];
+            b.q[4 * k + 2] = b.c[2 * kGroups + k];
+        }
+        for (int k = 0; k < kGroups; ++k) _MM_TRANSPOSE4_PS(b.q[4 * k], b.q[4 * k + 1], b.q[4 * k + 2], b.q[4 * k + 3]);
+        for (int k = 0; k < 4 * kGroups; ++k) _mm_storeu_ps(p + 4 * k, b.q[k]);
+    }
+
+    // The planes through an odd curve: widened, |x| computed, the sign put back, rounded to float.
+    template <class Op>
+    static void Odd(const Op& op, Block& b) {
+        const __m128 signMask = _mm_set1_ps(-0.0f);
+        Pack<kPlanes> a;
+        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm256_cvtps_pd(_mm_andnot_ps(signMask, b.c[k]));
+        const Pack<kPlanes> y = op(a);
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, b.c[k]));
+    }
+    static void Odd(const SkipOp&, Block&) {}
+
+    // The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
+    struct Matrix {
         __m128 m[9];
-        for (int k = 0; k < 9; ++k) m[k] = _mm_set1_ps(matrix[k]);
-        EachBlock(pixels, count, [&](float* p) {
-            Block b;
-            LoadBlock(p, b);
-            Odd<3 * kGroups>(decode, b.c);
-            MatrixOnBlock(m, b);
-            Odd<3 * kGroups>(encode, b.c);
-            StoreBlock(b, p);
-        });
+    };
+    static Matrix MatrixOf(const float* rows) {
+        Matrix matrix;
+        for (int k = 0; k < 9; ++k) matrix.m[k] = _mm_set1_ps(rows[k]);
+        return matrix;
+    }
+    static void ApplyMatrix(const Matrix& matrix, Block& b) {
+        const __m128* m = matrix.m;
+        __m128 d[kPlanes];
+        for (int k = 0; k < kGroups; ++k) {
+            const __m128 blue = b.c[k], green = b.c[kGroups + k], red = b.c[2 * kGroups + k];
+            d[2 * kGroups + k] =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], red), _mm_mul_ps(m[1], green)), _mm_mul_ps(m[2], blue));
+            d[kGroups + k] =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[3], red), _mm_mul_ps(m[4], green)), _mm_mul_ps(m[5], blue));
+            d[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[6], red), _mm_mul_ps(m[7], green)), _mm_mul_ps(m[8], blue));
+        }
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = d[k];
     }
 };
 

@@ -20,113 +20,85 @@ namespace {
 using vmath512::Pack;
 
 // Eight pixels are two registers of floats; their B, G and R each one register of eight floats
-// (a plane), so each channel's curve runs on full vectors. Two groups of eight pixels at a time
-// give six independent chains through a curve.
-constexpr int kGroupPixels = 8;
-constexpr int kGroups = 4;
-constexpr int kBlockPixels = kGroups * kGroupPixels;
-
-struct Block {
-    __m512 q[2 * kGroups];
-    __m256 c[3 * kGroups];  // the B of every group, then G, then R
-};
-
-inline __m256 Channel(__m512 low, __m512 high, int channel) {
-    const __m512i index = _mm512_add_epi32(_mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0),
-                                           _mm512_set1_epi32(channel));
-    return _mm512_castps512_ps256(_mm512_permutex2var_ps(low, index, high));
-}
-
-inline void LoadBlock(const float* p, Block& b) {
-    for (int g = 0; g < kGroups; ++g) {
-        b.q[2 * g] = _mm512_loadu_ps(p + 32 * g);
-        b.q[2 * g + 1] = _mm512_loadu_ps(p + 32 * g + 16);
-        for (int channel = 0; channel < 3; ++channel)
-            b.c[channel * kGroups + g] = Channel(b.q[2 * g], b.q[2 * g + 1], channel);
-    }
-}
-
-inline void StoreBlock(const Block& b, float* p) {
-    // Lanes of the B | G register and the R register for pixels 0-3 and 4-7; alpha comes back
-    // from the pixels as loaded.
-    const __m512i low = _mm512_setr_epi32(0, 8, 16, 0, 1, 9, 17, 0, 2, 10, 18, 0, 3, 11, 19, 0);
-    const __m512i high = _mm512_setr_epi32(4, 12, 20, 0, 5, 13, 21, 0, 6, 14, 22, 0, 7, 15, 23, 0);
-    const __mmask16 alpha = 0x8888;
-    for (int g = 0; g < kGroups; ++g) {
-        const __m512 blueGreen = _mm512_insertf32x8(_mm512_castps256_ps512(b.c[g]), b.c[kGroups + g], 1);
-        const __m512 red = _mm512_castps256_ps512(b.c[2 * kGroups + g]);
-        _mm512_storeu_ps(p + 32 * g,
-                         _mm512_mask_blend_ps(alpha, _mm512_permutex2var_ps(blueGreen, low, red), b.q[2 * g]));
-        _mm512_storeu_ps(p + 32 * g + 16,
-                         _mm512_mask_blend_ps(alpha, _mm512_permutex2var_ps(blueGreen, high, red), b.q[2 * g + 1]));
-    }
-}
-
-// N planes through an odd curve: widened, |x| computed, the sign put back, rounded to float.
-template <int N, class Op>
-inline void Odd(const Op& op, __m256* x) {
-    const __m256 signMask = _mm256_set1_ps(-0.0f);
-    Pack<N> a;
-    for (int k = 0; k < N; ++k) a.v[k] = _mm512_cvtps_pd(_mm256_andnot_ps(signMask, x[k]));
-    const Pack<N> y = op(a);
-    for (int k = 0; k < N; ++k) x[k] = _mm256_or_ps(_mm512_cvtpd_ps(y.v[k]), _mm256_and_ps(signMask, x[k]));
-}
-template <int N>
-inline void Odd(const SkipOp&, __m256*) {}
-
-// The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
-inline void MatrixOnBlock(const __m256* m, Block& b) {
-    __m256 d[3 * kGroups];
-    for (int g = 0; g < kGroups; ++g) {
-        const __m256 blue = b.c[g], green = b.c[kGroups + g], red = b.c[2 * kGroups + g];
-        d[2 * kGroups + g] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[0], red), _mm256_mul_ps(m[1], green)),
-                                           _mm256_mul_ps(m[2], blue));
-        d[kGroups + g] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[3], red), _mm256_mul_ps(m[4], green)),
-                                       _mm256_mul_ps(m[5], blue));
-        d[g] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[6], red), _mm256_mul_ps(m[7], green)),
-                             _mm256_mul_ps(m[8], blue));
-    }
-    for (int k = 0; k < 3 * kGroups; ++k) b.c[k] = d[k];
-}
-
-// Whole blocks in place; the tail goes through the same code in a padded copy, so every pixel
-// sees the same arithmetic.
-template <class BlockFn>
-inline void EachBlock(float* pixels, int count, const BlockFn& run) {
-    int i = 0;
-    for (; i + kBlockPixels <= count; i += kBlockPixels) run(pixels + 4 * i);
-    if (i < count) {
-        alignas(64) float tail[4 * kBlockPixels] = {};
-        const int n = count - i;
-        for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
-        run(tail);
-        for (int k = 0; k < 4 * n; ++k) pixels[4 * i + k] = tail[k];
-    }
-}
-
+// (a plane), so each channel's curve runs on full vectors. Four groups of eight pixels at a time
+// give twelve independent chains through a curve: fewer leave the units waiting on the chains,
+// more spill.
 struct Avx512 {
-    template <class Op>
-    static void Curve(const Op& op, float* pixels, int count) {
-        EachBlock(pixels, count, [&op](float* p) {
-            Block b;
-            LoadBlock(p, b);
-            Odd<3 * kGroups>(op, b.c);
-            StoreBlock(b, p);
-        });
+    static constexpr int kGroupPixels = 8;
+    static constexpr int kGroups = 4;
+    static constexpr int kBlockPixels = kGroups * kGroupPixels;
+    static constexpr int kPlanes = 3 * kGroups;
+
+    struct Block {
+        __m512 q[2 * kGroups];
+        __m256 c[kPlanes];  // the B of every group, then G, then R
+    };
+
+    static __m256 Channel(__m512 low, __m512 high, int channel) {
+        const __m512i index = _mm512_add_epi32(_mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0),
+                                               _mm512_set1_epi32(channel));
+        return _mm512_castps512_ps256(_mm512_permutex2var_ps(low, index, high));
     }
 
-    template <class Decode, class Encode>
-    static void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+    static void Load(const float* p, Block& b) {
+        for (int g = 0; g < kGroups; ++g) {
+            b.q[2 * g] = _mm512_loadu_ps(p + 32 * g);
+            b.q[2 * g + 1] = _mm512_loadu_ps(p + 32 * g + 16);
+            for (int channel = 0; channel < 3; ++channel)
+                b.c[channel * kGroups + g] = Channel(b.q[2 * g], b.q[2 * g + 1], channel);
+        }
+    }
+
+    static void Store(const Block& b, float* p) {
+        // Lanes of the B | G register and the R register for pixels 0-3 and 4-7; alpha comes back
+        // from the pixels as loaded.
+        const __m512i low = _mm512_setr_epi32(0, 8, 16, 0, 1, 9, 17, 0, 2, 10, 18, 0, 3, 11, 19, 0);
+        const __m512i high = _mm512_setr_epi32(4, 12, 20, 0, 5, 13, 21, 0, 6, 14, 22, 0, 7, 15, 23, 0);
+        const __mmask16 alpha = 0x8888;
+        for (int g = 0; g < kGroups; ++g) {
+            const __m512 blueGreen = _mm512_insertf32x8(_mm512_castps256_ps512(b.c[g]), b.c[kGroups + g], 1);
+            const __m512 red = _mm512_castps256_ps512(b.c[2 * kGroups + g]);
+            _mm512_storeu_ps(p + 32 * g,
+                             _mm512_mask_blend_ps(alpha, _mm512_permutex2var_ps(blueGreen, low, red), b.q[2 * g]));
+            _mm512_storeu_ps(p + 32 * g + 16,
+                             _mm512_mask_blend_ps(alpha, _mm512_permutex2var_ps(blueGreen, high, red), b.q[2 * g + 1]));
+        }
+    }
+
+    // The planes through an odd curve: widened, |x| computed, the sign put back, rounded to float.
+    template <class Op>
+    static void Odd(const Op& op, Block& b) {
+        const __m256 signMask = _mm256_set1_ps(-0.0f);
+        Pack<kPlanes> a;
+        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm512_cvtps_pd(_mm256_andnot_ps(signMask, b.c[k]));
+        const Pack<kPlanes> y = op(a);
+        for (int k = 0; k < kPlanes; ++k)
+            b.c[k] = _mm256_or_ps(_mm512_cvtpd_ps(y.v[k]), _mm256_and_ps(signMask, b.c[k]));
+    }
+    static void Odd(const SkipOp&, Block&) {}
+
+    // The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
+    struct Matrix {
         __m256 m[9];
-        for (int k = 0; k < 9; ++k) m[k] = _mm256_set1_ps(matrix[k]);
-        EachBlock(pixels, count, [&](float* p) {
-            Block b;
-            LoadBlock(p, b);
-            Odd<3 * kGroups>(decode, b.c);
-            MatrixOnBlock(m, b);
-            Odd<3 * kGroups>(encode, b.c);
-            StoreBlock(b, p);
-        });
+    };
+    static Matrix MatrixOf(const float* rows) {
+        Matrix matrix;
+        for (int k = 0; k < 9; ++k) matrix.m[k] = _mm256_set1_ps(rows[k]);
+        return matrix;
+    }
+    static void ApplyMatrix(const Matrix& matrix, Block& b) {
+        const __m256* m = matrix.m;
+        __m256 d[kPlanes];
+        for (int g = 0; g < kGroups; ++g) {
+            const __m256 blue = b.c[g], green = b.c[kGroups + g], red = b.c[2 * kGroups + g];
+            d[2 * kGroups + g] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[0], red), _mm256_mul_ps(m[1], green)),
+                                               _mm256_mul_ps(m[2], blue));
+            d[kGroups + g] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[3], red), _mm256_mul_ps(m[4], green)),
+                                           _mm256_mul_ps(m[5], blue));
+            d[g] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[6], red), _mm256_mul_ps(m[7], green)),
+                                 _mm256_mul_ps(m[8], blue));
+        }
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = d[k];
     }
 };
 
