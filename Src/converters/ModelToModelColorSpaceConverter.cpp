@@ -52,31 +52,22 @@ bool HasLumaCoefficientsOf(const zel::TaggedColorSpace& tags, std::int32_t refer
 // The matrix code whose luma coefficients the optimized rows use on a side.
 std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? 1 : 9; }
 
-// The renderer's rows, a row at a time in place.
-class FromRec709Step : public RowStep {
+// The renderer's rows between BT.709 and another space, a row at a time in place.
+class RendererRowsStep : public RowStep {
 public:
-    FromRec709Step(std::shared_ptr<const IR::ColorSpace> space, const IR::CSMatrix& scale)
-        : space_(std::move(space)), scale_(scale) {}
+    RendererRowsStep(std::shared_ptr<const IR::ColorSpace> space, const IR::CSMatrix& scale, bool fromRec709)
+        : space_(std::move(space)), scale_(scale), fromRec709_(fromRec709) {}
     void Run(float* pixels, int count) const override {
-        space_->ConvertPixelsFromRec709(pixels, pixels, count, false, scale_);
+        if (fromRec709_)
+            space_->ConvertPixelsFromRec709(pixels, pixels, count, false, scale_);
+        else
+            space_->ConvertPixelsToRec709(pixels, pixels, count, false, scale_);
     }
 
 private:
     const std::shared_ptr<const IR::ColorSpace> space_;
     const IR::CSMatrix scale_;
-};
-
-class ToRec709Step : public RowStep {
-public:
-    ToRec709Step(std::shared_ptr<const IR::ColorSpace> space, const IR::CSMatrix& scale)
-        : space_(std::move(space)), scale_(scale) {}
-    void Run(float* pixels, int count) const override {
-        space_->ConvertPixelsToRec709(pixels, pixels, count, false, scale_);
-    }
-
-private:
-    const std::shared_ptr<const IR::ColorSpace> space_;
-    const IR::CSMatrix scale_;
+    const bool fromRec709_;
 };
 
 // Y U V and R G B with the BT.2020 luma coefficients of the renderer's rows.
@@ -249,11 +240,11 @@ void ModelToModelColorSpaceConverter::BuildOptimizedPlan() {
     const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
     if (sourceIsRec709_) {
         if (sourceYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_VUYA_32f_709, kIRFormat_BGRA_32f);
-        optimizedPlan_.Add<FromRec709Step>(optimizedColorSpace_, whiteScale_);
+        optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, true);
         if (destinationYuv) optimizedPlan_.Add<Bt2020YuvStep>(false);
     } else {
         if (sourceYuv) optimizedPlan_.Add<Bt2020YuvStep>(true);
-        optimizedPlan_.Add<ToRec709Step>(optimizedColorSpace_, whiteScale_);
+        optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, false);
         if (destinationYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_BGRA_32f, kIRFormat_VUYA_32f_709);
     }
 }
