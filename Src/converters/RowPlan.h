@@ -30,7 +30,6 @@ public:
     void Append(const RowPlan& other) { steps_.insert(steps_.end(), other.steps_.begin(), other.steps_.end()); }
 
     bool empty() const { return steps_.empty(); }
-    std::size_t size() const { return steps_.size(); }
 
     // width pixels of one row, in place.
     void Run(float* row, int width) const {

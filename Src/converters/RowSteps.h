@@ -43,10 +43,10 @@ class ClampStep : public RowStep {
 public:
     ClampStep(float low, float high) : low_(low), high_(high) {}
     void Run(float* pixels, int count) const override;
-    // One pixel, as Run does it.
-    void ClampPixel(float* pixel) const;
 
 private:
+    void ClampPixel(float* pixel) const;
+
     const float low_;
     const float high_;
 };
