@@ -1,5 +1,6 @@
 // The conversion front end: what a call costs before the converter touches a pixel, once the
-// converter for its key is cached. Target: under 1 µs on one thread.
+// converter for its key is cached (target: under 1 µs on one thread), and how cached calls scale
+// across threads (target: 8 threads at least 6 times the calls per second of one).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "CSC/ConvertFrame.h"
 #include "conversion/ConversionKey.h"
 #include "conversion/PrepareConversion.h"
+#include "framelibrary.h"
 #include "mediaframework.h"
 
 namespace {
@@ -24,10 +26,8 @@ struct FrontEnd {
     zel::ColorSpace destination = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full");
     zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f;
     zel::ColorManagementSettings settings;
-    CSC::ConverterCache cache{[](const zel::ColorSpace&, zel::PixelFormat, const zel::ColorSpace&, zel::PixelFormat,
-                                 bool, const zel::ColorManagementSettings&) {
-        return CSC::ConverterHandle(std::make_shared<NullConverter>());
-    }};
+    CSC::ConverterCache cache{
+        [](const CSC::ConversionRequest&) { return CSC::ConverterHandle(std::make_shared<NullConverter>()); }};
 
     static FrontEnd& Instance() {
         static FrontEnd* frontEnd = new FrontEnd;
@@ -100,6 +100,25 @@ void BM_ExportedConvertFrame1x1(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExportedConvertFrame1x1)->Threads(1)->Threads(8)->UseRealTime();
+
+// The frame entry point on a 1x1 float BGRA frame of each thread's own, converted in place by the
+// cached BT.709 to BT.2100 PQ converter: calls per second from 1 and from 8 threads.
+void BM_ExportedConvertFrame1x1Frame(benchmark::State& state) {
+    FrontEnd& f = FrontEnd::Instance();
+    zel::InterfaceRef<zel::IVideoFrame> frame;
+    VF::CreateVideoFrame(frame, f.format, 1, 1, zel::PixelAspectRatio(), f.source, false, false);
+    auto* pixel = static_cast<float*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+    for (auto _ : state) {
+        for (int c = 0; c < 4; ++c) pixel[c] = 0.5f;
+        if (CSC::ConvertFrame(frame, f.source, f.format, f.destination, f.format, f.settings) != 0) {
+            state.SkipWithError("no converter for BT.709 to BT.2100 PQ");
+            break;
+        }
+        benchmark::DoNotOptimize(pixel[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExportedConvertFrame1x1Frame)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
 

@@ -44,8 +44,8 @@ Frame MakeFrame(zel::PixelFormat format) {
 zel::ColorSpace Builtin(const KROW::ProfileHandle& profile) { return *KROW::KROProfileToColorSpace(profile); }
 
 void ConverterInPlace(benchmark::State& state, zel::PixelFormat format) {
-    CSC::ICCToICCColorSpaceConverter converter(Builtin(KROW::GetSRGBKroProfile()), format,
-                                               Builtin(KROW::GetImageP3KROProfile()), format);
+    CSC::ICCToICCColorSpaceConverter converter(CSC::ConversionRequest{
+        Builtin(KROW::GetSRGBKroProfile()), format, Builtin(KROW::GetImageP3KROProfile()), format, false, {}});
     Frame frame = MakeFrame(format);
     for (auto _ : state) {
         Frame working = frame;

@@ -1,7 +1,7 @@
-// Model-to-model conversions of a 1920x1080 float BGRA frame on one thread, against the frame-copy
+// Model-side conversions of a 1920x1080 float BGRA frame on one thread, against the frame-copy
 // baseline: BT.709 to BT.2100 PQ on the optimized path, on the generic path (exact curves, PQ in
 // double) and through the renderer's row operation alone; BT.709 to BT.2020; 8-bit video-range
-// VUYA to float BGRA.
+// VUYA to float BGRA; ICC to model and back (sRGB and BT.709, P3 and BT.2100 PQ).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "bench_baseline.h"
+#include "converters/ICCToModelColorSpaceConverter.h"
+#include "converters/ModelToICCColorSpaceConverter.h"
 #include "converters/ModelToModelColorSpaceConverter.h"
 #include "converters/TransferKernels.h"
 #include "framelibrary.h"
+#include "krow.h"
 
 namespace {
 
@@ -46,9 +49,9 @@ std::shared_ptr<CSC::ModelToModelColorSpaceConverter> Converter(const char* sour
                                                                 const char* destination,
                                                                 zel::PixelFormat destinationFormat) {
     return std::make_shared<CSC::ModelToModelColorSpaceConverter>(
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace(source), sourceFormat,
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace(destination), destinationFormat, false,
-        zel::ColorManagementSettings());
+        CSC::ConversionRequest{zel::ZELColorSpaceFromSDKPredefinedColorSpace(source), sourceFormat,
+                               zel::ZELColorSpaceFromSDKPredefinedColorSpace(destination), destinationFormat, false,
+                               zel::ColorManagementSettings()});
 }
 
 // In place on the same frame every iteration: each of these conversions maps [0, 1] into itself.
@@ -127,6 +130,52 @@ void CurveOverFrame(benchmark::State& state, CSC::CurveId id, float gamma) {
 void BM_Curve_PowerDecode(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPowerDecode, 2.4f); }
 void BM_Curve_PqInverseEotf(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPqInverseEotf, 2.4f); }
 
+// ICC to model and model to ICC on float BGRA, in place: the engine between the profile and XYZ,
+// and the model side's matrix and curve rows.
+zel::ColorSpace Builtin(const KROW::ProfileHandle& profile) { return *KROW::KROProfileToColorSpace(profile); }
+
+// engineOnly runs the converter's engine transform alone over the frame: the part the converter's
+// own rows add to is the difference.
+template <class Converter>
+void EngineAndModelInPlace(benchmark::State& state, const zel::ColorSpace& source, const zel::ColorSpace& destination,
+                           bool engineOnly = false) {
+    const zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f;
+    Converter converter(CSC::ConversionRequest{source, format, destination, format, false, {}});
+    const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
+    Frame frame = MakeFloatFrame();
+    for (auto _ : state) {
+        const int result = engineOnly ? KROW::ApplyKROTransform(converter.Transform(), Base(frame), RowBytes(frame), 4,
+                                                                kWidth, kHeight, KROW::kPacking_BGRA, &options)
+                                      : converter.ConvertVideoFrame(frame, nullptr);
+        if (result != 0) state.SkipWithError("conversion failed");
+        benchmark::ClobberMemory();
+    }
+    csc_bench::ReportPixels(state, double(kWidth) * kHeight);
+}
+void BM_Engine_SRGBToXYZ(benchmark::State& state) {
+    EngineAndModelInPlace<CSC::ICCToModelColorSpaceConverter>(
+        state, Builtin(KROW::GetSRGBKroProfile()), zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709 RGB Full"),
+        true);
+}
+void BM_ICCToModel_SRGBToBt709(benchmark::State& state) {
+    EngineAndModelInPlace<CSC::ICCToModelColorSpaceConverter>(
+        state, Builtin(KROW::GetSRGBKroProfile()), zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709 RGB Full"));
+}
+void BM_ModelToICC_Bt709ToSRGB(benchmark::State& state) {
+    EngineAndModelInPlace<CSC::ModelToICCColorSpaceConverter>(
+        state, zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709 RGB Full"), Builtin(KROW::GetSRGBKroProfile()));
+}
+void BM_ICCToModel_P3ToPq(benchmark::State& state) {
+    EngineAndModelInPlace<CSC::ICCToModelColorSpaceConverter>(
+        state, Builtin(KROW::GetImageP3KROProfile()),
+        zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full"));
+}
+void BM_ModelToICC_PqToP3(benchmark::State& state) {
+    EngineAndModelInPlace<CSC::ModelToICCColorSpaceConverter>(
+        state, zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full"),
+        Builtin(KROW::GetImageP3KROProfile()));
+}
+
 BENCHMARK(BM_Bt709ToPq_Optimized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bt709ToPq_RendererRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bt709ToPq_Generic)->Unit(benchmark::kMillisecond);
@@ -135,6 +184,11 @@ BENCHMARK(BM_Bt709ToBt2020_Generic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vuya8VideoRangeToBgraFloat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curve_PowerDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curve_PqInverseEotf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_SRGBToXYZ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ICCToModel_SRGBToBt709)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelToICC_Bt709ToSRGB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ICCToModel_P3ToPq)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelToICC_PqToP3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

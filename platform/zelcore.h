@@ -113,7 +113,10 @@ void ResetTraceConfiguration();
 TraceSink SetTraceSink(TraceSink sink);
 
 // ---------------------------------------------------------------------------------------------
-// Debug database: a process-wide, thread-safe map from key to text.
+// Debug database: a process-wide, thread-safe map from key to text. Reading an entry takes no
+// lock (switches are read on every conversion, from any number of threads); writers take one
+// among themselves. A key keeps each distinct text it was ever given, so a reader never sees a
+// text freed under it: switches take a handful of values.
 class DebugDatabase {
 public:
     static DebugDatabase& Instance();

@@ -23,15 +23,23 @@ bool IsAcceptedPixelFormat(zel::PixelFormat format);
 // 0x7f as '?'.
 std::string FourCharacterCodeText(std::uint32_t code);
 
-// Returns 0 or 0x80000000. 0 does not promise a converter: the host gate, equivalent colour
-// spaces and pairs without a converter kind all leave converter empty. key is written only when
-// the lookup is reached.
-int PrepareConversion(const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
+// Takes the caller's arguments as they are (a call whose converter is cached copies none of
+// them); the request a converter is built from is made only on a miss, from the working colour
+// spaces and the switch. Returns 0 or 0x80000000. 0 does not promise a converter: the host gate,
+// equivalent colour spaces and pairs without a converter kind all leave converter empty. key is
+// written only when the lookup is reached.
+int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                       const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key);
-
-// The same on a cache of the caller's (the entry points use the process-wide one).
-int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
+// The same handing out the cache's own handle, which stays valid as long as the cache, instead of a
+// copy (null where the other leaves converter empty): the entry points run the converter through
+// it, so calls on many threads with one key share no reference count.
+int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
+                            zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                            zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
+                            const ConverterHandle*& converter, zel::Guid& key);
+// The same on the process-wide cache.
+int PrepareConversion(const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                       const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key);
 

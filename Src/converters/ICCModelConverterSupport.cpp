@@ -1,18 +1,21 @@
 #include "converters/ICCModelConverterSupport.h"
 
+#include <algorithm>
 #include <array>
 
 #include "converters/ColorTagTables.h"
-#include "converters/TransferFunctions.h"
+#include "converters/ReferenceWhite.h"
 #include "qex.h"
 
 namespace CSC {
 namespace iccmodel {
 
-EngineOrder CurrentEngineOrder() {
-    if (QEX::GetApplicationType() == 1) return {true, zel::kPixelFormat_ARGB_4444_32f, KROW::kPacking_fRGB};
+EngineOrder EngineOrderOf(bool argb) {
+    if (argb) return {true, zel::kPixelFormat_ARGB_4444_32f, KROW::kPacking_fRGB};
     return {false, zel::kPixelFormat_BGRA_4444_32f, KROW::kPacking_BGRA};
 }
+
+EngineOrder CurrentEngineOrder() { return EngineOrderOf(QEX::GetApplicationType() == 1); }
 
 std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
     const zel::ColorSpace synchronized = zel::SynchronizeColorSpaceWithPixelFormat(colorSpace, format);
@@ -39,6 +42,34 @@ bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::Col
     }
     conversionMatrix = m * whiteScale;
     return true;
+}
+
+void XyzFromArgbStep::Run(float* pixels, int count) const {
+    const float* m = m_.m;
+    for (int i = 0; i < count; ++i) {
+        float* p = pixels + 4 * i;
+        const float alpha = p[0], X = p[1], Y = p[2], Z = p[3];
+        p[0] = m[6] * X + m[7] * Y + m[8] * Z;
+        p[1] = m[3] * X + m[4] * Y + m[5] * Z;
+        p[2] = m[0] * X + m[1] * Y + m[2] * Z;
+        p[3] = alpha;
+    }
+}
+
+void XyzIntoArgbStep::Run(float* pixels, int count) const {
+    const float* m = m_.m;
+    for (int i = 0; i < count; ++i) {
+        float* p = pixels + 4 * i;
+        const float b = p[0], g = p[1], r = p[2], alpha = p[3];
+        p[0] = alpha;
+        p[1] = m[0] * r + m[1] * g + m[2] * b;
+        p[2] = m[3] * r + m[4] * g + m[5] * b;
+        p[3] = m[6] * r + m[7] * g + m[8] * b;
+    }
+}
+
+void ReverseStep::Run(float* pixels, int count) const {
+    for (int i = 0; i < count; ++i) std::reverse(pixels + 4 * i, pixels + 4 * i + 4);
 }
 
 }  // namespace iccmodel

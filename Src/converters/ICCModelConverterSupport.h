@@ -1,11 +1,12 @@
-// What the ICC-to-model and model-to-ICC converters share: the model side built from tags,
-// primaries and reference white, and the engine pixel order chosen by the host.
+// What the ICC-to-model and model-to-ICC converters share besides their data: the model side built
+// from tags, primaries and reference white, the engine pixel order chosen by the host, and the
+// row steps between the engine's A R G B order and the working B G R A order.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "converters/LinearConverter.h"
+#include "converters/RowPlan.h"
 #include "krow.h"
 #include "mediaframework.h"
 #include "renderer.h"
@@ -13,13 +14,14 @@
 namespace CSC {
 namespace iccmodel {
 
-// The engine order for the current host: A R G B floats ("fRGB") for hosts of type 1, else
-// B G R A floats ("BGRA").
+// An engine order: A R G B floats ("fRGB") for hosts of type 1, else B G R A floats ("BGRA").
 struct EngineOrder {
     bool argb;
     zel::PixelFormat format;
     KRO_PackingCode packing;
 };
+EngineOrder EngineOrderOf(bool argb);
+// The order for the current host (asked on every call).
 EngineOrder CurrentEngineOrder();
 
 // Tags of a model colour space as its pixel format sees it; an unspecified referred-ness counts as
@@ -30,6 +32,32 @@ std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorS
 // scale. False when the primaries or the white point are not in the tables.
 bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::ColorManagementSettings& settings,
                  IR::CSMatrix& whiteScale, IR::CSMatrix& conversionMatrix);
+
+// X, Y, Z in the engine's A R G B order to model R G B in working B G R A order, by the matrix.
+class XyzFromArgbStep : public RowStep {
+public:
+    explicit XyzFromArgbStep(const IR::CSMatrix& matrix) : m_(matrix) {}
+    void Run(float* pixels, int count) const override;
+
+private:
+    const IR::CSMatrix m_;
+};
+
+// Model R G B in working order to X, Y, Z in the engine's A R G B order, by the matrix.
+class XyzIntoArgbStep : public RowStep {
+public:
+    explicit XyzIntoArgbStep(const IR::CSMatrix& matrix) : m_(matrix) {}
+    void Run(float* pixels, int count) const override;
+
+private:
+    const IR::CSMatrix m_;
+};
+
+// The four floats of every pixel reversed: A R G B back to B G R A.
+class ReverseStep : public RowStep {
+public:
+    void Run(float* pixels, int count) const override;
+};
 
 }  // namespace iccmodel
 }  // namespace CSC

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framelibrary.h"
+#include "converters/WorkingFrames.h"
 #include "qex.h"
 #include "renderer.h"
 
@@ -12,24 +12,14 @@ namespace {
 
 namespace pp = zel::pixelprops;
 
-bool InARGBFamily(zel::PixelFormat format) {
-    return QEX::GetApplicationType() == 1 || (format.properties & pp::kARGB) != 0;
-}
+bool IsArgbHost() { return QEX::GetApplicationType() == 1; }
+
+bool InARGBFamily(zel::PixelFormat format, bool argbHost) { return argbHost || (format.properties & pp::kARGB) != 0; }
 
 std::uint32_t DepthOf(zel::PixelFormat format) { return pp::Depth(format.properties); }
 
-// True when height rows of width pixels of format, rowBytes apart, lie inside the frame's memory.
-bool RowsFit(zel::PixelFormat format, int width, int height, std::int64_t rowBytes, std::uint64_t dataSize) {
-    if (width <= 0 || height <= 0) return true;
-    const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
-    return lineBytes > 0 && rowBytes >= lineBytes &&
-           std::uint64_t(height - 1) * std::uint64_t(rowBytes) + std::uint64_t(lineBytes) <= dataSize;
-}
-
-}  // namespace
-
-zel::PixelFormat ICCToICCColorSpaceConverter::EngineFormatFor(zel::PixelFormat format) {
-    const bool argb = InARGBFamily(format);
+zel::PixelFormat EngineFormat(zel::PixelFormat format, bool argbHost) {
+    const bool argb = InARGBFamily(format, argbHost);
     switch (DepthOf(format)) {
         case 1:
         case 2:
@@ -40,8 +30,8 @@ zel::PixelFormat ICCToICCColorSpaceConverter::EngineFormatFor(zel::PixelFormat f
     }
 }
 
-KRO_PackingCode ICCToICCColorSpaceConverter::PackingCodeFor(zel::PixelFormat engineFormat) {
-    const bool argb = InARGBFamily(engineFormat);
+KRO_PackingCode PackingCode(zel::PixelFormat engineFormat, bool argbHost) {
+    const bool argb = InARGBFamily(engineFormat, argbHost);
     switch (DepthOf(engineFormat)) {
         case 1:
         case 2:
@@ -50,6 +40,16 @@ KRO_PackingCode ICCToICCColorSpaceConverter::PackingCodeFor(zel::PixelFormat eng
         case 5: return argb ? KROW::kPacking_fRGB : KROW::kPacking_BGRA;
         default: return argb ? KROW::kPacking_prgb : KROW::kPacking_bgra;
     }
+}
+
+}  // namespace
+
+zel::PixelFormat ICCToICCColorSpaceConverter::EngineFormatFor(zel::PixelFormat format) {
+    return EngineFormat(format, IsArgbHost());
+}
+
+KRO_PackingCode ICCToICCColorSpaceConverter::PackingCodeFor(zel::PixelFormat engineFormat) {
+    return PackingCode(engineFormat, IsArgbHost());
 }
 
 int ICCToICCColorSpaceConverter::ComponentKindFor(zel::PixelFormat engineFormat) {
@@ -63,16 +63,13 @@ int ICCToICCColorSpaceConverter::ComponentKindFor(zel::PixelFormat engineFormat)
     }
 }
 
-ICCToICCColorSpaceConverter::ICCToICCColorSpaceConverter(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
-                                                         const zel::ColorSpace& destination,
-                                                         zel::PixelFormat destinationFormat)
-    : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady,
-                              zel::ColorManagementSettings()) {
-    if (sourceFormat.properties & pp::kYUV) return;
-    sourceProfile = KROW::GetKROProfileFromColorSpace(source);
-    destinationProfile = KROW::GetKROProfileFromColorSpace(destination);
-    if (source.isLinear) sourceProfile = KROW::GetLinearRGBProfile(sourceProfile);
-    if (destination.isLinear) destinationProfile = KROW::GetLinearRGBProfile(destinationProfile);
+ICCToICCColorSpaceConverter::ICCToICCColorSpaceConverter(const ConversionRequest& request)
+    : ColorSpaceConverterBase(request, zel::ColorManagementSettings()) {
+    if (sourcePixelFormat.properties & pp::kYUV) return;
+    sourceProfile = KROW::GetKROProfileFromColorSpace(sourceColorSpace);
+    destinationProfile = KROW::GetKROProfileFromColorSpace(destinationColorSpace);
+    if (sourceColorSpace.isLinear) sourceProfile = KROW::GetLinearRGBProfile(sourceProfile);
+    if (destinationColorSpace.isLinear) destinationProfile = KROW::GetLinearRGBProfile(destinationProfile);
     if (!sourceProfile || !destinationProfile) return;
     transform = KROW::GetKROTransform(sourceProfile, destinationProfile);
     if (!transform) {
@@ -80,60 +77,44 @@ ICCToICCColorSpaceConverter::ICCToICCColorSpaceConverter(const zel::ColorSpace& 
         destinationProfile.reset();
         return;
     }
+    argbHostPlan_ = PlanFor(true);
+    otherHostPlan_ = PlanFor(false);
     state = kConverterReady;
+}
+
+ICCToICCColorSpaceConverter::EnginePlan ICCToICCColorSpaceConverter::PlanFor(bool argbHost) const {
+    const zel::PixelFormat engine = EngineFormat(sourcePixelFormat, argbHost);
+    return {engine, PackingCode(engine, argbHost), ComponentKindFor(engine), sourcePixelFormat != engine,
+            destinationPixelFormat != engine};
 }
 
 int ICCToICCColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid*) {
     if (state == kConverterNotReady) return kResultFailure;
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    const zel::Rect bounds = frame->GetBounds();
-    const zel::PixelAspectRatio aspect = frame->GetPixelAspectRatio();
-    if (!access || !access2D) return kResultFailure;
-    auto* pixels = static_cast<unsigned char*>(access->GetBaseAddress());
-    if (!pixels) return kResultFailure;
-    const int width = bounds.width, height = bounds.height;
-    int rowBytes = access2D->GetRowBytes();
-    // The frame's pixels are taken to be in the converter's source format; rows of that format
-    // must lie inside the frame's memory before the engine or the renderer touches them.
-    if (!RowsFit(sourcePixelFormat, width, height, rowBytes, access->GetDataSize())) return kResultFailure;
+    const EnginePlan& plan = IsArgbHost() ? argbHostPlan_ : otherHostPlan_;
+    const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
+    // Rows of the source format must lie inside the frame's memory before the engine or the
+    // renderer touches them.
+    workingframes::FrameMemory memory;
+    if (!workingframes::MemoryOf(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
 
-    const zel::PixelFormat engineFormat = EngineFormatFor(sourcePixelFormat);
     zel::InterfaceRef<zel::IVideoFrame> working = frame;
-    int result = 0;
-    if (sourcePixelFormat != engineFormat) {
-        zel::InterfaceRef<zel::IVideoFrame> created;
-        result = VF::CreateVideoFrame(created, engineFormat, width, height, aspect, destinationColorSpace, false, false);
-        if (result < 0) return result;
-        auto* createdPixels = static_cast<unsigned char*>(created.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
-        const int createdRowBytes = created.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
-        if (IR_Convert(pixels, rowBytes, IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat), createdPixels,
-                       createdRowBytes, IR_ZELPixelFormatToIRPixelFormat(engineFormat), width, height, 4) != 0)
-            return kResultFailure;
-        working = created;
-        pixels = createdPixels;
-        rowBytes = createdRowBytes;
+    if (plan.convertSource) {
+        const int created = workingframes::ConvertIntoNewFrame(
+            memory, IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat), plan.engineFormat,
+            IR_ZELPixelFormatToIRPixelFormat(plan.engineFormat), shape, destinationColorSpace, working, memory);
+        if (created != 0) return created;
     }
 
-    if (pixels) {
-        const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
-        result = KROW::ApplyKROTransform(transform, pixels, rowBytes, ComponentKindFor(engineFormat), width, height,
-                                         PackingCodeFor(engineFormat), &options);
-        if (result < 0) return result;
-        if (destinationPixelFormat != engineFormat) {
-            zel::InterfaceRef<zel::IVideoFrame> output;
-            const int created = VF::CreateVideoFrame(output, destinationPixelFormat, width, height, aspect,
-                                                     destinationColorSpace, false, false);
-            if (created != 0) return created;
-            void* outputPixels = output.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress();
-            const int outputRowBytes = output.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
-            if (IR_Convert(pixels, rowBytes, IR_ZELPixelFormatToIRPixelFormat(engineFormat), outputPixels,
-                           outputRowBytes, IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height,
-                           4) != 0)
-                return kResultFailure;
-            working = output;
-            result = 0;
-        }
+    const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
+    int result = KROW::ApplyKROTransform(transform, memory.base, memory.rowBytes, plan.componentKind, shape.width,
+                                         shape.height, plan.packing, &options);
+    if (result < 0) return result;
+    if (plan.convertResult) {
+        workingframes::FrameMemory output;
+        result = workingframes::ConvertIntoNewFrame(
+            memory, IR_ZELPixelFormatToIRPixelFormat(plan.engineFormat), destinationPixelFormat,
+            IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), shape, destinationColorSpace, working, output);
+        if (result != 0) return result;
     }
     frame = working;
     return result;

@@ -9,11 +9,7 @@ namespace CSC {
 
 class ICCToModelColorSpaceConverter : public ICCModelConverter {
 public:
-    ICCToModelColorSpaceConverter(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
-                                  const zel::ColorSpace& destination, zel::PixelFormat destinationFormat,
-                                  const zel::ColorManagementSettings& settings);
-
-    int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid* key) override;
+    explicit ICCToModelColorSpaceConverter(const ConversionRequest& request);
 };
 
 }  // namespace CSC

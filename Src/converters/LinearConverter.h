@@ -1,11 +1,14 @@
 // One side of a model colour space: coded samples to linear-light RGB in the space's own
 // primaries (direction 1) or back (direction 2), with the YUV and ICtCp matrices, the transfer
-// curve and the clamp before YUV encoding. Built once, read-only afterwards.
+// curve and the clamp before YUV encoding. Built once, read-only afterwards: the constructor
+// decides the steps, the conversions only run them.
 #pragma once
 
 #include <cstdint>
 
-#include "converters/TransferFunctions.h"
+#include "converters/RowPlan.h"
+#include "converters/TransferCurve.h"
+#include "converters/TransferKernels.h"
 #include "mediaframework.h"
 #include "renderer.h"
 
@@ -22,8 +25,7 @@ public:
 
     // One working pixel (four floats) in place. 0, or 0x80000000 when not ready (pixel untouched).
     int ConvertPixel(float* pixel) const;
-    // count working pixels, 16 bytes apart, in place: the same steps as ConvertPixel on each, with
-    // the curve run over the whole run of pixels at once.
+    // count working pixels, 16 bytes apart, in place: the same steps as ConvertPixel on each.
     int ConvertPixels(float* pixels, int count) const;
 
     std::int32_t state() const { return state_; }
@@ -31,45 +33,42 @@ public:
     float gamma() const { return gamma_; }
     int direction() const { return direction_; }
     const zel::TaggedColorSpace& tags() const { return tags_; }
+    // The bounds R'G'B' is clamped to before YUV encoding (alpha always to 0 and 1).
+    float clampLow() const { return clampLow_; }
+    float clampHigh() const { return clampHigh_; }
+    bool clampsBeforeYuv() const { return clampsBeforeYuv_; }
+    // The curves of the side's tags (for ICtCp coded from the other light, that light's curves)
+    // and the ICtCp adjustment between the lights, when there is one.
     const TransferCurve& decodeCurve() const { return decodeCurve_; }
     const TransferCurve& encodeCurve() const { return encodeCurve_; }
     const TransferCurve& preEncodeAdjustment() const { return preEncodeAdjustment_; }
     const TransferCurve& postDecodeAdjustment() const { return postDecodeAdjustment_; }
-    const IR::CSMatrix& yuvMatrix() const { return yuvMatrix_; }
-    const IR::CSMatrix& lmsMatrix() const { return lmsMatrix_; }
-    bool hasYuvMatrix() const { return hasYuvMatrix_; }
-    bool linearSamples() const { return linearSamples_; }
-    // The curve the pixels see, if any: kNone when the samples are linear or the side not ready.
-    CurveId ActiveCurve() const;
-    // True when a pixel only goes through ActiveCurve(): RGB samples, no matrix, no clamp.
-    bool IsCurveOnly() const;
-    // The bounds R'G'B' is clamped to before YUV encoding (alpha always to 0 and 1).
-    float clampLow() const { return clampLow_; }
-    float clampHigh() const { return clampHigh_; }
-    bool clampsBeforeYuv() const { return hasYuvMatrix_ && clampsBeforeYuv_; }
+
+    // The steps ConvertPixels runs, in order; empty when the side is not ready or has nothing to do.
+    const RowPlan& Steps() const { return steps_; }
+    // A ready side whose pixels only go through one curve (RGB samples, no matrix, no clamp)
+    // answers that curve's runner; a ready side with nothing to do the identity's; else null.
+    const CurveRunner* OnlyCurve() const { return onlyCurve_ ? &curve_ : nullptr; }
 
 private:
-    bool IsIctcp() const;
-    void Clamp(float* pixel) const;
+    void BuildSteps(const IR::CSMatrix& yuvMatrix, const IR::CSMatrix& lmsMatrix, bool ictcp);
 
     zel::TaggedColorSpace tags_;
     zel::PixelFormat pixelFormat_;
     bool linearSamples_;
-    IR::CSMatrix yuvMatrix_{1.0f};
-    bool hasYuvMatrix_ = false;
-    IR::CSMatrix lmsMatrix_{1.0f};
-    TransferCurve decodeCurve_;
-    TransferCurve encodeCurve_;
     std::int32_t state_ = kNotReady;
     float gamma_ = 2.4f;
     int direction_;
-    TransferCurve preEncodeAdjustment_;
-    // The inverse of preEncodeAdjustment_ for decoding: applied to RGB after the LMS matrix, so
-    // that decoding ICtCp undoes its encoding.
-    TransferCurve postDecodeAdjustment_;
     bool clampsBeforeYuv_ = false;
     float clampLow_ = 0.0f;
     float clampHigh_ = 1.0f;
+    TransferCurve decodeCurve_;
+    TransferCurve encodeCurve_;
+    TransferCurve preEncodeAdjustment_;
+    TransferCurve postDecodeAdjustment_;
+    CurveRunner curve_;
+    bool onlyCurve_ = false;
+    RowPlan steps_;
 };
 
 }  // namespace CSC

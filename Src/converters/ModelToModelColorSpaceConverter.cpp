@@ -1,13 +1,16 @@
 #include "converters/ModelToModelColorSpaceConverter.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "converters/ColorTagTables.h"
-#include "converters/TransferFunctions.h"
+#include "converters/DecodeMatrixEncode.h"
+#include "converters/ReferenceWhite.h"
+#include "converters/RowSteps.h"
 #include "converters/TransferKernels.h"
-#include "converters/WorkingFrames.h"
 #include "zelcore.h"
 
 namespace CSC {
@@ -15,12 +18,10 @@ namespace {
 
 using zel::pixelprops::kYUV;
 
-// Working pixels per pass of the generic stage: small enough to stay in the first-level cache
-// between the decode, matrix and encode passes.
-constexpr int kStagePixels = 256;
 constexpr int kWorkingPixelBytes = 16;
 
 bool IsYuv(zel::PixelFormat format) { return (format.properties & kYUV) != 0; }
+bool IsUnclamped(zel::PixelFormat format) { return (format.properties & zel::pixelprops::kFloat) != 0; }
 
 std::shared_ptr<zel::TaggedColorSpace> TagsOf(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
     const zel::ColorSpace synchronized = zel::SynchronizeColorSpaceWithPixelFormat(colorSpace, format);
@@ -39,15 +40,90 @@ std::shared_ptr<IR::ColorSpace> RendererColorSpaceFor(const zel::TaggedColorSpac
     return nullptr;
 }
 
+// Whether YUV samples of these tags use the luma coefficients of the matrix code reference.
+bool HasLumaCoefficientsOf(const zel::TaggedColorSpace& tags, std::int32_t reference) {
+    zel::TaggedColorSpace other = tags;
+    other.matrix = reference;
+    const float* mine = GetLumaCoefficients(tags);
+    const float* theirs = GetLumaCoefficients(other);
+    return mine && theirs && mine[0] == theirs[0] && mine[1] == theirs[1];
+}
+
+// The matrix code whose luma coefficients the optimized rows use on a side.
+std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? 1 : 9; }
+
+// The renderer's rows between BT.709 and another space, a row at a time in place.
+class RendererRowsStep : public RowStep {
+public:
+    RendererRowsStep(std::shared_ptr<const IR::ColorSpace> space, const IR::CSMatrix& scale, bool fromRec709)
+        : space_(std::move(space)), scale_(scale), fromRec709_(fromRec709) {}
+    void Run(float* pixels, int count) const override {
+        if (fromRec709_)
+            space_->ConvertPixelsFromRec709(pixels, pixels, count, false, scale_);
+        else
+            space_->ConvertPixelsToRec709(pixels, pixels, count, false, scale_);
+    }
+
+private:
+    const std::shared_ptr<const IR::ColorSpace> space_;
+    const IR::CSMatrix scale_;
+    const bool fromRec709_;
+};
+
+// Y U V and R G B with the BT.2020 luma coefficients of the renderer's rows.
+class Bt2020YuvStep : public RowStep {
+public:
+    explicit Bt2020YuvStep(bool toRgb) : toRgb_(toRgb) {}
+    void Run(float* pixels, int count) const override {
+        if (toRgb_)
+            yuv_.ConvertPixelsFromYUVtoRGB(pixels, pixels, count);
+        else
+            yuv_.ConvertPixelsFromRGBtoYUV(pixels, pixels, count);
+    }
+
+private:
+    const IR::Rec2020ColorSpace yuv_;
+    const bool toRgb_;
+};
+
+// The renderer's conversion between two float layouts (the BT.709 matrix between V U Y A and
+// B G R A), in place.
+class LayoutStep : public RowStep {
+public:
+    LayoutStep(int from, int to) : from_(from), to_(to) {}
+    void Run(float* pixels, int count) const override {
+        const int rowBytes = count * kWorkingPixelBytes;
+        IR_Convert(pixels, rowBytes, from_, pixels, rowBytes, to_, count, 1, 4);
+    }
+
+private:
+    const int from_;
+    const int to_;
+};
+
+bool OptimizedPathSwitchIsOn() {
+    static const std::string key = ModelToModelColorSpaceConverter::kUseOptimizedPathEntry;
+    static const std::string on = "true";
+    return zel::DebugDatabase::Instance().GetEntry(key, on) == on;
+}
+
+// The frame's memory. Without the 2-D interface the data size stands for the row bytes.
+bool MemoryOfFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
+                   const workingframes::FrameShape& shape, workingframes::FrameMemory& memory) {
+    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
+    if (!access) return false;
+    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const std::uint64_t dataSize = access->GetDataSize();
+    if (!access2D && dataSize > std::uint64_t(INT_MAX)) return false;
+    memory.rowBytes = access2D ? access2D->GetRowBytes() : int(dataSize);
+    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
+    return memory.base && workingframes::RowsFit(format, shape.width, shape.height, memory.rowBytes, dataSize);
+}
+
 }  // namespace
 
-ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const zel::ColorSpace& source,
-                                                                 zel::PixelFormat sourceFormat,
-                                                                 const zel::ColorSpace& destination,
-                                                                 zel::PixelFormat destinationFormat,
-                                                                 bool scenePreferred,
-                                                                 const zel::ColorManagementSettings& settings)
-    : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady, settings) {
+ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const ConversionRequest& request)
+    : ColorSpaceConverterBase(request) {
     sourceTags_ = TagsOf(sourceColorSpace, sourcePixelFormat);
     destinationTags_ = TagsOf(destinationColorSpace, destinationPixelFormat);
     zel::TaggedColorSpace& src = *sourceTags_;
@@ -57,7 +133,7 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const zel::Colo
     // scene-preferred switch.
     if (src.referred == 2) {
         if (dst.referred == 2) {
-            src.referred = dst.referred = scenePreferred ? 1 : 0;
+            src.referred = dst.referred = request.scenePreferred ? 1 : 0;
         } else {
             src.referred = dst.referred;
         }
@@ -68,18 +144,22 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const zel::Colo
     const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
     bool sourceLinear = sourceColorSpace.isLinear != 0, destinationLinear = destinationColorSpace.isLinear != 0;
     bool makeSource = true, makeDestination = true;
+    // Same colorimetry: only the YUV side converts, between YUV and RGB, and the samples stay coded.
+    bool samplesStayCoded = false;
     if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != 14 && dst.matrix != 14) {
-        // Same colorimetry: only the YUV side converts, between YUV and RGB.
         if (sourceYuv && !destinationYuv) {
             sourceLinear = true;
             makeDestination = false;
+            samplesStayCoded = true;
         } else if (!sourceYuv && destinationYuv) {
             makeSource = false;
             destinationLinear = true;
+            samplesStayCoded = true;
         }
     }
     if (makeSource && (sourceYuv || !sourceColorSpace.isLinear))
-        sourceLinearConverter_ = std::make_shared<LinearConverter>(src, sourcePixelFormat, sourceLinear, LinearConverter::kDecode);
+        sourceLinearConverter_ =
+            std::make_shared<LinearConverter>(src, sourcePixelFormat, sourceLinear, LinearConverter::kDecode);
     if (makeDestination && (destinationYuv || !destinationColorSpace.isLinear))
         destinationLinearConverter_ =
             std::make_shared<LinearConverter>(dst, destinationPixelFormat, destinationLinear, LinearConverter::kEncode);
@@ -104,10 +184,18 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const zel::Colo
                                    destinationReference[1] / sourceReference[1],
                                    destinationReference[2] / sourceReference[2]);
     }
-    conversionMatrix_ = conversion * whiteScale_;
-    SetUpFusedStage();
+    // The white scale is a ratio of linear lights; samples that stay coded are the same signal on
+    // both sides and keep their values.
+    conversionMatrix_ = samplesStayCoded ? conversion : conversion * whiteScale_;
 
     if (!((sourceYuv && src.matrix == 14) || (destinationYuv && dst.matrix == 14))) SetUpOptimizedPath();
+
+    workingFrame_ = workingframes::ModelWorkingFrame(sourcePixelFormat, destinationPixelFormat);
+    resultFrame_ = workingframes::ModelResultFrame(workingFrame_.format, destinationPixelFormat);
+    canConvert_ = (!sourceLinearConverter_ || sourceLinearConverter_->IsReady()) &&
+                  (!destinationLinearConverter_ || destinationLinearConverter_->IsReady());
+    if (canConvert_) BuildGenericPlan();
+    if (canConvert_ && useOptimizedPath_) BuildOptimizedPlan();
     state = kConverterReady;
 }
 
@@ -120,123 +208,72 @@ void ModelToModelColorSpaceConverter::SetUpOptimizedPath() {
     // A BT.709 xvYCC source counts as BT.709 on both sides, so it never takes this path.
     destinationIsRec709_ = (dst.primaries == 1 && dst.transfer == 1) || (src.primaries == 1 && src.transfer == 11);
     if (sourceIsRec709_ == destinationIsRec709_) return;
-    // The renderer's row operations work on gamma-encoded BT.709; linear-light variants of either
-    // space would be converted as if they were encoded, so they stay on the exact path.
-    if (sourceColorSpace.isLinear || destinationColorSpace.isLinear) return;
+    if (!RendererRowsAgree()) return;
     optimizedColorSpace_ = RendererColorSpaceFor(sourceIsRec709_ ? dst : src);
     useOptimizedPath_ = optimizedColorSpace_ != nullptr;
 }
 
-void ModelToModelColorSpaceConverter::SetUpFusedStage() {
-    const LinearConverter* source = sourceLinearConverter_.get();
-    const LinearConverter* destination = destinationLinearConverter_.get();
-    if ((source && !source->IsCurveOnly()) || (destination && !destination->IsCurveOnly())) return;
-    fusedDecode_ = source ? source->ActiveCurve() : CurveId::kNone;
-    fusedEncode_ = destination ? destination->ActiveCurve() : CurveId::kNone;
-    fusedDecodeGamma_ = source ? source->gamma() : 1.0f;
-    fusedEncodeGamma_ = destination ? destination->gamma() : 1.0f;
-    fusedStage_ = kernels::HasVectorKernel(fusedDecode_, fusedDecodeGamma_) &&
-                  kernels::HasVectorKernel(fusedEncode_, fusedEncodeGamma_);
-}
-
-bool ModelToModelColorSpaceConverter::CanConvert() const {
-    if (state == kConverterNotReady) return false;
-    if (sourceLinearConverter_ && !sourceLinearConverter_->IsReady()) return false;
-    if (destinationLinearConverter_ && !destinationLinearConverter_->IsReady()) return false;
+bool ModelToModelColorSpaceConverter::RendererRowsAgree() const {
+    const zel::TaggedColorSpace& src = *sourceTags_;
+    const zel::TaggedColorSpace& dst = *destinationTags_;
+    // The rows work on gamma-encoded, display-referred signals: linear-light variants would be
+    // converted as if they were encoded, and scene-referred sides have other curves.
+    if (sourceColorSpace.isLinear || destinationColorSpace.isLinear) return false;
+    if (src.referred != 0 || dst.referred != 0) return false;
+    // YUV samples go through the BT.709 matrix on the BT.709 side and the BT.2020 one on the other;
+    // samples of other coefficients would decode (or encode) differently from the generic path.
+    if (IsYuv(sourcePixelFormat) && !HasLumaCoefficientsOf(src, RowsLumaMatrix(sourceIsRec709_))) return false;
+    if (IsYuv(destinationPixelFormat)) {
+        if (!HasLumaCoefficientsOf(dst, RowsLumaMatrix(destinationIsRec709_))) return false;
+        // The rows do not clamp R'G'B' before YUV, as the generic path does for clamped formats.
+        if (!IsUnclamped(destinationPixelFormat)) return false;
+    }
     return true;
 }
 
-void ModelToModelColorSpaceConverter::RunGenericStage(float* pixels, int count) const {
-    if (fusedStage_ && kernels::DecodeMatrixEncode(fusedDecode_, fusedDecodeGamma_, conversionMatrix_.m, fusedEncode_,
-                                                   fusedEncodeGamma_, pixels, count))
-        return;
-    for (int start = 0; start < count; start += kStagePixels) {
-        const int n = count - start < kStagePixels ? count - start : kStagePixels;
-        float* p = pixels + 4 * start;
-        if (sourceLinearConverter_) sourceLinearConverter_->ConvertPixels(p, n);
-        const IR::CSMatrix& m = conversionMatrix_;
-        for (int i = 0; i < n; ++i) m.ApplyToPixel(p + 4 * i);
-        if (destinationLinearConverter_) destinationLinearConverter_->ConvertPixels(p, n);
-    }
+void ModelToModelColorSpaceConverter::BuildGenericPlan() {
+    genericPlan_ = DecodeMatrixEncodePlan(sourceLinearConverter_.get(), conversionMatrix_,
+                                          destinationLinearConverter_.get(), &fusedStage_);
 }
 
-void ModelToModelColorSpaceConverter::RunOptimizedStage(unsigned char* base, int rowBytes, int width, int height,
-                                                        bool frameIsYuv) const {
-    const bool destinationYuv = IsYuv(destinationPixelFormat);
+void ModelToModelColorSpaceConverter::BuildOptimizedPlan() {
+    const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
     if (sourceIsRec709_) {
-        if (frameIsYuv)
-            IR_Convert(base, rowBytes, kIRFormat_VUYA_32f_709, base, rowBytes, kIRFormat_BGRA_32f, width, height, 4);
-        for (int y = 0; y < height; ++y) {
-            float* row = reinterpret_cast<float*>(base + std::ptrdiff_t(y) * rowBytes);
-            optimizedColorSpace_->ConvertPixelsFromRec709(row, row, width, false, whiteScale_);
-            if (destinationYuv) yuvColorSpace_.ConvertPixelsFromRGBtoYUV(row, row, width);
-        }
+        if (sourceYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_VUYA_32f_709, kIRFormat_BGRA_32f);
+        optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, true);
+        if (destinationYuv) optimizedPlan_.Add<Bt2020YuvStep>(false);
     } else {
-        for (int y = 0; y < height; ++y) {
-            float* row = reinterpret_cast<float*>(base + std::ptrdiff_t(y) * rowBytes);
-            if (frameIsYuv) yuvColorSpace_.ConvertPixelsFromYUVtoRGB(row, row, width);
-            optimizedColorSpace_->ConvertPixelsToRec709(row, row, width, false, whiteScale_);
-        }
-        if (destinationYuv)
-            IR_Convert(base, rowBytes, kIRFormat_BGRA_32f, base, rowBytes, kIRFormat_VUYA_32f_709, width, height, 4);
+        if (sourceYuv) optimizedPlan_.Add<Bt2020YuvStep>(true);
+        optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, false);
+        if (destinationYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_BGRA_32f, kIRFormat_VUYA_32f_709);
     }
 }
 
 int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid*) {
-    if (!CanConvert()) return kResultFailure;
+    if (!canConvert_) return kResultFailure;
+    const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
+    workingframes::FrameMemory memory;
+    if (!MemoryOfFrame(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
 
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    const zel::Rect bounds = frame->GetBounds();
-    const zel::PixelFormat format = frame->GetPixelType();
-    const zel::PixelAspectRatio aspect = frame->GetPixelAspectRatio();
-    if (!access) return kResultFailure;
-    const int width = bounds.width, height = bounds.height;
-    const std::uint64_t dataSize = access->GetDataSize();
-    std::int64_t rowBytes = 0;
-    if (access2D) {
-        rowBytes = access2D->GetRowBytes();
-    } else {
-        if (dataSize > std::uint64_t(INT_MAX)) return kResultFailure;
-        rowBytes = std::int64_t(dataSize);
-    }
-    unsigned char* base = static_cast<unsigned char*>(access->GetBaseAddress());
-    if (!base) return kResultFailure;
-    // Rows must lie inside the frame's memory before anything reads or writes them.
-    if (width > 0 && height > 0) {
-        const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
-        if (lineBytes <= 0 || rowBytes < lineBytes ||
-            std::uint64_t(height - 1) * std::uint64_t(rowBytes) + std::uint64_t(lineBytes) > dataSize)
-            return kResultFailure;
-    }
+    const bool optimized = useOptimizedPath_ && OptimizedPathSwitchIsOn();
 
-    const bool useOptimized =
-        zel::DebugDatabase::Instance().GetEntry(kUseOptimizedPathEntry, "true") == "true";
-
-    workingframes::FrameMemory memory{base, int(rowBytes)};
     zel::InterfaceRef<zel::IVideoFrame> working;
-    zel::PixelFormat workingFormat;
-    const int workingResult = workingframes::WorkingFloatFrame(
-        frame, format, destinationPixelFormat, width, height, aspect, destinationColorSpace, working, workingFormat,
-        memory);
-    if (workingResult != 0) return workingResult;
+    const int opened =
+        workingframes::OpenWorkingFrame(workingFrame_, frame, shape, destinationColorSpace, working, memory);
+    if (opened != 0) return opened;
 
-    if (useOptimizedPath_ && useOptimized) {
-        RunOptimizedStage(memory.base, memory.rowBytes, width, height, IsYuv(format));
-    } else {
-        for (int y = 0; y < height; ++y) RunGenericStage(memory.Row(y), width);
-    }
+    const RowPlan& plan = optimized ? optimizedPlan_ : genericPlan_;
+    for (int y = 0; y < shape.height; ++y) plan.Run(memory.Row(y), shape.width);
 
-    const int result = workingframes::ResultInDestinationFormat(memory, workingFormat, destinationPixelFormat, width,
-                                                                 height, aspect, destinationColorSpace, working);
-    if (result != 0) return result;
+    const int closed = workingframes::CloseIntoResult(resultFrame_, memory, shape, destinationColorSpace, working);
+    if (closed != 0) return closed;
     frame = working;
     return 0;
 }
 
 int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int, void* destination, int, int width, int height,
                                                     const zel::Guid*) {
-    if (!CanConvert() || !source || !destination) return kResultBadArgument;
+    if (!canConvert_ || !source || !destination) return kResultBadArgument;
     if (sourcePixelFormat != zel::kPixelFormat_BGRA_4444_32f || destinationPixelFormat != zel::kPixelFormat_BGRA_4444_32f)
         return kResultBadArgument;
     if (width <= 0 || height <= 0) return 0;
@@ -246,7 +283,7 @@ int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int, void* des
     for (int y = 0; y < height; ++y) {
         const std::size_t offset = std::size_t(y) * rowBytes;
         std::memmove(to + offset, from + offset, rowBytes);  // the buffers may be one and the same
-        RunGenericStage(reinterpret_cast<float*>(to + offset), width);
+        genericPlan_.Run(reinterpret_cast<float*>(to + offset), width);
     }
     return 0;
 }

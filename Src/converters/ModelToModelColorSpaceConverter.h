@@ -2,13 +2,20 @@
 // 3x3 matrix for primaries and reference white, encode into the destination. Conversions between
 // BT.709 and a few HDR and wide-gamut spaces can hand whole rows to the renderer's colour-space
 // classes instead (the optimized path, switchable through the debug database).
+//
+// The constructor decides everything: the working and result frames for the formats the
+// converter is built for, and two plans of row steps, the generic one and (where the renderer's
+// rows give the generic results) the optimized one. A conversion reads the switch, picks a plan
+// and runs it.
 #pragma once
 
 #include <memory>
 
-#include "conversion/ColorSpaceConverterBase.h"
-#include "conversion/IColorSpaceConverter.h"
+#include "converters/ColorSpaceConverterBase.h"
+#include "converters/IColorSpaceConverter.h"
 #include "converters/LinearConverter.h"
+#include "converters/RowPlan.h"
+#include "converters/WorkingFrames.h"
 #include "mediaframework.h"
 #include "renderer.h"
 
@@ -19,15 +26,14 @@ public:
     // Debug-database switch, read on every frame conversion; on exactly when its text is "true".
     static constexpr const char* kUseOptimizedPathEntry = "Host.ColorConversion.UseOptimizedModelToModelConversion";
 
-    ModelToModelColorSpaceConverter(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
-                                    const zel::ColorSpace& destination, zel::PixelFormat destinationFormat,
-                                    bool scenePreferred, const zel::ColorManagementSettings& settings);
+    explicit ModelToModelColorSpaceConverter(const ConversionRequest& request);
     ~ModelToModelColorSpaceConverter() override;
 
     // Packed rows of kPixelFormat_BGRA_4444_32f pixels (width * 16 bytes; the row bytes are not
     // used), always on the generic path.
     int ConvertBuffers(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
                        int height, const zel::Guid* key) override;
+    // The frame's pixels are taken to be in the source format the converter was built for.
     int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid* key) override;
 
     // What the constructor decided, for inspection.
@@ -36,6 +42,8 @@ public:
     const std::shared_ptr<LinearConverter>& SourceLinearConverter() const { return sourceLinearConverter_; }
     const std::shared_ptr<LinearConverter>& DestinationLinearConverter() const { return destinationLinearConverter_; }
     const IR::CSMatrix& WhiteScale() const { return whiteScale_; }
+    // The matrix of the generic path: primaries, and the white scale where the matrix sees linear
+    // light.
     const IR::CSMatrix& ConversionMatrix() const { return conversionMatrix_; }
     bool UsesOptimizedPath() const { return useOptimizedPath_; }
     bool SourceIsRec709() const { return sourceIsRec709_; }
@@ -44,11 +52,10 @@ public:
 
 private:
     void SetUpOptimizedPath();
-    void SetUpFusedStage();
-    bool CanConvert() const;
-    // Decode, matrix, encode on count working pixels in place.
-    void RunGenericStage(float* pixels, int count) const;
-    void RunOptimizedStage(unsigned char* base, int rowBytes, int width, int height, bool frameIsYuv) const;
+    // Whether the renderer's rows compute what the generic path computes for these sides.
+    bool RendererRowsAgree() const;
+    void BuildGenericPlan();
+    void BuildOptimizedPlan();
 
     std::shared_ptr<zel::TaggedColorSpace> sourceTags_;
     std::shared_ptr<zel::TaggedColorSpace> destinationTags_;
@@ -60,14 +67,14 @@ private:
     bool sourceIsRec709_ = false;
     bool destinationIsRec709_ = false;
     std::shared_ptr<IR::ColorSpace> optimizedColorSpace_;
-    IR::Rec2020ColorSpace yuvColorSpace_;
-    // Both sides only run a curve that has a vector kernel: the generic stage runs as one fused
-    // pass (same results as the separate steps).
+
+    // Ready, with every side converter ready.
+    bool canConvert_ = false;
+    workingframes::WorkingFramePlan workingFrame_;
+    workingframes::ResultFramePlan resultFrame_;
+    RowPlan genericPlan_;
+    RowPlan optimizedPlan_{0};
     bool fusedStage_ = false;
-    CurveId fusedDecode_ = CurveId::kNone;
-    CurveId fusedEncode_ = CurveId::kNone;
-    float fusedDecodeGamma_ = 1.0f;
-    float fusedEncodeGamma_ = 1.0f;
 };
 
 }  // namespace CSC

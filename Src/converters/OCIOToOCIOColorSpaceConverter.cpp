@@ -33,29 +33,41 @@ private:
 
 }  // namespace
 
-OCIOToOCIOColorSpaceConverter::OCIOToOCIOColorSpaceConverter(const zel::ColorSpace& source,
-                                                             zel::PixelFormat sourceFormat,
-                                                             const zel::ColorSpace& destination,
-                                                             zel::PixelFormat destinationFormat,
-                                                             const zel::ColorManagementSettings& settings)
-    : ColorSpaceConverterBase(source, destination, sourceFormat, destinationFormat, kConverterNotReady, settings) {
+OCIOToOCIOColorSpaceConverter::OCIOToOCIOColorSpaceConverter(const ConversionRequest& request)
+    : ColorSpaceConverterBase(request) {
     if (CreateOCIOAPIProvider()) state = kConverterReady;
+    changesFormat_ = sourcePixelFormat != destinationPixelFormat;
+    resultFrame_ = workingframes::BgraResultFrame(zel::kPixelFormat_BGRA_4444_32f, destinationPixelFormat);
 }
 
 int OCIOToOCIOColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid*) {
     if (state != kConverterReady) return kResultNotAvailable;
     zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider();
     if (!provider) return kResultProviderFailed;
-    const zel::Rect bounds = frame->GetBounds();
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (!access || !access2D) return kResultBadArgument;
-    void* base = access->GetBaseAddress();
-    if (!base) return kResultBadArgument;
-    const int rowBytes = access2D->GetRowBytes();
+    const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
     const zel::PixelFormat format = frame->GetPixelType();
-    return provider->ConvertColorSpace(base, rowBytes, format, sourceColorSpace, base, rowBytes, format,
-                                       destinationColorSpace, bounds.width, bounds.height, settings);
+    workingframes::FrameMemory memory;
+    if (!workingframes::MemoryOf(frame, format, shape, memory)) return kResultBadArgument;
+    if (!changesFormat_)
+        return provider->ConvertColorSpace(memory.base, memory.rowBytes, format, sourceColorSpace, memory.base,
+                                           memory.rowBytes, format, destinationColorSpace, shape.width, shape.height,
+                                           settings);
+
+    // The provider converts colour, the renderer converts formats: float B G R A in between.
+    const zel::PixelFormat working = zel::kPixelFormat_BGRA_4444_32f;
+    zel::InterfaceRef<zel::IVideoFrame> result = frame;
+    if (format != working &&
+        workingframes::ConvertIntoNewFrame(memory, IR_ZELPixelFormatToIRPixelFormat(format), working,
+                                           kIRFormat_BGRA_32f, shape, destinationColorSpace, result, memory) != 0)
+        return kResultProviderFailed;
+    const int converted = provider->ConvertColorSpace(memory.base, memory.rowBytes, working, sourceColorSpace,
+                                                      memory.base, memory.rowBytes, working, destinationColorSpace,
+                                                      shape.width, shape.height, settings);
+    if (converted < 0) return converted;
+    if (workingframes::CloseIntoResult(resultFrame_, memory, shape, destinationColorSpace, result) != 0)
+        return kResultProviderFailed;
+    frame = result;
+    return converted;
 }
 
 int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes, void* destination,

@@ -2,24 +2,30 @@
 // provider for every conversion.
 #pragma once
 
-#include "conversion/ColorSpaceConverterBase.h"
-#include "conversion/IColorSpaceConverter.h"
+#include "converters/ColorSpaceConverterBase.h"
+#include "converters/IColorSpaceConverter.h"
+#include "converters/WorkingFrames.h"
 
 namespace CSC {
 
 class OCIOToOCIOColorSpaceConverter : public IColorSpaceConverter, public ColorSpaceConverterBase {
 public:
     // Ready when a provider could be had now; a converter built without one never becomes ready.
-    OCIOToOCIOColorSpaceConverter(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
-                                  const zel::ColorSpace& destination, zel::PixelFormat destinationFormat,
-                                  const zel::ColorManagementSettings& settings);
+    explicit OCIOToOCIOColorSpaceConverter(const ConversionRequest& request);
 
     // A R G B formats (properties bit 13) are handed to the provider in their B G R A form: the
     // source through a transient buffer, the destination converted back in place afterwards.
     int ConvertBuffers(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
                        int height, const zel::Guid* key) override;
-    // In place, in the frame's own pixel format.
+    // The frame's own pixel format is the source format. A converter built for one format on both
+    // sides converts the frame in place, in that format; one built for two formats hands back a
+    // frame of the destination format: the provider converts float B G R A samples, which the
+    // renderer makes from the frame's and turns into the destination's.
     int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid* key) override;
+
+private:
+    bool changesFormat_ = false;
+    workingframes::ResultFramePlan resultFrame_;
 };
 
 }  // namespace CSC

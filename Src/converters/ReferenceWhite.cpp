@@ -1,7 +1,8 @@
-// The linear value a colour space gives to its white, used to scale between SDR and HDR spaces.
+#include "converters/ReferenceWhite.h"
+
 #include <cmath>
 
-#include "converters/TransferFunctions.h"
+#include "converters/TransferCurveTables.h"
 
 namespace CSC {
 

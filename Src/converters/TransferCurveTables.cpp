@@ -1,9 +1,9 @@
 // The four curve tables, keyed by ITU-T H.273 transfer code (vendor codes from 1000 for camera
 // logs), built once on first use.
+#include "converters/TransferCurveTables.h"
+
 #include <map>
 #include <mutex>
-
-#include "converters/TransferFunctions.h"
 
 namespace CSC {
 namespace {
@@ -91,5 +91,24 @@ void GetTransferCurves(const zel::TaggedColorSpace& tags, TransferCurve& decode,
 
 TransferCurve DisplayEncodingCurve(std::int32_t transfer) { return Lookup(Tables().displayEncode, transfer); }
 TransferCurve SceneEncodingCurve(std::int32_t transfer) { return Lookup(Tables().sceneEncode, transfer); }
+
+float TransferGamma(const zel::TaggedColorSpace& tags) {
+    if (tags.referred == 1) return 2.0f;
+    switch (tags.transfer) {
+        case 4:
+            return 2.2f;  // BT.470 System M
+        case 5:
+            return 2.8f;  // BT.470 System B, G
+        case 17:
+            return 2.6f;  // SMPTE ST 428-1
+        default:
+            return 2.4f;  // ITU-R BT.1886
+    }
+}
+
+TransferCurve PqSceneToDisplayAdjustment() { return TransferCurveForId(CurveId::kPqOotf); }
+TransferCurve HlgDisplayToSceneAdjustment() { return TransferCurveForId(CurveId::kHlgInverseOotf); }
+TransferCurve PqDisplayToSceneAdjustment() { return TransferCurveForId(CurveId::kPqInverseOotf); }
+TransferCurve HlgSceneToDisplayAdjustment() { return TransferCurveForId(CurveId::kHlgOotf); }
 
 }  // namespace CSC

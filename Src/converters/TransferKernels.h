@@ -1,31 +1,69 @@
-// Transfer curves over many working pixels at once, for the converters' row loops: the curve is
-// chosen once per call, and the common curves run vectorised. Results equal those of calling the
-// curve on each pixel, within single-precision rounding.
+// Transfer curves over many working pixels at once, for the converters' row steps: the kernel is
+// chosen once, when a runner is made, and the common curves run vectorised. Results equal those
+// of calling the curve on each pixel, within one unit in the last place.
 #pragma once
 
-#include "converters/TransferFunctions.h"
+#include "converters/TransferCurve.h"
+#include "renderer.h"
 
 namespace CSC {
 
-// Channels 0 to 2 of count B, G, R, A (or V, U, Y, A) float pixels, 16 bytes apart, in place.
-// An empty curve throws boost::bad_function_call, as calling it would.
-void ApplyTransferCurveToPixels(const TransferCurve& curve, float* pixels, int count, float gamma);
-
 namespace kernels {
-// Vectorised one-channel curves over a contiguous array of values; false when this machine or
-// build has no vector kernel for the curve (the caller then runs the scalar curve).
-bool ApplyToValues(CurveId id, float* values, int count, float gamma);
-
-// Whether ApplyToValues has a vector kernel for the curve and gamma on this machine.
-bool HasVectorKernel(CurveId id, float gamma);
-
-// Decode curve, 3x3 matrix (row-major, the CSMatrix convention), encode curve on count B, G, R, A
-// pixels in one pass, each step rounding to float as the separate steps do, so the results are
-// those of ApplyTransferCurveToPixels, the matrix on each pixel, ApplyTransferCurveToPixels.
-// kNone (or kIdentity) skips a curve. False, with the pixels untouched, when a curve has no
-// vector kernel here.
-bool DecodeMatrixEncode(CurveId decode, float decodeGamma, const float* matrix, CurveId encode, float encodeGamma,
-                        float* pixels, int count);
+// The kernels a runner can take, narrowest first: the curves' scalar functions, then each vector
+// instruction set.
+enum class KernelSet { kScalar, kAvx2, kAvx512 };
+// Keeps every runner made afterwards to kernels no wider than widest (kAvx512 lifts the limit),
+// as on a machine without the wider units, so tests can hold every kind against the others.
+// Converters choose their kernels when they are built.
+void LimitKernelSet(KernelSet widest);
+// The widest set this processor and the limit allow.
+KernelSet UsableKernelSet();
 }  // namespace kernels
+
+// One curve with its gamma, ready to run over count working pixels (four floats each, 16 bytes
+// apart; channels 0 to 2 change, alpha never). Running an empty curve throws
+// boost::bad_function_call, as calling it would.
+class CurveRunner {
+public:
+    CurveRunner() = default;
+    CurveRunner(const TransferCurve& curve, float gamma);
+
+    void operator()(float* pixels, int count) const;
+    // The vector form this runner runs, kNone when it runs the scalar function.
+    VectorCurve vector() const { return vector_; }
+    float gamma() const { return gamma_; }
+
+private:
+    PixelsKernel kernel_ = nullptr;
+    // A curve of the caller's own, outside the catalogue: called pixel by pixel.
+    TransferCurveFunction own_ = nullptr;
+    float gamma_ = 1.0f;
+    VectorCurve vector_ = VectorCurve::kNone;
+    // The instruction set of the vector kernel.
+    kernels::KernelSet set_ = kernels::KernelSet::kScalar;
+
+    friend class FusedCurveMatrixCurve;
+};
+
+// Decode curve, 3x3 matrix (the CSMatrix convention), encode curve in one pass over the pixels,
+// each step rounding to float as the separate steps do: the floats of running the decode runner,
+// the matrix on each pixel and the encode runner. Only for two vector runners.
+class FusedCurveMatrixCurve {
+public:
+    static bool Possible(const CurveRunner& decode, const CurveRunner& encode);
+    FusedCurveMatrixCurve(const CurveRunner& decode, const IR::CSMatrix& matrix, const CurveRunner& encode);
+
+    void operator()(float* pixels, int count) const;
+
+private:
+    using Kernel = void (*)(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma);
+    Kernel kernel_;
+    float decodeGamma_;
+    IR::CSMatrix matrix_;
+    float encodeGamma_;
+};
+
+// The curve over count working pixels, its kernel chosen for this call.
+void ApplyTransferCurveToPixels(const TransferCurve& curve, float* pixels, int count, float gamma);
 
 }  // namespace CSC

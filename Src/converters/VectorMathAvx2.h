@@ -6,12 +6,11 @@
 // below about 5e-9 (a sixth of a float's half unit), so the vectorised curves round to the same
 // floats as the scalar curves, at worst one unit apart on a near-halfway case.
 //
-// Include only from files whose callers check for AVX2 and FMA at run time.
+// Include only from the source file built for AVX2 and FMA, whose kernels run after a run-time
+// check.
 #pragma once
 
 #include <immintrin.h>
-
-#define CSC_AVX2 __attribute__((target("avx2,fma")))
 
 namespace CSC {
 namespace vmath {
@@ -21,26 +20,31 @@ struct Pack {
     __m256d v[N];
 };
 
-#define CSC_PACK_UNARY(name, expr)                      \
-    template <int N>                                    \
-    CSC_AVX2 inline Pack<N> name(const Pack<N>& a) {    \
-        Pack<N> r;                                      \
-        for (int k = 0; k < N; ++k) r.v[k] = expr;      \
-        return r;                                       \
+#define CSC_PACK_UNARY(name, expr)                 \
+    template <int N>                               \
+    inline Pack<N> name(const Pack<N>& a) {        \
+        Pack<N> r;                                 \
+        for (int k = 0; k < N; ++k) r.v[k] = expr; \
+        return r;                                  \
     }
-#define CSC_PACK_BINARY(name, expr)                                     \
-    template <int N>                                                    \
-    CSC_AVX2 inline Pack<N> name(const Pack<N>& a, const Pack<N>& b) {  \
-        Pack<N> r;                                                      \
-        for (int k = 0; k < N; ++k) r.v[k] = expr;                      \
-        return r;                                                       \
+#define CSC_PACK_BINARY(name, expr)                           \
+    template <int N>                                          \
+    inline Pack<N> name(const Pack<N>& a, const Pack<N>& b) { \
+        Pack<N> r;                                            \
+        for (int k = 0; k < N; ++k) r.v[k] = expr;            \
+        return r;                                             \
     }
 
 template <int N>
-CSC_AVX2 inline Pack<N> Splat(double value) {
+inline Pack<N> Splat(double value) {
     Pack<N> r;
     for (int k = 0; k < N; ++k) r.v[k] = _mm256_set1_pd(value);
     return r;
+}
+// The same, sized like a: what the shared curve operations call.
+template <int N>
+inline Pack<N> Splat(const Pack<N>&, double value) {
+    return Splat<N>(value);
 }
 
 CSC_PACK_BINARY(Add, _mm256_add_pd(a.v[k], b.v[k]))
@@ -62,18 +66,18 @@ CSC_PACK_UNARY(RoundNearest, _mm256_round_pd(a.v[k], _MM_FROUND_TO_NEAREST_INT |
 CSC_PACK_UNARY(RoundToFloat, _mm256_cvtps_pd(_mm256_cvtpd_ps(a.v[k])))
 
 template <int N>
-CSC_AVX2 inline Pack<N> FusedMulAdd(const Pack<N>& a, const Pack<N>& b, const Pack<N>& c) {
+inline Pack<N> FusedMulAdd(const Pack<N>& a, const Pack<N>& b, const Pack<N>& c) {
     Pack<N> r;
     for (int k = 0; k < N; ++k) r.v[k] = _mm256_fmadd_pd(a.v[k], b.v[k], c.v[k]);
     return r;
 }
 // a * b + c with constant b and c.
 template <int N>
-CSC_AVX2 inline Pack<N> MulAdd(const Pack<N>& a, double b, double c) {
+inline Pack<N> MulAdd(const Pack<N>& a, double b, double c) {
     return FusedMulAdd(a, Splat<N>(b), Splat<N>(c));
 }
 template <int N>
-CSC_AVX2 inline Pack<N> Blend(const Pack<N>& whenClear, const Pack<N>& whenSet, const Pack<N>& mask) {
+inline Pack<N> Blend(const Pack<N>& whenClear, const Pack<N>& whenSet, const Pack<N>& mask) {
     Pack<N> r;
     for (int k = 0; k < N; ++k) r.v[k] = _mm256_blendv_pd(whenClear.v[k], whenSet.v[k], mask.v[k]);
     return r;
@@ -87,7 +91,7 @@ constexpr double kLn2Low = 1.90821492927058770002e-10;
 
 // e^x for |x| below about 700, without clamping (NaN propagates).
 template <int N>
-CSC_AVX2 inline Pack<N> ExpNarrow(const Pack<N>& x) {
+inline Pack<N> ExpNarrow(const Pack<N>& x) {
     const Pack<N> k = RoundNearest(Mul(x, Splat<N>(1.4426950408889634)));
     Pack<N> r;
     for (int i = 0; i < N; ++i) {
@@ -117,14 +121,14 @@ CSC_AVX2 inline Pack<N> ExpNarrow(const Pack<N>& x) {
 
 // e^x, saturating to the largest and smallest normal results outside [-708, 709].
 template <int N>
-CSC_AVX2 inline Pack<N> Exp(const Pack<N>& x) {
+inline Pack<N> Exp(const Pack<N>& x) {
     return ExpNarrow(Min(Splat<N>(709.0), Max(Splat<N>(-708.0), x)));
 }
 
 // 2 atanh(t) = ln((1 + t) / (1 - t)) for |t| <= 0.1716 (that is m in [sqrt(1/2), sqrt(2))):
 // series to t^9, truncation below 7e-10 (below 6e-13 for |t| <= 0.09); Estrin's form in t^2.
 template <int N>
-CSC_AVX2 inline Pack<N> TwoAtanh(const Pack<N>& t) {
+inline Pack<N> TwoAtanh(const Pack<N>& t) {
     const Pack<N> u = Mul(t, t);
     const Pack<N> u2 = Mul(u, u);
     const Pack<N> a01 = MulAdd(u, 2.0 / 3.0, 2.0);
@@ -134,14 +138,14 @@ CSC_AVX2 inline Pack<N> TwoAtanh(const Pack<N>& t) {
 
 // ln x for x in [0.7, 1.4]: no range reduction needed.
 template <int N>
-CSC_AVX2 inline Pack<N> LogNearOne(const Pack<N>& x) {
+inline Pack<N> LogNearOne(const Pack<N>& x) {
     return TwoAtanh(Div(Sub(x, Splat<N>(1.0)), Add(x, Splat<N>(1.0))));
 }
 
 // ln x for positive, normal x and for infinity (which comes out as 709.8); zero, NaN and
 // negative inputs give meaningless values (see PowForFloat).
 template <int N>
-CSC_AVX2 inline Pack<N> Log(const Pack<N>& x) {
+inline Pack<N> Log(const Pack<N>& x) {
     // x = m 2^e with m in [sqrt(1/2), sqrt(2)), found with integer arithmetic on the bits:
     // subtracting the bits of sqrt(1/2) (less 1022 in the exponent field) leaves e + 1022 on top.
     Pack<N> m, e;
@@ -165,14 +169,14 @@ constexpr double kSmallestNormal = 2.2250738585072014e-308;
 // smallest normal double, whose power is far below the smallest float, and infinity needs no
 // special case (its power is above the largest float); only NaN does.
 template <int N>
-CSC_AVX2 inline Pack<N> PowForFloat(const Pack<N>& x, double y) {
+inline Pack<N> PowForFloat(const Pack<N>& x, double y) {
     const Pack<N> r = Exp(Mul(Splat<N>(y), Log(Max(Splat<N>(kSmallestNormal), x))));
     return Or(r, IsNan(x));  // all-ones is a NaN
 }
 
 // x^y for x >= 0 and y > 0, as pow gives it: 0, infinity and NaN map to themselves.
 template <int N>
-CSC_AVX2 inline Pack<N> Pow(const Pack<N>& x, double y) {
+inline Pack<N> Pow(const Pack<N>& x, double y) {
     const Pack<N> r = Exp(Mul(Splat<N>(y), Log(x)));
     const Pack<N> special = Or(Or(CmpEqual(x, Splat<N>(0.0)), CmpEqual(x, Splat<N>(__builtin_inf()))), IsNan(x));
     return Blend(r, x, special);

@@ -1,8 +1,6 @@
 #include "converters/WorkingFrames.h"
 
-#include <cstdint>
-
-#include "conversion/ColorSpaceConverterBase.h"
+#include "ResultCodes.h"
 #include "framelibrary.h"
 #include "renderer.h"
 
@@ -26,60 +24,76 @@ zel::PixelFormat WorkingFormatFor(zel::PixelFormat destinationFormat) {
     return zel::kPixelFormat_BGRA_4444_32f;
 }
 
-bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
+bool RowsFit(zel::PixelFormat format, int width, int height, std::int64_t rowBytes, std::uint64_t dataSize) {
+    if (width <= 0 || height <= 0) return true;
+    const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
+    return lineBytes > 0 && rowBytes >= lineBytes &&
+           std::uint64_t(height - 1) * std::uint64_t(rowBytes) + std::uint64_t(lineBytes) <= dataSize;
+}
+
+FrameShape ShapeOf(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    const zel::Rect bounds = frame->GetBounds();
+    return {bounds.width, bounds.height, frame->GetPixelAspectRatio()};
+}
+
+bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, const FrameShape& shape,
               FrameMemory& memory) {
     const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
     const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
     if (!access || !access2D) return false;
     memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
     memory.rowBytes = access2D->GetRowBytes();
-    if (!memory.base) return false;
-    if (width <= 0 || height <= 0) return true;
-    const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
-    return lineBytes > 0 && memory.rowBytes >= lineBytes &&
-           std::uint64_t(height - 1) * std::uint64_t(memory.rowBytes) + std::uint64_t(lineBytes) <=
-               access->GetDataSize();
+    return memory.base && RowsFit(format, shape.width, shape.height, memory.rowBytes, access->GetDataSize());
 }
 
 int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelFormat format, int targetLayout,
-                        int width, int height, zel::PixelAspectRatio aspect, const zel::ColorSpace& colorSpace,
+                        const FrameShape& shape, const zel::ColorSpace& colorSpace,
                         zel::InterfaceRef<zel::IVideoFrame>& created, FrameMemory& memory) {
     zel::InterfaceRef<zel::IVideoFrame> frame;
-    const int result = VF::CreateVideoFrame(frame, format, width, height, aspect, colorSpace, false, false);
+    const int result =
+        VF::CreateVideoFrame(frame, format, shape.width, shape.height, shape.aspect, colorSpace, false, false);
     if (result != 0) return result;
     FrameMemory target;
-    if (!MemoryOf(frame, format, width, height, target)) return kResultFailure;
-    if (IR_Convert(source.base, source.rowBytes, sourceLayout, target.base, target.rowBytes, targetLayout, width, height,
-                   4) != 0)
+    if (!MemoryOf(frame, format, shape, target)) return kResultFailure;
+    if (IR_Convert(source.base, source.rowBytes, sourceLayout, target.base, target.rowBytes, targetLayout, shape.width,
+                   shape.height, 4) != 0)
         return kResultFailure;
     created = frame;
     memory = target;
     return 0;
 }
 
-int WorkingFloatFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
-                      zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
-                      const zel::ColorSpace& colorSpace, zel::InterfaceRef<zel::IVideoFrame>& working,
-                      zel::PixelFormat& workingFormat, FrameMemory& memory) {
-    working = frame;
-    workingFormat = format;
-    if (IsWorkingFloatFormat(format)) return 0;
-    workingFormat = WorkingFormatFor(destinationFormat);
-    return ConvertIntoNewFrame(memory, IR_ZELPixelFormatToIRPixelFormat(format), workingFormat, LayoutCode(format),
-                               width, height, aspect, colorSpace, working, memory);
+WorkingFramePlan ModelWorkingFrame(zel::PixelFormat source, zel::PixelFormat destination) {
+    if (IsWorkingFloatFormat(source)) return {true, source, 0, 0};
+    return {false, WorkingFormatFor(destination), IR_ZELPixelFormatToIRPixelFormat(source), LayoutCode(source)};
 }
 
-int ResultInDestinationFormat(const FrameMemory& working, zel::PixelFormat workingFormat,
-                              zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
-                              const zel::ColorSpace& destinationColorSpace,
-                              zel::InterfaceRef<zel::IVideoFrame>& result) {
-    if (workingFormat == destinationFormat &&
-        (destinationFormat == zel::kPixelFormat_BGRA_4444_32f || destinationFormat == zel::kPixelFormat_VUYA_4444_32f))
-        return 0;
+int OpenWorkingFrame(const WorkingFramePlan& plan, const zel::InterfaceRef<zel::IVideoFrame>& frame,
+                     const FrameShape& shape, const zel::ColorSpace& colorSpace,
+                     zel::InterfaceRef<zel::IVideoFrame>& working, FrameMemory& memory) {
+    working = frame;
+    if (plan.inPlace) return 0;
+    return ConvertIntoNewFrame(memory, plan.fromRenderer, plan.format, plan.layout, shape, colorSpace, working, memory);
+}
+
+ResultFramePlan ModelResultFrame(zel::PixelFormat working, zel::PixelFormat destination) {
+    if (working == destination &&
+        (destination == zel::kPixelFormat_BGRA_4444_32f || destination == zel::kPixelFormat_VUYA_4444_32f))
+        return {true, destination, 0, 0};
+    return {false, destination, LayoutCode(destination), IR_ZELPixelFormatToIRPixelFormat(destination)};
+}
+
+ResultFramePlan BgraResultFrame(zel::PixelFormat working, zel::PixelFormat destination) {
+    if (working == destination && destination == zel::kPixelFormat_BGRA_4444_32f) return {true, destination, 0, 0};
+    return {false, destination, kIRFormat_BGRA_32f, IR_ZELPixelFormatToIRPixelFormat(destination)};
+}
+
+int CloseIntoResult(const ResultFramePlan& plan, const FrameMemory& working, const FrameShape& shape,
+                    const zel::ColorSpace& destinationColorSpace, zel::InterfaceRef<zel::IVideoFrame>& result) {
+    if (plan.workingIsResult) return 0;
     FrameMemory output;
-    return ConvertIntoNewFrame(working, LayoutCode(destinationFormat), destinationFormat,
-                               IR_ZELPixelFormatToIRPixelFormat(destinationFormat), width, height, aspect,
-                               destinationColorSpace, result, output);
+    return ConvertIntoNewFrame(working, plan.layout, plan.format, plan.toRenderer, shape, destinationColorSpace, result,
+                               output);
 }
 
 }  // namespace workingframes

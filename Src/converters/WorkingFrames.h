@@ -1,8 +1,11 @@
 // The frames the converters work in: the float layouts the renderer converts samples into, the
-// memory of a frame, and new frames filled by the renderer.
+// memory of a frame and the one check that rows fit it, and new frames filled by the renderer.
+// What goes into and out of a conversion's working frame is decided when a converter is built
+// (WorkingFramePlan, ResultFramePlan); a conversion only opens and closes frames by those plans.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "mediaframework.h"
 
@@ -20,6 +23,10 @@ bool IsWorkingFloatFormat(zel::PixelFormat format);
 // is an interleaved float format, else float B G R A.
 zel::PixelFormat WorkingFormatFor(zel::PixelFormat destinationFormat);
 
+// Whether height rows of width pixels of format, rowBytes apart from the first, lie inside
+// dataSize bytes. Empty frames fit; a format without a row size does not.
+bool RowsFit(zel::PixelFormat format, int width, int height, std::int64_t rowBytes, std::uint64_t dataSize);
+
 struct FrameMemory {
     unsigned char* base = nullptr;
     int rowBytes = 0;
@@ -27,33 +34,63 @@ struct FrameMemory {
     float* Row(int y) const { return reinterpret_cast<float*>(base + std::ptrdiff_t(y) * rowBytes); }
 };
 
+// What a conversion needs of a frame besides its memory.
+struct FrameShape {
+    int width = 0;
+    int height = 0;
+    zel::PixelAspectRatio aspect;
+};
+FrameShape ShapeOf(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+
 // A frame's base address and 2-D row bytes. False when either memory interface is missing, the
 // base address is null, or rows of format would not lie inside the frame's memory.
-bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
+bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, const FrameShape& shape,
               FrameMemory& memory);
 
-// Creates a width x height frame of format (pixel aspect ratio and colour space as given) and has
-// the renderer convert the pixels at source, in sourceLayout, into it as targetLayout. Returns 0,
-// the frame library's code when the frame cannot be made, or 0x80000000 when the renderer fails.
+// Creates a frame of format and the shape (colour space as given) and has the renderer convert the
+// pixels at source, in sourceLayout, into it as targetLayout. Returns 0, the frame library's code
+// when the frame cannot be made, or 0x80000000 when the renderer fails.
 int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelFormat format, int targetLayout,
-                        int width, int height, zel::PixelAspectRatio aspect, const zel::ColorSpace& colorSpace,
+                        const FrameShape& shape, const zel::ColorSpace& colorSpace,
                         zel::InterfaceRef<zel::IVideoFrame>& created, FrameMemory& memory);
 
-// The frame a model-side stage converts in place: frame itself when format is a working float
-// format, else a new frame of WorkingFormatFor(destinationFormat) with frame's samples as float.
-// memory is frame's on entry and working's on return. Returns as ConvertIntoNewFrame.
-int WorkingFloatFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
-                      zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
-                      const zel::ColorSpace& colorSpace, zel::InterfaceRef<zel::IVideoFrame>& working,
-                      zel::PixelFormat& workingFormat, FrameMemory& memory);
+// Where a conversion's float samples come from: the caller's frame itself, or a new frame of
+// format that the renderer fills from the frame's samples (as fromRenderer) in layout.
+struct WorkingFramePlan {
+    bool inPlace = true;
+    zel::PixelFormat format;
+    int fromRenderer = 0;
+    int layout = 0;
+};
+// The model-side rule: in place for the three float formats, else a frame of
+// WorkingFormatFor(destination) holding the source's samples in the source's float layout.
+WorkingFramePlan ModelWorkingFrame(zel::PixelFormat source, zel::PixelFormat destination);
 
-// The result frame of a model-side conversion whose float samples (in the destination's layout)
-// stand in working: the working frame itself when it already is float B G R A or V U Y A of the
-// destination format, else a new frame of the destination format. Returns as ConvertIntoNewFrame.
-int ResultInDestinationFormat(const FrameMemory& working, zel::PixelFormat workingFormat,
-                              zel::PixelFormat destinationFormat, int width, int height, zel::PixelAspectRatio aspect,
-                              const zel::ColorSpace& destinationColorSpace,
-                              zel::InterfaceRef<zel::IVideoFrame>& result);
+// The working frame for a conversion of frame (whose memory is given): frame itself or a new one.
+// Returns as ConvertIntoNewFrame; memory is the working frame's on return.
+int OpenWorkingFrame(const WorkingFramePlan& plan, const zel::InterfaceRef<zel::IVideoFrame>& frame,
+                     const FrameShape& shape, const zel::ColorSpace& colorSpace,
+                     zel::InterfaceRef<zel::IVideoFrame>& working, FrameMemory& memory);
+
+// How the result is handed back: the working frame itself, or a new frame of format that the
+// renderer fills from the working samples in layout (as toRenderer).
+struct ResultFramePlan {
+    bool workingIsResult = true;
+    zel::PixelFormat format;
+    int layout = 0;
+    int toRenderer = 0;
+};
+// The model-side rule: the working frame when it already is float B G R A or V U Y A of the
+// destination format, else a new frame of the destination format from the destination's layout.
+ResultFramePlan ModelResultFrame(zel::PixelFormat working, zel::PixelFormat destination);
+// For float B G R A working samples whatever the destination: the working frame when it is a
+// B G R A float frame of the destination format, else a new frame converted from B G R A.
+ResultFramePlan BgraResultFrame(zel::PixelFormat working, zel::PixelFormat destination);
+
+// result is the working frame on entry and the result frame on return (unchanged on failure).
+// Returns as ConvertIntoNewFrame.
+int CloseIntoResult(const ResultFramePlan& plan, const FrameMemory& working, const FrameShape& shape,
+                    const zel::ColorSpace& destinationColorSpace, zel::InterfaceRef<zel::IVideoFrame>& result);
 
 }  // namespace workingframes
 }  // namespace CSC

@@ -1,13 +1,30 @@
-#include "zelcore.h"
+#include <atomic>
+#include <mutex>
+#include <unordered_set>
 
-#include <shared_mutex>
-#include <unordered_map>
+#include "zelcore.h"
 
 namespace zel {
 
+// Entries form a list that only grows at its head; an entry's text is an atomic pointer to one of
+// the texts it has held, all kept for good. A reader follows published pointers only.
 struct DebugDatabase::Impl {
-    mutable std::shared_mutex mutex;
-    std::unordered_map<std::string, std::string> entries;
+    struct Entry {
+        Entry(std::string entryKey, Entry* after) : key(std::move(entryKey)), next(after) {}
+        const std::string key;
+        Entry* const next;
+        std::atomic<const std::string*> value{nullptr};  // null: not set
+        std::unordered_set<std::string> texts;           // writers only; nodes never move
+    };
+
+    Entry* Find(const std::string& key) const {
+        for (Entry* e = head.load(std::memory_order_acquire); e; e = e->next)
+            if (e->key == key) return e;
+        return nullptr;
+    }
+
+    std::mutex writers;
+    std::atomic<Entry*> head{nullptr};
 };
 
 DebugDatabase& DebugDatabase::Instance() {
@@ -22,22 +39,26 @@ DebugDatabase::Impl& DebugDatabase::impl() const {
 }
 
 std::string DebugDatabase::GetEntry(const std::string& key, const std::string& defaultValue) const {
-    Impl& d = impl();
-    std::shared_lock<std::shared_mutex> lock(d.mutex);
-    const auto it = d.entries.find(key);
-    return it == d.entries.end() ? defaultValue : it->second;
+    const Impl::Entry* entry = impl().Find(key);
+    const std::string* value = entry ? entry->value.load(std::memory_order_acquire) : nullptr;
+    return value ? *value : defaultValue;
 }
 
 void DebugDatabase::SetEntry(const std::string& key, const std::string& value) {
     Impl& d = impl();
-    std::unique_lock<std::shared_mutex> lock(d.mutex);
-    d.entries[key] = value;
+    std::lock_guard<std::mutex> lock(d.writers);
+    Impl::Entry* entry = d.Find(key);
+    if (!entry) {
+        entry = new Impl::Entry(key, d.head.load(std::memory_order_relaxed));
+        d.head.store(entry, std::memory_order_release);
+    }
+    entry->value.store(&*entry->texts.insert(value).first, std::memory_order_release);
 }
 
 void DebugDatabase::RemoveEntry(const std::string& key) {
     Impl& d = impl();
-    std::unique_lock<std::shared_mutex> lock(d.mutex);
-    d.entries.erase(key);
+    std::lock_guard<std::mutex> lock(d.writers);
+    if (Impl::Entry* entry = d.Find(key)) entry->value.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace zel

@@ -52,12 +52,11 @@ TEST(ConverterCacheConcurrency, EachKeyBuiltOnceAndConversionsRunInParallel) {
     std::map<int, int> builds;  // key index -> constructions
     int nextId = 0;
 
-    CSC::ConverterCache cache([&](const zel::ColorSpace& source, zel::PixelFormat, const zel::ColorSpace&,
-                                  zel::PixelFormat, bool, const zel::ColorManagementSettings&) {
+    CSC::ConverterCache cache([&](const CSC::ConversionRequest& request) {
         // Slow construction widens the window in which a second builder could slip in.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         std::lock_guard<std::mutex> lock(buildsMutex);
-        ++builds[std::stoi(source.identifier)];
+        ++builds[std::stoi(request.source.identifier)];
         return CSC::ConverterHandle(std::make_shared<RendezvousConverter>(rendezvous, ++nextId));
     });
 
@@ -84,8 +83,9 @@ TEST(ConverterCacheConcurrency, EachKeyBuiltOnceAndConversionsRunInParallel) {
                 for (int i = 0; i < kKeys; ++i) {
                     const int k = (i + t * 5 + round) % kKeys;
                     CSC::ConverterHandle converter =
-                        cache.Retrieve(sources[k], zel::kPixelFormat_BGRA_4444_32f, destination,
-                                       zel::kPixelFormat_BGRA_4444_32f, false, KeyOf(k), settings);
+                        cache.Retrieve({sources[k], zel::kPixelFormat_BGRA_4444_32f, destination,
+                                        zel::kPixelFormat_BGRA_4444_32f, false, settings},
+                                       KeyOf(k));
                     ASSERT_TRUE(converter);
                     const int id = converter->ConvertBuffers(&firstCall, 16, nullptr, 16, 1, 1, nullptr);
                     if (id < 0) {

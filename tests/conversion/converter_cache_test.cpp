@@ -23,8 +23,9 @@ zel::Guid KeyOf(std::uint8_t value) {
 class ConverterCacheTest : public ::testing::Test {
 protected:
     CSC::ConverterHandle Retrieve(CSC::ConverterCache& cache, const zel::Guid& key, bool scene = false) {
-        return cache.Retrieve(source, zel::kPixelFormat_BGRA_4444_32f, destination, zel::kPixelFormat_VUYA_4444_32f,
-                              scene, key, settings);
+        return cache.Retrieve(
+            {source, zel::kPixelFormat_BGRA_4444_32f, destination, zel::kPixelFormat_VUYA_4444_32f, scene, settings},
+            key);
     }
 
     // True when another thread can take the cache lock now: a lock left held would block it.

@@ -24,7 +24,7 @@ TEST(ConverterFactory, ModelToModelKeepsTheCallersSettings) {
     const zel::ColorSpace destination = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full");
     const zel::ColorManagementSettings settings{zel::GraphicsWhiteLuminance{300.0f}};
     const CSC::ConverterHandle converter =
-        CSC::CreateColorSpaceConverter(source, kRGB, destination, zel::kPixelFormat_VUYA_4444_32f, true, settings);
+        CSC::CreateColorSpaceConverter({source, kRGB, destination, zel::kPixelFormat_VUYA_4444_32f, true, settings});
     const auto* model = dynamic_cast<CSC::ModelToModelColorSpaceConverter*>(converter.get());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->sourceColorSpace.ToGuid(), source.ToGuid());
@@ -55,19 +55,19 @@ TEST(ConverterFactory, EachPairingGetsItsKind) {
     const zel::ColorManagementSettings settings{zel::GraphicsWhiteLuminance{120.0f}};
     const zel::Guid defaults = zel::ColorManagementSettings().ToGuid();
 
-    const auto iccToIcc = CSC::CreateColorSpaceConverter(icc709, kRGB, icc2020, kRGB, false, settings);
+    const auto iccToIcc = CSC::CreateColorSpaceConverter({icc709, kRGB, icc2020, kRGB, false, settings});
     ASSERT_NE(As<CSC::ICCToICCColorSpaceConverter>(iccToIcc), nullptr);
     EXPECT_EQ(As<CSC::ICCToICCColorSpaceConverter>(iccToIcc)->settings.ToGuid(), defaults);
 
-    const auto iccToModel = CSC::CreateColorSpaceConverter(icc709, kRGB, model, kRGB, false, settings);
+    const auto iccToModel = CSC::CreateColorSpaceConverter({icc709, kRGB, model, kRGB, false, settings});
     ASSERT_NE(As<CSC::ICCToModelColorSpaceConverter>(iccToModel), nullptr);
     EXPECT_EQ(As<CSC::ICCToModelColorSpaceConverter>(iccToModel)->settings.ToGuid(), settings.ToGuid());
 
-    const auto modelToIcc = CSC::CreateColorSpaceConverter(model, kRGB, icc709, kRGB, false, settings);
+    const auto modelToIcc = CSC::CreateColorSpaceConverter({model, kRGB, icc709, kRGB, false, settings});
     ASSERT_NE(As<CSC::ModelToICCColorSpaceConverter>(modelToIcc), nullptr);
     EXPECT_EQ(As<CSC::ModelToICCColorSpaceConverter>(modelToIcc)->settings.ToGuid(), settings.ToGuid());
 
-    const auto ocioToOcio = CSC::CreateColorSpaceConverter(aces, kRGB, acescg, kRGB, false, settings);
+    const auto ocioToOcio = CSC::CreateColorSpaceConverter({aces, kRGB, acescg, kRGB, false, settings});
     ASSERT_NE(As<CSC::OCIOToOCIOColorSpaceConverter>(ocioToOcio), nullptr);
     EXPECT_EQ(As<CSC::OCIOToOCIOColorSpaceConverter>(ocioToOcio)->settings.ToGuid(), settings.ToGuid());
     EXPECT_EQ(As<CSC::OCIOToOCIOColorSpaceConverter>(ocioToOcio)->sourceColorSpace.ToGuid(), aces.ToGuid());
@@ -109,8 +109,8 @@ TEST(ConverterFactory, PairsWithoutAKindGiveNothing) {
         {"empty to empty", empty, empty},      {"unmanaged to unmanaged", unmanaged, unmanaged},
     };
     for (const auto& row : rows) {
-        EXPECT_FALSE(CSC::CreateColorSpaceConverter(row.source, kRGB, row.destination, kRGB, false,
-                                                    zel::ColorManagementSettings()))
+        EXPECT_FALSE(CSC::CreateColorSpaceConverter(
+            {row.source, kRGB, row.destination, kRGB, false, zel::ColorManagementSettings()}))
             << row.name;
     }
 }

@@ -51,14 +51,7 @@ private:
 };
 
 // What one factory call was given.
-struct FactoryRequest {
-    zel::ColorSpace source;
-    zel::PixelFormat sourceFormat;
-    zel::ColorSpace destination;
-    zel::PixelFormat destinationFormat;
-    bool scenePreferred = false;
-    zel::ColorManagementSettings settings;
-};
+using FactoryRequest = CSC::ConversionRequest;
 
 // A factory that counts its calls, keeps the requests and builds what make returns.
 class CountingFactory {
@@ -71,10 +64,7 @@ public:
         : make_(std::move(make)) {}
 
     CSC::ConverterFactory AsFactory() {
-        return [this](const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const zel::ColorSpace& destination,
-                      zel::PixelFormat destinationFormat, bool scenePreferred,
-                      const zel::ColorManagementSettings& settings) {
-            FactoryRequest request{source, sourceFormat, destination, destinationFormat, scenePreferred, settings};
+        return [this](const FactoryRequest& request) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.push_back(request);

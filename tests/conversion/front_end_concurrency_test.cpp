@@ -64,11 +64,10 @@ TEST(FrontEndConcurrency, EachKeyBuiltOnceEveryThreadGetsItAndConvertsInParallel
     std::mutex buildsMutex;
     std::map<std::string, int> builds;  // source identifier and format -> constructions
     int nextId = 0;
-    CSC::ConverterCache cache([&](const zel::ColorSpace& source, zel::PixelFormat format, const zel::ColorSpace&,
-                                  zel::PixelFormat, bool, const zel::ColorManagementSettings&) {
+    CSC::ConverterCache cache([&](const CSC::ConversionRequest& request) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         std::lock_guard<std::mutex> lock(buildsMutex);
-        ++builds[source.identifier + "/" + CSC::FourCharacterCodeText(format.code)];
+        ++builds[request.source.identifier + "/" + CSC::FourCharacterCodeText(request.sourceFormat.code)];
         return CSC::ConverterHandle(std::make_shared<RendezvousConverter>(rendezvous, ++nextId));
     });
 

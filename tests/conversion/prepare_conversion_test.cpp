@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CSC/ConvertFrame.h"
-#include "conversion/ColorSpaceConverterBase.h"
+#include "ResultCodes.h"
 #include "conversion/ConversionKey.h"
 #include "conversion/PrepareConversion.h"
 #include "fake_converters.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/ColorSpaceConverterBase.h"
+#include "ResultCodes.h"
 #include "conversion/PrepareConversion.h"
 #include "mediaframework.h"
 
@@ -17,8 +17,7 @@ TEST(TraceFirstUse, FirstRejectedFormatIsTracedWithoutAConfigurationChange) {
     zel::SetTraceSink([&messages](int, const std::string& category, const std::string& message) {
         if (category == CSC::kFrontEndTraceCategory) messages.push_back(message);
     });
-    CSC::ConverterCache cache([](const zel::ColorSpace&, zel::PixelFormat, const zel::ColorSpace&, zel::PixelFormat,
-                                 bool, const zel::ColorManagementSettings&) { return CSC::ConverterHandle(); });
+    CSC::ConverterCache cache([](const CSC::ConversionRequest&) { return CSC::ConverterHandle(); });
     CSC::ConverterHandle converter;
     zel::Guid key;
     const zel::ColorSpace space = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2020 NCL");

@@ -10,7 +10,8 @@
 #include "converters/ColorTagTables.h"
 #include "converters/LinearConverter.h"
 #include "converters/ModelToModelColorSpaceConverter.h"
-#include "converters/TransferFunctions.h"
+#include "converters/ReferenceWhite.h"
+#include "converters/TransferCurveTables.h"
 #include "framelibrary.h"
 
 namespace CSC {
@@ -48,9 +49,9 @@ TEST(TablesConcurrency, ConcurrentFirstUseSeesCompleteTables) {
 // One cached converter serves every thread at once: its fields are read-only after construction.
 TEST(ModelToModelConcurrency, OneConverterOnManyThreads) {
     const ModelToModelColorSpaceConverter converter(
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709"), zel::kPixelFormat_BGRA_4444_32f,
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full"), zel::kPixelFormat_BGRA_4444_32f, false,
-        zel::ColorManagementSettings());
+        ConversionRequest{zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709"), zel::kPixelFormat_BGRA_4444_32f,
+                          zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f, false, zel::ColorManagementSettings()});
     auto& shared = const_cast<ModelToModelColorSpaceConverter&>(converter);
     using Pixel = std::array<float, 4>;
     std::vector<Pixel> source(64 * 8);

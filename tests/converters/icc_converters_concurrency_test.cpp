@@ -46,9 +46,9 @@ TEST(EngineConvertersConcurrency, OneConverterServesManyThreads) {
     const zel::ColorSpace p3 = *KROW::KROProfileToColorSpace(KROW::GetImageP3KROProfile());
     const zel::ColorSpace pq = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full");
     const zel::PixelFormat f = zel::kPixelFormat_BGRA_4444_32f;
-    ICCToICCColorSpaceConverter iccToIcc(srgb, f, p3, f);
-    ICCToModelColorSpaceConverter iccToModel(srgb, f, pq, f, zel::ColorManagementSettings());
-    ModelToICCColorSpaceConverter modelToIcc(pq, f, p3, f, zel::ColorManagementSettings());
+    ICCToICCColorSpaceConverter iccToIcc(ConversionRequest{srgb, f, p3, f, false, {}});
+    ICCToModelColorSpaceConverter iccToModel(ConversionRequest{srgb, f, pq, f, false, zel::ColorManagementSettings()});
+    ModelToICCColorSpaceConverter modelToIcc(ConversionRequest{pq, f, p3, f, false, zel::ColorManagementSettings()});
     IColorSpaceConverter* converters[] = {&iccToIcc, &iccToModel, &modelToIcc};
     for (IColorSpaceConverter* converter : converters) {
         const std::vector<float> expected = ConvertPattern(*converter);

@@ -124,7 +124,8 @@ double Pq(double luminance) {
 class ICCToICCTest : public testing::Test {
 protected:
     std::shared_ptr<ICCToICCColorSpaceConverter> Make(zel::PixelFormat source, zel::PixelFormat destination) {
-        return std::make_shared<ICCToICCColorSpaceConverter>(srgb_, source, p3_, destination);
+        return std::make_shared<ICCToICCColorSpaceConverter>(
+            ConversionRequest{srgb_, source, p3_, destination, false, {}});
     }
     zel::ColorSpace srgb_ = ICCFrom(ReferenceSRGB(), "sRGB reference");
     zel::ColorSpace p3_ = ICCFrom(ReferenceP3(), "P3 reference");
@@ -221,8 +222,8 @@ TEST_F(ICCToICCTest, RulesAsTabulated) {
 TEST_F(ICCToICCTest, LinearFlagUsesTheLinearProfile) {
     zel::ColorSpace linear = srgb_;
     linear.isLinear = 1;
-    auto converter = std::make_shared<ICCToICCColorSpaceConverter>(linear, zel::kPixelFormat_BGRA_4444_32f, srgb_,
-                                                                   zel::kPixelFormat_BGRA_4444_32f);
+    auto converter = std::make_shared<ICCToICCColorSpaceConverter>(
+        ConversionRequest{linear, zel::kPixelFormat_BGRA_4444_32f, srgb_, zel::kPixelFormat_BGRA_4444_32f, false, {}});
     ASSERT_EQ(kConverterReady, converter->state);
     // IEC 61966-2-1: linear 0.2140 encodes as 0.5, linear 0.0 as 0.
     Frame frame = FloatFrame({{0.2140f, 0.0f, 1.0f, 1.0f}});
@@ -238,8 +239,8 @@ TEST_F(ICCToICCTest, NotReadyConvertersAndBadFramesFail) {
     const zel::ColorSpace broken = zel::ColorSpace::ICC(junk, sizeof junk, "junk");
     const std::shared_ptr<ICCToICCColorSpaceConverter> notReady[] = {
         Make(zel::kPixelFormat_VUYA_4444_32f, zel::kPixelFormat_BGRA_4444_32f),
-        std::make_shared<ICCToICCColorSpaceConverter>(broken, zel::kPixelFormat_BGRA_4444_32f, p3_,
-                                                      zel::kPixelFormat_BGRA_4444_32f),
+        std::make_shared<ICCToICCColorSpaceConverter>(ConversionRequest{
+            broken, zel::kPixelFormat_BGRA_4444_32f, p3_, zel::kPixelFormat_BGRA_4444_32f, false, {}}),
     };
     for (const auto& converter : notReady) {
         EXPECT_EQ(kConverterNotReady, converter->state);
@@ -318,8 +319,9 @@ TEST(ICCToModel, SRGBWhiteLandsOnTheReferenceWhiteOfPQ) {
     const zel::ColorSpace srgb = Builtin(KROW::GetSRGBKroProfile());
     for (float graphicsWhite : {203.0f, 100.0f}) {
         SCOPED_TRACE(graphicsWhite);
-        ICCToModelColorSpaceConverter converter(srgb, zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
-                                                zel::kPixelFormat_BGRA_4444_32f, Settings(graphicsWhite));
+        ICCToModelColorSpaceConverter converter(
+            ConversionRequest{srgb, zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
+                              zel::kPixelFormat_BGRA_4444_32f, false, Settings(graphicsWhite)});
         ASSERT_EQ(kConverterReady, converter.state);
         Frame frame = FloatFrame({{1, 1, 1, 0.25f}, {0, 0, 0, 1}});
         ASSERT_EQ(0, converter.ConvertVideoFrame(frame, nullptr));
@@ -333,8 +335,9 @@ TEST(ICCToModel, SRGBWhiteLandsOnTheReferenceWhiteOfPQ) {
 
 TEST(ICCToModel, SRGBWhiteToBT709VideoRangeYUV) {
     // ITU-R BT.709 8-bit video range: white is Y' 235 with Cb = Cr = 128; black Y' 16.
-    ICCToModelColorSpaceConverter converter(Builtin(KROW::GetSRGBKroProfile()), zel::kPixelFormat_BGRA_4444_32f,
-                                            Named("BT.709"), zel::kPixelFormat_VUYA_4444_8u_709, Settings());
+    ICCToModelColorSpaceConverter converter(ConversionRequest{Builtin(KROW::GetSRGBKroProfile()),
+                                                              zel::kPixelFormat_BGRA_4444_32f, Named("BT.709"),
+                                                              zel::kPixelFormat_VUYA_4444_8u_709, false, Settings()});
     ASSERT_EQ(kConverterReady, converter.state);
     Frame frame = FloatFrame({{1, 1, 1, 1}, {0, 0, 0, 1}});
     ASSERT_EQ(0, converter.ConvertVideoFrame(frame, nullptr));
@@ -350,10 +353,10 @@ TEST(ICCToModel, SRGBWhiteToBT709VideoRangeYUV) {
 TEST(ICCAndModel, RoundTripReturnsTheInput) {
     const zel::ColorSpace p3 = Builtin(KROW::GetImageP3KROProfile());
     const zel::ColorSpace bt2020 = Named("BT.2020 RGB Full");
-    ICCToModelColorSpaceConverter there(p3, zel::kPixelFormat_BGRA_4444_32f, bt2020, zel::kPixelFormat_BGRA_4444_32f,
-                                        Settings());
-    ModelToICCColorSpaceConverter back(bt2020, zel::kPixelFormat_BGRA_4444_32f, p3, zel::kPixelFormat_BGRA_4444_32f,
-                                       Settings());
+    ICCToModelColorSpaceConverter there(ConversionRequest{p3, zel::kPixelFormat_BGRA_4444_32f, bt2020,
+                                                          zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
+    ModelToICCColorSpaceConverter back(ConversionRequest{bt2020, zel::kPixelFormat_BGRA_4444_32f, p3,
+                                                         zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
     ASSERT_EQ(kConverterReady, there.state);
     ASSERT_EQ(kConverterReady, back.state);
     const std::vector<Pixel> input = SamplePixels(0.75f);
@@ -368,9 +371,9 @@ TEST(ICCAndModel, RoundTripReturnsTheInput) {
 TEST(ModelToICC, BT709ToSRGBKeepsPrimariesAndWhite) {
     // Same primaries and white: the primaries, white and black map onto themselves; only the
     // curve between them changes.
-    ModelToICCColorSpaceConverter converter(Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f,
-                                            Builtin(KROW::GetSRGBKroProfile()), zel::kPixelFormat_BGRA_4444_32f,
-                                            Settings());
+    ModelToICCColorSpaceConverter converter(ConversionRequest{Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f,
+                                                              Builtin(KROW::GetSRGBKroProfile()),
+                                                              zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
     ASSERT_EQ(kConverterReady, converter.state);
     const std::vector<Pixel> input = {{0, 0, 1, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}};
     Frame frame = FloatFrame(input);
@@ -390,14 +393,14 @@ TEST(ICCAndModel, HostType1RunsTheEngineOnARGBAndGivesTheSameColours) {
     const std::vector<Pixel> input = SamplePixels(0.5f);
     Frame reference = FloatFrame(input);
     {
-        ICCToModelColorSpaceConverter converter(srgb, zel::kPixelFormat_BGRA_4444_32f, bt2020,
-                                                zel::kPixelFormat_BGRA_4444_32f, Settings());
+        ICCToModelColorSpaceConverter converter(ConversionRequest{srgb, zel::kPixelFormat_BGRA_4444_32f, bt2020,
+                                                                  zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
         ASSERT_EQ(0, converter.ConvertVideoFrame(reference, nullptr));
     }
     ScopedApplicationType host(1);
     // An A R G B frame is converted in place, comes out B G R A and is handed back in a new frame.
-    ICCToModelColorSpaceConverter converter(srgb, zel::kPixelFormat_ARGB_4444_32f, bt2020,
-                                            zel::kPixelFormat_BGRA_4444_32f, Settings());
+    ICCToModelColorSpaceConverter converter(ConversionRequest{srgb, zel::kPixelFormat_ARGB_4444_32f, bt2020,
+                                                              zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
     Frame frame = MakeFrame(zel::kPixelFormat_ARGB_4444_32f, int(input.size()));
     ASSERT_EQ(0, IR_Convert(input.data(), int(input.size() * 16), kIRFormat_BGRA_32f, Base(frame), RowBytes(frame),
                             IR_ZELPixelFormatToIRPixelFormat(zel::kPixelFormat_ARGB_4444_32f), int(input.size()), 1, 4));
@@ -410,8 +413,8 @@ TEST(ICCAndModel, HostType1RunsTheEngineOnARGBAndGivesTheSameColours) {
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(expected[i][c], out[i][c], 1e-5) << i << " " << c;
 
     // And back: model to ICC with the engine on A R G B.
-    ModelToICCColorSpaceConverter back(bt2020, zel::kPixelFormat_BGRA_4444_32f, srgb, zel::kPixelFormat_BGRA_4444_32f,
-                                       Settings());
+    ModelToICCColorSpaceConverter back(ConversionRequest{bt2020, zel::kPixelFormat_BGRA_4444_32f, srgb,
+                                                         zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
     ASSERT_EQ(0, back.ConvertVideoFrame(frame, nullptr));
     const std::vector<Pixel> roundTrip = FloatPixels(frame);
     for (std::size_t i = 0; i < input.size(); ++i)
@@ -424,15 +427,15 @@ TEST(ICCAndModel, FailureCodes) {
     const zel::ColorSpace broken = zel::ColorSpace::ICC(junk, sizeof junk, "junk");
     // Model-to-ICC is never ready for a YUV destination; a broken profile or unknown primaries
     // leave either kind not ready.
-    ModelToICCColorSpaceConverter yuvDestination(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, srgb,
-                                                 zel::kPixelFormat_VUYA_4444_32f, Settings());
-    ModelToICCColorSpaceConverter brokenDestination(Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, broken,
-                                                    zel::kPixelFormat_BGRA_4444_32f, Settings());
-    ICCToModelColorSpaceConverter brokenSource(broken, zel::kPixelFormat_BGRA_4444_32f, Named("BT.709"),
-                                               zel::kPixelFormat_BGRA_4444_32f, Settings());
-    ICCToModelColorSpaceConverter unknownPrimaries(srgb, zel::kPixelFormat_BGRA_4444_32f,
-                                                   zel::ColorSpace::Model("no such colour space"),
-                                                   zel::kPixelFormat_BGRA_4444_32f, Settings());
+    ModelToICCColorSpaceConverter yuvDestination(ConversionRequest{
+        Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, srgb, zel::kPixelFormat_VUYA_4444_32f, false, Settings()});
+    ModelToICCColorSpaceConverter brokenDestination(ConversionRequest{
+        Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, broken, zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
+    ICCToModelColorSpaceConverter brokenSource(ConversionRequest{
+        broken, zel::kPixelFormat_BGRA_4444_32f, Named("BT.709"), zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
+    ICCToModelColorSpaceConverter unknownPrimaries(
+        ConversionRequest{srgb, zel::kPixelFormat_BGRA_4444_32f, zel::ColorSpace::Model("no such colour space"),
+                          zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
     for (IColorSpaceConverter* c : std::initializer_list<IColorSpaceConverter*>{
              &yuvDestination, &brokenDestination, &brokenSource, &unknownPrimaries}) {
         Frame frame = FloatFrame(SamplePixels());
@@ -440,10 +443,12 @@ TEST(ICCAndModel, FailureCodes) {
     }
     EXPECT_FALSE(brokenSource.Transform());
 
-    ICCToModelColorSpaceConverter ready(srgb, zel::kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB Full"),
-                                        zel::kPixelFormat_BGRA_4444_32f, Settings());
-    ModelToICCColorSpaceConverter readyBack(Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f, srgb,
-                                            zel::kPixelFormat_BGRA_4444_32f, Settings());
+    ICCToModelColorSpaceConverter ready(ConversionRequest{srgb, zel::kPixelFormat_BGRA_4444_32f,
+                                                          Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f,
+                                                          false, Settings()});
+    ModelToICCColorSpaceConverter readyBack(ConversionRequest{Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f,
+                                                              srgb, zel::kPixelFormat_BGRA_4444_32f, false,
+                                                              Settings()});
     float buffer[8] = {};
     for (IColorSpaceConverter* c : std::initializer_list<IColorSpaceConverter*>{&ready, &readyBack, &yuvDestination}) {
         EXPECT_EQ(kNotAvailable, c->ConvertBuffers(buffer, 16, buffer + 4, 16, 1, 1, nullptr));

@@ -3,6 +3,7 @@
 // every failure code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "converters/ModelToModelColorSpaceConverter.h"
+#include "converters/TransferKernels.h"
 #include "framelibrary.h"
 
 namespace CSC {
@@ -41,9 +43,9 @@ std::shared_ptr<ModelToModelColorSpaceConverter> Make(const zel::ColorSpace& sou
                                                       const zel::ColorSpace& destination,
                                                       zel::PixelFormat destinationFormat, bool scenePreferred = false,
                                                       float graphicsWhite = 203.0f) {
-    return std::make_shared<ModelToModelColorSpaceConverter>(source, sourceFormat, destination, destinationFormat,
-                                                             scenePreferred,
-                                                             zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite}));
+    return std::make_shared<ModelToModelColorSpaceConverter>(
+        ConversionRequest{source, sourceFormat, destination, destinationFormat, scenePreferred,
+                          zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite})});
 }
 
 unsigned char* Base(const Frame& frame) {
@@ -487,6 +489,212 @@ TEST(ModelToModel, GenericStageMatchesTheOnePixelSteps) {
     auto yuv = Make(Named("BT.709"), zel::kPixelFormat_VUYA_4444_32f_709, Named("BT.2100 PQ RGB Full"),
                     zel::kPixelFormat_BGRA_4444_32f);
     EXPECT_FALSE(yuv->UsesFusedGenericStage());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The optimized path is taken only where the renderer's rows compute what the generic path does;
+// wherever it is taken, both paths agree. Every pixel-format family on the BT.709 side and on the
+// other side: RGB and YUV, BT.601 and BT.709 layouts, 8-bit and float.
+namespace pathagreement {
+
+struct Case {
+    const char* source;
+    zel::PixelFormat sourceFormat;
+    const char* destination;
+    zel::PixelFormat destinationFormat;
+    bool optimized;  // whether the rows hold for these sides
+};
+
+// Nominal signals: R'G'B' on a grid inside [0, 1], as Y'CbCr (ITU-R BT.709 equations) for the YUV
+// formats; 8-bit YUV in video range (ITU-R BT.709: Y' 16 + 219 Y, Cb Cr 128 + 224 C).
+Frame SourceFrame(zel::PixelFormat format, int width, int height) {
+    Frame frame;
+    EXPECT_EQ(
+        VF::CreateVideoFrame(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), false, false),
+        0);
+    const bool yuv = (format.properties & zel::pixelprops::kYUV) != 0;
+    const bool isFloat = zel::pixelprops::Depth(format.properties) == zel::pixelprops::kDepth32f;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = Base(frame) + y * RowBytes(frame);
+        for (int x = 0; x < width; ++x) {
+            const int i = y * width + x;
+            const double r = (i * 7 % 11) / 10.0, g = (i * 5 % 13) / 12.0, b = (i * 3 % 7) / 6.0;
+            const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            const double cb = (b - luma) / 1.8556, cr = (r - luma) / 1.5748;
+            // Channels in memory order: B G R A, or V U Y A.
+            const double v[3] = {yuv ? cr : b, yuv ? cb : g, yuv ? luma : r};
+            float* p = reinterpret_cast<float*>(row) + 4 * x;
+            for (int k = 0; k < 4; ++k) {
+                const double value = k < 3 ? v[k] : 1.0;
+                if (isFloat) {
+                    p[k] = float(value);
+                } else {
+                    const double code = !yuv || k == 3 ? 255.0 * value : k == 2 ? 16 + 219 * value : 128 + 224 * value;
+                    row[4 * x + k] = static_cast<unsigned char>(std::lround(code));
+                }
+            }
+        }
+    }
+    return frame;
+}
+
+std::vector<float> Samples(const Frame& frame) {
+    const zel::Rect bounds = frame->GetBounds();
+    const zel::PixelFormat format = frame->GetPixelType();
+    const bool isFloat = zel::pixelprops::Depth(format.properties) == zel::pixelprops::kDepth32f;
+    std::vector<float> samples;
+    for (int y = 0; y < bounds.height; ++y) {
+        const unsigned char* row = Base(frame) + y * RowBytes(frame);
+        for (int i = 0; i < 4 * bounds.width; ++i)
+            samples.push_back(isFloat ? reinterpret_cast<const float*>(row)[i] : row[i] / 255.0f);
+    }
+    return samples;
+}
+
+}  // namespace pathagreement
+
+TEST(ModelToModel, OptimizedPathOnlyWhereItAgreesWithTheGenericPath) {
+    using pathagreement::Case;
+    const zel::PixelFormat rgb32 = zel::kPixelFormat_BGRA_4444_32f, rgb8 = zel::kPixelFormat_BGRA_4444_8u;
+    const zel::PixelFormat yuv601 = zel::kPixelFormat_VUYA_4444_32f, yuv709 = zel::kPixelFormat_VUYA_4444_32f_709;
+    const zel::PixelFormat yuv601_8 = zel::kPixelFormat_VUYA_4444_8u, yuv709_8 = zel::kPixelFormat_VUYA_4444_8u_709;
+    const Case cases[] = {
+        // RGB on both sides.
+        {"BT.709", rgb32, "BT.2100 PQ RGB Full", rgb32, true},
+        {"BT.709", rgb8, "BT.2100 HLG RGB Full", rgb32, true},
+        {"BT.2100 PQ RGB Full", rgb32, "BT.709", rgb32, true},
+        {"BT.2020 RGB Full", rgb8, "BT.709 RGB Full", rgb32, true},
+        // A BT.709 YUV source: its own matrix is the renderer's BT.709 one only in the 709 layout
+        // or with matrix code 1; in the 601 layout an RGB-coded space reads as BT.601.
+        {"BT.709", yuv709, "BT.2100 PQ RGB Full", rgb32, true},
+        {"BT.709", yuv709_8, "BT.2100 PQ RGB Full", rgb32, true},
+        {"BT.709", yuv601, "BT.2100 PQ RGB Full", rgb32, true},
+        {"BT.709 RGB Full", yuv709, "BT.2100 PQ RGB Full", rgb32, true},
+        {"BT.709 RGB Full", yuv601, "BT.2100 PQ RGB Full", rgb32, false},
+        {"BT.709 RGB Full", yuv601_8, "BT.2100 HLG RGB Full", rgb32, false},
+        // A YUV source on the other side: the rows use the BT.2020 coefficients.
+        {"BT.2100 PQ", yuv601, "BT.709", rgb32, true},
+        {"BT.2100 PQ", yuv709_8, "BT.709", rgb32, true},
+        {"BT.2100 PQ RGB Full", yuv601, "BT.709", rgb32, false},
+        {"BT.2100 PQ RGB Full", yuv709, "BT.709 RGB Full", rgb32, false},
+        // YUV destinations.
+        {"BT.709", rgb32, "BT.2100 PQ", yuv601, true},
+        {"BT.709", rgb32, "BT.2100 PQ RGB Full", yuv709, false},
+        {"BT.2100 HLG RGB Full", rgb32, "BT.709", yuv709, true},
+        {"BT.2100 HLG RGB Full", rgb32, "BT.709 RGB Full", yuv601, false},
+        {"BT.2100 PQ RGB Full", yuv601_8, "BT.709 RGB Full", yuv709, false},
+    };
+    const int width = 37, height = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " (" + std::to_string(c.sourceFormat.properties) + ") -> " +
+                     c.destination + " (" + std::to_string(c.destinationFormat.properties) + ")");
+        auto converter = Make(Named(c.source), c.sourceFormat, Named(c.destination), c.destinationFormat);
+        ASSERT_EQ(converter->state, kConverterReady);
+        EXPECT_EQ(converter->UsesOptimizedPath(), c.optimized);
+        std::vector<float> results[2];
+        for (int path = 0; path < 2; ++path) {
+            SwitchGuard guard(path == 0 ? "true" : "false");
+            Frame frame = pathagreement::SourceFrame(c.sourceFormat, width, height);
+            ASSERT_EQ(converter->ConvertVideoFrame(frame, nullptr), 0);
+            ASSERT_EQ(frame->GetPixelType(), c.destinationFormat);
+            results[path] = pathagreement::Samples(frame);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        for (std::size_t i = 0; i < results[0].size(); ++i)
+            ASSERT_NEAR(results[0][i], results[1][i], 2e-4f * std::max(1.0f, std::fabs(results[1][i]))) << i;
+    }
+}
+
+// Same primaries and transfer on both sides, one of them YUV: only the YUV matrix runs and the
+// samples stay coded, so no reference-white scale may touch them, whatever the referred-ness
+// (a PQ or HLG signal codes the same light either way).
+TEST(ModelToModel, CodedSamplesOfTheSameColorimetryAreNotWhiteScaled) {
+    // ITU-R BT.2020 non-constant luminance: R' = Y' + 2(1 - Kr) Cr, B' = Y' + 2(1 - Kb) Cb,
+    // G' = (Y' - Kr R' - Kb B') / Kg, with Kr = 0.2627, Kb = 0.0593.
+    const double kr = 0.2627, kb = 0.0593, kg = 1 - kr - kb;
+    const double y = 0.5, cb = 0.1, cr = -0.05;
+    const double r = y + 2 * (1 - kr) * cr, b = y + 2 * (1 - kb) * cb, g = (y - kr * r - kb * b) / kg;
+    const struct {
+        const char* yuv;
+        const char* rgb;
+    } cases[] = {
+        {"H273 P9 T16 M9 full ref1 d10", "H273 P9 T16 M0 full ref0 d10"},
+        {"H273 P9 T16 M9 full ref0 d10", "H273 P9 T16 M0 full ref1 d10"},
+        {"H273 P9 T18 M9 full ref1 d10", "H273 P9 T18 M0 full ref0 d10"},
+        {"H273 P9 T16 M9 full ref0 d10", "H273 P9 T16 M0 full ref0 d10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.yuv) + " <-> " + c.rgb);
+        const zel::ColorSpace yuvSpace = zel::ColorSpace::Model(c.yuv), rgbSpace = zel::ColorSpace::Model(c.rgb);
+        auto toRgb = Make(yuvSpace, zel::kPixelFormat_VUYA_4444_32f, rgbSpace, zel::kPixelFormat_BGRA_4444_32f);
+        ASSERT_EQ(toRgb->state, kConverterReady);
+        Frame frame = FloatFrame({{float(cr), float(cb), float(y), 1.0f}}, zel::kPixelFormat_VUYA_4444_32f);
+        ASSERT_EQ(toRgb->ConvertVideoFrame(frame, nullptr), 0);
+        const Pixel out = FloatPixels(frame)[0];
+        EXPECT_NEAR(out[2], r, 1e-6);
+        EXPECT_NEAR(out[1], g, 1e-6);
+        EXPECT_NEAR(out[0], b, 1e-6);
+
+        auto toYuv = Make(rgbSpace, zel::kPixelFormat_BGRA_4444_32f, yuvSpace, zel::kPixelFormat_VUYA_4444_32f);
+        ASSERT_EQ(toYuv->state, kConverterReady);
+        Frame back = FloatFrame({{float(b), float(g), float(r), 1.0f}});
+        ASSERT_EQ(toYuv->ConvertVideoFrame(back, nullptr), 0);
+        const Pixel coded = FloatPixels(back)[0];
+        EXPECT_NEAR(coded[2], y, 1e-6);
+        EXPECT_NEAR(coded[1], cb, 1e-6);
+        EXPECT_NEAR(coded[0], cr, 1e-6);
+    }
+}
+
+// The converter works in the formats it was built for: a frame that calls its pixels something
+// else is converted as the source format says (the rows fit either way here).
+TEST(ModelToModel, FramesAreReadInTheSourceFormatOfTheConverter) {
+    auto converter = Make(Named("BT.709 RGB Full"), zel::kPixelFormat_BGRA_4444_32f, Named("BT.2020 RGB Full"),
+                          zel::kPixelFormat_BGRA_4444_32f);
+    const std::vector<Pixel> in = {{0.1f, 0.5f, 0.9f, 1.0f}, {0.75f, 0.25f, 0.0f, 1.0f}};
+    Frame asDeclared = FloatFrame(in);
+    Frame otherwiseLabelled = FloatFrame(in, zel::kPixelFormat_VUYA_4444_32f);
+    ASSERT_EQ(converter->ConvertVideoFrame(asDeclared, nullptr), 0);
+    ASSERT_EQ(converter->ConvertVideoFrame(otherwiseLabelled, nullptr), 0);
+    const auto expected = FloatPixels(asDeclared), out = FloatPixels(otherwiseLabelled);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(out[i][c], expected[i][c]) << i << "/" << c;
+}
+
+// Converters built while the kernels are limited to a narrower set (down to the curves' own
+// scalar functions) give the widest set's results within a unit or two of a curve's output (which
+// the matrix may carry into a small result).
+TEST(ModelToModel, EveryKernelSetAgreesWithTheWidest) {
+    const std::pair<const char*, const char*> pairs[] = {{"BT.709", "BT.2100 PQ RGB Full"},
+                                                         {"BT.2100 PQ RGB Full", "BT.709 RGB Full"},
+                                                         {"sRGB", "BT.2020 RGB Full"},
+                                                         {"BT.709 RGB Full", "Image P3"}};
+    std::vector<Pixel> in;
+    for (int i = 0; i < 1021; ++i)
+        in.push_back({float(i % 17) / 16.0f, float(i % 31) / 30.0f, float(i % 61) / 60.0f - 0.01f, 1.0f});
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.first) + " -> " + pair.second);
+        auto widest = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
+                           zel::kPixelFormat_BGRA_4444_32f);
+        std::vector<Pixel> expected(in.size());
+        ASSERT_EQ(widest->ConvertBuffers(in.data(), 0, expected.data(), 0, int(in.size()), 1, nullptr), 0);
+        for (kernels::KernelSet set : {kernels::KernelSet::kAvx2, kernels::KernelSet::kScalar}) {
+            SCOPED_TRACE(set == kernels::KernelSet::kScalar ? "scalar" : "AVX2");
+            kernels::LimitKernelSet(set);
+            auto narrower = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
+                                 zel::kPixelFormat_BGRA_4444_32f);
+            kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
+            if (set == kernels::KernelSet::kScalar) {
+                EXPECT_FALSE(narrower->UsesFusedGenericStage());
+            }
+            std::vector<Pixel> out(in.size());
+            ASSERT_EQ(narrower->ConvertBuffers(in.data(), 0, out.data(), 0, int(in.size()), 1, nullptr), 0);
+            for (std::size_t i = 0; i < in.size(); ++i)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(out[i][c], expected[i][c], 2e-6f * std::max(1.0f, std::fabs(expected[i][c])))
+                        << i << "/" << c;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // pre- and post-conversion of buffers, readiness and every failure code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -41,7 +42,8 @@ const zel::ColorSpace kACES = zel::ColorSpace::OCIO("", "ACES2065-1");
 
 OCIOToOCIOColorSpaceConverter Make(zel::PixelFormat source, zel::PixelFormat destination,
                                    const zel::ColorSpace& to = kACES) {
-    return OCIOToOCIOColorSpaceConverter(kACEScg, source, to, destination, zel::ColorManagementSettings());
+    return OCIOToOCIOColorSpaceConverter(
+        ConversionRequest{kACEScg, source, to, destination, false, zel::ColorManagementSettings()});
 }
 
 unsigned char* Base(const Frame& frame) {
@@ -158,6 +160,54 @@ TEST(OCIOToOCIO, FailureCodes) {
         ASSERT_EQ(0, VF::CreateVideoFrameWithTraits(odd, zel::kPixelFormat_BGRA_4444_32f, 2, 2, zel::PixelAspectRatio(),
                                                     kACEScg, traits));
         EXPECT_EQ(kBadArgument, converter.ConvertVideoFrame(odd, nullptr));
+    }
+}
+
+// A converter built for another destination format hands back a frame of that format holding the
+// converted colour: Y'CbCr of the AP0 values by the format's matrix (ITU-R BT.601 for the V U Y A
+// float format, BT.709 in video range for the 8-bit _709 one), or 8-bit B G R A.
+TEST(OCIOToOCIO, FrameEndsInTheDestinationFormat) {
+    const std::array<double, 3> e = ExpectedAP0();  // R, G, B
+    const auto ycbcr = [&e](double kr, double kb) {
+        const double y = kr * e[0] + (1 - kr - kb) * e[1] + kb * e[2];
+        return std::array<double, 3>{y, (e[2] - y) / (2 * (1 - kb)), (e[0] - y) / (2 * (1 - kr))};
+    };
+    const std::array<double, 3> bt601 = ycbcr(0.299, 0.114), bt709 = ycbcr(0.2126, 0.0722);
+    for (zel::PixelFormat source : {zel::kPixelFormat_BGRA_4444_32f, zel::kPixelFormat_ARGB_4444_32f}) {
+        const bool argb = source == zel::kPixelFormat_ARGB_4444_32f;
+        SCOPED_TRACE(argb ? "from ARGB" : "from BGRA");
+        const Pixel px = argb ? Pixel{0.5f, 0.2f, 0.5f, 0.8f} : Pixel{0.8f, 0.5f, 0.2f, 0.5f};
+        const auto convert = [&](zel::PixelFormat destination) {
+            OCIOToOCIOColorSpaceConverter converter = Make(source, destination);
+            Frame frame;
+            EXPECT_EQ(0, VF::CreateVideoFrame(frame, source, 2, 1, zel::PixelAspectRatio(), kACEScg, false, false));
+            std::memcpy(Base(frame), &px, 16);
+            std::memcpy(Base(frame) + 16, &px, 16);
+            const Frame original = frame;
+            EXPECT_EQ(0, converter.ConvertVideoFrame(frame, nullptr));
+            EXPECT_FALSE(frame.SameObject(original));
+            EXPECT_EQ(destination, frame->GetPixelType());
+            return frame;
+        };
+
+        const Frame yuv = convert(zel::kPixelFormat_VUYA_4444_32f);
+        Pixel out;
+        std::memcpy(&out, Base(yuv) + 16, 16);
+        EXPECT_NEAR(bt601[2], out[0], 1e-5);  // V = Cr
+        EXPECT_NEAR(bt601[1], out[1], 1e-5);  // U = Cb
+        EXPECT_NEAR(bt601[0], out[2], 1e-5);  // Y
+        EXPECT_NEAR(0.5, out[3], 1e-6);
+
+        const Frame video = convert(zel::kPixelFormat_VUYA_4444_8u_709);
+        const unsigned char* codes = Base(video) + 4;
+        EXPECT_NEAR(128 + 224 * bt709[2], codes[0], 0.6);
+        EXPECT_NEAR(128 + 224 * bt709[1], codes[1], 0.6);
+        EXPECT_NEAR(16 + 219 * bt709[0], codes[2], 0.6);
+
+        const Frame rgb8 = convert(zel::kPixelFormat_BGRA_4444_8u);
+        const unsigned char* bgra = Base(rgb8) + 4;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(255 * std::min(1.0, e[2 - c]), bgra[c], 0.6) << c;
+        EXPECT_NEAR(127.5, bgra[3], 0.6);
     }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "converters/TransferCurves.h"
-#include "converters/TransferFunctions.h"
+#include "converters/TransferCurve.h"
+#include "converters/TransferFormulas.h"
 
 namespace CSC {
 namespace {

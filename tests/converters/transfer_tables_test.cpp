@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "converters/TransferFunctions.h"
+#include "converters/ReferenceWhite.h"
+#include "converters/TransferCurveTables.h"
 #include "converters/TransferKernels.h"
 
 namespace CSC {
@@ -140,36 +141,44 @@ struct KernelCase {
     float lo, hi;
 };
 
-class BatchKernel : public ::testing::TestWithParam<KernelCase> {};
+// Every vector instruction set this processor has, the widest and each narrower one.
+class BatchKernel : public ::testing::TestWithParam<KernelCase> {
+protected:
+    void TearDown() override { kernels::LimitKernelSet(kernels::KernelSet::kAvx512); }
+};
 
 TEST_P(BatchKernel, MatchesTheOnePixelCurve) {
-    const KernelCase& k = GetParam();
-    const TransferCurve curve = TransferCurveForId(k.id);
-    std::mt19937 random(17);
-    std::uniform_real_distribution<float> value(k.lo, k.hi);
-    const int count = 1000 + 3;  // not a multiple of any vector width
-    std::vector<float> pixels(4 * count);
-    for (float& v : pixels) v = value(random);
-    // Special values and branch boundaries among them.
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.04045f, 0.0031308f, 1e-30f, NAN, INFINITY, 1e30f};
-    for (int i = 0; i < int(sizeof(special) / sizeof(float)); ++i) pixels[4 * i + 1] = special[i];
-    std::vector<float> expected = pixels;
-    for (int i = 0; i < count; ++i) curve(&expected[4 * i], k.gamma);
-    ApplyTransferCurveToPixels(curve, pixels.data(), count, k.gamma);
-    int exact = 0;
-    for (int i = 0; i < 4 * count; ++i) {
-        SCOPED_TRACE(i);
-        if (std::isnan(expected[i])) {
-            EXPECT_TRUE(std::isnan(pixels[i]));
-        } else if (pixels[i] == expected[i]) {
-            ++exact;
-        } else {
-            // At most one unit in the last place apart, on a near-halfway case.
-            const float toward = std::nextafter(expected[i], pixels[i]);
-            EXPECT_EQ(pixels[i], toward) << "expected " << expected[i];
+    for (kernels::KernelSet set : {kernels::KernelSet::kAvx512, kernels::KernelSet::kAvx2}) {
+        SCOPED_TRACE(set == kernels::KernelSet::kAvx512 ? "AVX-512" : "AVX2");
+        kernels::LimitKernelSet(set);
+        const KernelCase& k = GetParam();
+        const TransferCurve curve = TransferCurveForId(k.id);
+        std::mt19937 random(17);
+        std::uniform_real_distribution<float> value(k.lo, k.hi);
+        const int count = 1000 + 3;  // not a multiple of any vector width
+        std::vector<float> pixels(4 * count);
+        for (float& v : pixels) v = value(random);
+        // Special values and branch boundaries among them.
+        const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.04045f, 0.0031308f, 1e-30f, NAN, INFINITY, 1e30f};
+        for (int i = 0; i < int(sizeof(special) / sizeof(float)); ++i) pixels[4 * i + 1] = special[i];
+        std::vector<float> expected = pixels;
+        for (int i = 0; i < count; ++i) curve(&expected[4 * i], k.gamma);
+        ApplyTransferCurveToPixels(curve, pixels.data(), count, k.gamma);
+        int exact = 0;
+        for (int i = 0; i < 4 * count; ++i) {
+            SCOPED_TRACE(i);
+            if (std::isnan(expected[i])) {
+                EXPECT_TRUE(std::isnan(pixels[i]));
+            } else if (pixels[i] == expected[i]) {
+                ++exact;
+            } else {
+                // At most one unit in the last place apart, on a near-halfway case.
+                const float toward = std::nextafter(expected[i], pixels[i]);
+                EXPECT_EQ(pixels[i], toward) << "expected " << expected[i];
+            }
         }
+        EXPECT_GE(exact, 4 * count * 99 / 100);
     }
-    EXPECT_GE(exact, 4 * count * 99 / 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +197,60 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BatchKernelEmpty, ThrowsLikeTheCurveObject) {
     float pixel[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     EXPECT_THROW(ApplyTransferCurveToPixels(TransferCurve(), pixel, 1, 2.4f), std::runtime_error);
+}
+
+// With the scalar kernels forced, a runner is the curve's own function on each pixel, bit for
+// bit (NaN included); without, the vector kernels stand in (BatchKernel above holds them to it).
+TEST(BatchKernelScalarSwitch, ForcedScalarRunnersAreTheCurveItself) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(-1.5f, 1.5f);
+    const int count = 67;
+    std::vector<float> input(4 * count);
+    for (float& v : input) v = value(random);
+    for (int id = 1; id < static_cast<int>(CurveId::kCount); ++id) {
+        SCOPED_TRACE(id);
+        const TransferCurve curve = TransferCurveForId(static_cast<CurveId>(id));
+        const float scale = id == static_cast<int>(CurveId::kPqInverseEotf) ? 5000.0f : 1.0f;
+        std::vector<float> expected = input, pixels = input;
+        for (float& v : expected) v *= scale;
+        for (float& v : pixels) v *= scale;
+        for (int i = 0; i < count; ++i) curve(&expected[4 * i], 2.4f);
+
+        kernels::LimitKernelSet(kernels::KernelSet::kScalar);
+        const CurveRunner scalar(curve, 2.4f);
+        kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
+        EXPECT_EQ(scalar.vector(), VectorCurve::kNone);
+        scalar(pixels.data(), count);
+        EXPECT_EQ(0, std::memcmp(pixels.data(), expected.data(), sizeof(float) * pixels.size()));
+    }
+}
+
+// Decode, matrix and encode fused in one pass give the floats of the three steps one after the
+// other: the same kernels, and the matrix rounded as CSMatrix rounds it (no fused multiply-add).
+TEST(BatchKernelFused, IsTheThreeStepsBitForBit) {
+    for (kernels::KernelSet set : {kernels::KernelSet::kAvx512, kernels::KernelSet::kAvx2}) {
+        SCOPED_TRACE(set == kernels::KernelSet::kAvx512 ? "AVX-512" : "AVX2");
+        kernels::LimitKernelSet(set);
+        const CurveRunner decode(TransferCurveForId(CurveId::kPowerDecode), 2.4f);
+        const CurveRunner encode(TransferCurveForId(CurveId::kPqInverseEotf), 2.4f);
+        kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
+        if (!FusedCurveMatrixCurve::Possible(decode, encode)) continue;  // no vector kernels here
+        // ITU-R BT.2087 BT.709 to BT.2020, scaled to 203 cd/m² of PQ.
+        const float rows[9] = {0.6274f, 0.3293f, 0.0433f, 0.0691f, 0.9195f, 0.0114f, 0.0164f, 0.0880f, 0.8956f};
+        IR::CSMatrix matrix(rows);
+        for (float& m : matrix.m) m *= 203.0f;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> value(-0.2f, 1.2f);
+        const int count = 1000 + 7;
+        std::vector<float> fused(4 * count);
+        for (float& v : fused) v = value(random);
+        std::vector<float> steps = fused;
+        FusedCurveMatrixCurve(decode, matrix, encode)(fused.data(), count);
+        decode(steps.data(), count);
+        for (int i = 0; i < count; ++i) matrix.ApplyToPixel(&steps[4 * i]);
+        encode(steps.data(), count);
+        EXPECT_EQ(0, std::memcmp(fused.data(), steps.data(), sizeof(float) * steps.size()));
+    }
 }
 
 }  // namespace

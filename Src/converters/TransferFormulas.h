@@ -1,9 +1,9 @@
 // The transfer curves between coded samples and linear light, as pure functions.
 //
 // Each curve comes in two forms: a one-channel function (the formula) and a three-channel
-// function with the signature of TransferCurveFunction, which is what the tables hold. Decimal
-// constants are single-precision numbers; the double-precision curves widen them, so both forms
-// and the batch kernels share one set of values.
+// function with the signature of TransferCurveFunction, which is what the curve catalogue holds.
+// Decimal constants are single-precision numbers; the double-precision curves widen them, so both
+// forms and the vector kernels share one set of values.
 #pragma once
 
 #include <cmath>
@@ -61,11 +61,11 @@ inline float SrgbEncode(float x, float g) {
 
 // ---------------------------------------------------------------------------------------------
 // SMPTE ST 2084 (PQ), double precision, absolute luminance (1.0 = 1 cd/m²).
-constexpr double kPqM1 = 0.1593017578125;         // SMPTE ST 2084: 2610 / 16384
-constexpr double kPqM2 = 78.84375;                // 2523 / 4096 * 128
-constexpr double kPqC1 = 0.8359375;               // 3424 / 4096
-constexpr double kPqC2 = 18.8515625;              // 2413 / 4096 * 32
-constexpr double kPqC3 = 18.6875;                 // 2392 / 4096 * 32
+constexpr double kPqM1 = 0.1593017578125;  // SMPTE ST 2084: 2610 / 16384
+constexpr double kPqM2 = 78.84375;         // 2523 / 4096 * 128
+constexpr double kPqC1 = 0.8359375;        // 3424 / 4096
+constexpr double kPqC2 = 18.8515625;       // 2413 / 4096 * 32
+constexpr double kPqC3 = 18.6875;          // 2392 / 4096 * 32
 constexpr double kPqInverseM1 = double(6.2773948f);
 constexpr double kPqInverseM2 = double(0.012683313f);
 constexpr double kPqPeak = 10000.0;
@@ -83,26 +83,25 @@ inline double PqInverseEotf(double a) {
 // ITU-R BT.2100 PQ OOTF: BT.709 OETF (with the 59.5208 scale) followed by BT.1886 (100 cd/m²).
 constexpr double kPqOotfScale = double(59.520836f);
 constexpr double kBt709Alpha = double(1.099f);
-constexpr double kBt709Beta = double(1.099f) - 1.0;  // 0.0989999771..., exactly
+constexpr double kBt709Beta = double(1.099f) - 1.0;    // 0.0989999771..., exactly
 constexpr double kBt709LinearSlope = double(267.84f);  // 4.5 * 59.5208
 constexpr double kPqOotfBreak = double(0.00033608f);
 constexpr double kBt709Exponent = double(0.45f);
 constexpr double kBt709InverseExponent = double(2.2222223f);  // 1 / 0.45
 constexpr double kBt1886Gamma = double(2.4f);
-constexpr double kBt1886InverseGamma = double(0.41666666f);   // 1 / 2.4
+constexpr double kBt1886InverseGamma = double(0.41666666f);  // 1 / 2.4
 constexpr double kPqInverseOotfBreak = double(0.090015665f);
 constexpr double kBt1886Peak = 100.0;
 
 inline double PqOotf(double a) {
-    const double b =
-        a > kPqOotfBreak ? kBt709Alpha * std::pow(kPqOotfScale * a, kBt709Exponent) - kBt709Beta : kBt709LinearSlope * a;
+    const double b = a > kPqOotfBreak ? kBt709Alpha * std::pow(kPqOotfScale * a, kBt709Exponent) - kBt709Beta
+                                      : kBt709LinearSlope * a;
     return kBt1886Peak * std::pow(b, kBt1886Gamma);
 }
 inline double PqInverseOotf(double a) {
     const double p = std::pow(a / kBt1886Peak, kBt1886InverseGamma);
-    return p > kPqInverseOotfBreak
-               ? std::pow((p + kBt709Beta) / kBt709Alpha, kBt709InverseExponent) / kPqOotfScale
-               : p / kBt709LinearSlope;
+    return p > kPqInverseOotfBreak ? std::pow((p + kBt709Beta) / kBt709Alpha, kBt709InverseExponent) / kPqOotfScale
+                                   : p / kBt709LinearSlope;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,15 +110,15 @@ constexpr double kHlgA = double(0.17883277f);  // ITU-R BT.2100 Table 5
 constexpr double kHlgB = double(0.28466892f);
 constexpr double kHlgC = double(0.55991073f);
 constexpr double kHlgInverseA = double(5.5918164f);
-constexpr double kHlgOneThird = 0.3333333333;   // deliberately not 1/3
+constexpr double kHlgOneThird = 0.3333333333;           // deliberately not 1/3
 constexpr double kHlgOetfBreak = double(0.083333336f);  // 1/12 as a float
-constexpr double kHlgNominalPeak = 1000.0;      // cd/m², BT.2100 reference display
+constexpr double kHlgNominalPeak = 1000.0;              // cd/m², BT.2100 reference display
 // BT.2020 luma weights on channels 0, 1, 2 (B, G, R).
 constexpr double kHlgWeightB = double(0.0593f);
 constexpr double kHlgWeightG = double(0.678f);
 constexpr double kHlgWeightR = double(0.2627f);
 constexpr double kHlgLuminanceFloor = double(1e-13f);
-constexpr double kHlgSystemGammaMinusOne = double(0.2f);  // gamma 1.2 at 1000 cd/m²
+constexpr double kHlgSystemGammaMinusOne = double(0.2f);           // gamma 1.2 at 1000 cd/m²
 constexpr double kHlgInverseSystemExponent = double(0.16666667f);  // (gamma - 1) / gamma
 
 inline double HlgInverseOetf(double a) {

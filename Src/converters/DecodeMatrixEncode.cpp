@@ -1,0 +1,25 @@
+#include "converters/DecodeMatrixEncode.h"
+
+#include "converters/RowSteps.h"
+
+namespace CSC {
+
+RowPlan DecodeMatrixEncodePlan(const LinearConverter* decode, const IR::CSMatrix& matrix, const LinearConverter* encode,
+                               bool* fused) {
+    RowPlan plan;
+    const CurveRunner none(TransferCurveForId(CurveId::kIdentity), 1.0f);
+    const CurveRunner* decodeCurve = decode ? decode->OnlyCurve() : &none;
+    const CurveRunner* encodeCurve = encode ? encode->OnlyCurve() : &none;
+    const bool fuse = decodeCurve && encodeCurve && FusedCurveMatrixCurve::Possible(*decodeCurve, *encodeCurve);
+    if (fused) *fused = fuse;
+    if (fuse) {
+        plan.Add<FusedStep>(FusedCurveMatrixCurve(*decodeCurve, matrix, *encodeCurve));
+        return plan;
+    }
+    if (decode) plan.Append(decode->Steps());
+    plan.Add<MatrixStep>(matrix);
+    if (encode) plan.Append(encode->Steps());
+    return plan;
+}
+
+}  // namespace CSC

@@ -1,0 +1,16 @@
+// The model rows: one side's decoding, a 3x3 matrix, the other side's encoding, as row steps;
+// fused into one pass where both sides are plain curves with vector kernels.
+#pragma once
+
+#include "converters/LinearConverter.h"
+#include "converters/RowPlan.h"
+#include "renderer.h"
+
+namespace CSC {
+
+// decode or encode may be null (that side needs nothing); both must be ready. fused, when given,
+// says whether the steps run fused.
+RowPlan DecodeMatrixEncodePlan(const LinearConverter* decode, const IR::CSMatrix& matrix, const LinearConverter* encode,
+                               bool* fused = nullptr);
+
+}  // namespace CSC

@@ -1,0 +1,54 @@
+// The row steps the converters share: a 3x3 matrix, a transfer curve, the clamp before YUV
+// encoding, and a decode-matrix-encode pass fused in one kernel.
+#pragma once
+
+#include "converters/RowPlan.h"
+#include "converters/TransferKernels.h"
+#include "renderer.h"
+
+namespace CSC {
+
+// The matrix on channels 0 to 2 of each pixel (CSMatrix convention; alpha untouched).
+class MatrixStep : public RowStep {
+public:
+    explicit MatrixStep(const IR::CSMatrix& matrix) : matrix_(matrix) {}
+    void Run(float* pixels, int count) const override {
+        for (int i = 0; i < count; ++i) matrix_.ApplyToPixel(pixels + 4 * i);
+    }
+
+private:
+    const IR::CSMatrix matrix_;
+};
+
+class CurveStep : public RowStep {
+public:
+    explicit CurveStep(const CurveRunner& curve) : curve_(curve) {}
+    void Run(float* pixels, int count) const override { curve_(pixels, count); }
+
+private:
+    const CurveRunner curve_;
+};
+
+class FusedStep : public RowStep {
+public:
+    explicit FusedStep(const FusedCurveMatrixCurve& fused) : fused_(fused) {}
+    void Run(float* pixels, int count) const override { fused_(pixels, count); }
+
+private:
+    const FusedCurveMatrixCurve fused_;
+};
+
+// Channels 0 to 2 into [low, high], alpha into [0, 1]; a NaN sample passes unchanged.
+class ClampStep : public RowStep {
+public:
+    ClampStep(float low, float high) : low_(low), high_(high) {}
+    void Run(float* pixels, int count) const override;
+
+private:
+    void ClampPixel(float* pixel) const;
+
+    const float low_;
+    const float high_;
+};
+
+}  // namespace CSC

@@ -1,0 +1,218 @@
+// The vectorised curve formulas, written once for every instruction set: each operation is called
+// with a pack of double lanes (|x| of the samples) and works through the pack's own functions
+// (Add, Mul, PowForFloat, Blend ...), found by the pack's type, which each instruction set's
+// vector math supplies. The double-precision curves are computed as defined; the single-precision
+// ones round each float step back to float as their scalar form does.
+//
+// Every instantiation is for one instruction set's pack type, so the kernel source files, each
+// built for its own set, never share one.
+#pragma once
+
+#include <cstddef>
+
+#include "converters/TransferCurve.h"
+#include "converters/TransferFormulas.h"
+#include "converters/VectorKernels.h"
+
+namespace CSC {
+namespace kernels {
+
+// Power law; the exponent is the float the scalar curve uses (g, or the float 1/g).
+struct PowerOp {
+    double exponent;
+    template <class P>
+    P operator()(const P& a) const {
+        return PowForFloat(a, exponent);
+    }
+};
+
+struct SrgbDecodeOp {
+    double gamma;
+    template <class P>
+    P operator()(const P& a) const {
+        using namespace curves;
+        const P base =
+            RoundToFloat(Div(RoundToFloat(Add(a, Splat(a, double(kSrgbOffset)))), Splat(a, double(kSrgbScale))));
+        const P linear = Div(a, Splat(a, double(kSrgbLinearSlope)));
+        return Blend(linear, PowForFloat(base, gamma), CmpGreaterEqual(a, Splat(a, double(kSrgbDecodeBreak))));
+    }
+};
+
+struct SrgbEncodeOp {
+    double inverse;
+    template <class P>
+    P operator()(const P& a) const {
+        using namespace curves;
+        // 1.055 p - 0.055 in double, with the exact decimal 1.055 and the widened float 0.055.
+        const P p = RoundToFloat(PowForFloat(a, inverse));
+        const P power = Sub(Mul(Splat(a, 1.055), p), Splat(a, double(kSrgbOffset)));
+        const P linear = Mul(Splat(a, double(kSrgbLinearSlope)), a);
+        return Blend(power, linear, CmpLessEqual(a, Splat(a, double(kSrgbEncodeBreak))));
+    }
+};
+
+struct PqEotfOp {
+    template <class P>
+    P operator()(const P& a) const {
+        using namespace curves;
+        const P p = Pow(a, kPqInverseM2);
+        const P r = Div(Sub(p, Splat(a, kPqC1)), Sub(Splat(a, kPqC2), Mul(Splat(a, kPqC3), p)));
+        // max(0, r) keeps a NaN r, as the scalar curve does.
+        return Mul(Splat(a, kPqPeak), Pow(Max(Splat(a, 0.0), r), kPqInverseM1));
+    }
+};
+
+struct PqInverseEotfOp {
+    template <class P>
+    P operator()(const P& a) const {
+        using namespace curves;
+        // p = (a / 10000)^m1. For a = 0 the smallest normal double stands in: p is then about
+        // 1e-49, which leaves q at c1 as p = 0 does. Infinity and NaN are settled at the end.
+        const P scaled = Max(Splat(a, 2.2250738585072014e-308), Mul(a, Splat(a, 1.0 / kPqPeak)));
+        const P p = ExpNarrow(Mul(Splat(a, kPqM1), Log(scaled)));
+        // q = (c2 p + c1) / (c3 p + 1) lies between c1 and c2 / c3 (0.836 to 1.009), so ln q needs no
+        // range reduction: ln q = 2 atanh((q - 1) / (q + 1)), one division for both quotients.
+        const P t = Div(MulAdd(p, kPqC2 - kPqC3, kPqC1 - 1.0), MulAdd(p, kPqC2 + kPqC3, kPqC1 + 1.0));
+        const P y = ExpNarrow(Mul(Splat(a, kPqM2), TwoAtanh(t)));
+        // Infinity and NaN give NaN, as (c2 p + c1) / (c3 p + 1) does for them.
+        return Blend(y, Splat(a, __builtin_nan("")), CmpNotLess(a, Splat(a, __builtin_inf())));
+    }
+};
+
+// No curve: the values pass as they are.
+struct SkipOp {};
+
+// The operation of a vector form for a gamma, handed to f.
+template <class F>
+inline void WithOp(VectorCurve curve, float gamma, const F& f) {
+    const double g = gamma, inverse = 1.0f / gamma;
+    switch (curve) {
+        case VectorCurve::kPowerDecode:
+            return f(PowerOp{g});
+        case VectorCurve::kPowerEncode:
+            return f(PowerOp{inverse});
+        case VectorCurve::kSrgbDecode:
+            return f(SrgbDecodeOp{g});
+        case VectorCurve::kSrgbEncode:
+            return f(SrgbEncodeOp{inverse});
+        case VectorCurve::kPqEotf:
+            return f(PqEotfOp{});
+        case VectorCurve::kPqInverseEotf:
+            return f(PqInverseEotfOp{});
+        case VectorCurve::kSkip:
+        case VectorCurve::kNone:
+            return f(SkipOp{});
+    }
+}
+
+// The passes over working pixels for the instruction set whose block layout Isa gives:
+// kBlockPixels pixels per Block (their colour planes beside the pixels as loaded), Load and Store
+// between pixels and block, Odd (an operation on the block's planes, |x| in and the sign put
+// back), and Matrix with MatrixOf (the 3x3 matrix on the planes, rounded as CSMatrix rounds it).
+template <class Isa>
+struct BlockPasses {
+    template <class Op>
+    static void Curve(const Op& op, float* pixels, int count) {
+        EachBlock(pixels, count, [&op](float* p) {
+            typename Isa::Block b;
+            Isa::Load(p, b);
+            Isa::Odd(op, b);
+            Isa::Store(b, p);
+        });
+    }
+
+    template <class Decode, class Encode>
+    static void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+        const typename Isa::Matrix m = Isa::MatrixOf(matrix);
+        EachBlock(pixels, count, [&](float* p) {
+            typename Isa::Block b;
+            Isa::Load(p, b);
+            Isa::Odd(decode, b);
+            Isa::ApplyMatrix(m, b);
+            Isa::Odd(encode, b);
+            Isa::Store(b, p);
+        });
+    }
+
+private:
+    // Whole blocks in place; the tail goes through the same code in a padded copy, so every pixel
+    // sees the same arithmetic.
+    template <class BlockFn>
+    static void EachBlock(float* pixels, int count, const BlockFn& run) {
+        constexpr int kBlock = Isa::kBlockPixels;
+        int i = 0;
+        for (; i + kBlock <= count; i += kBlock) run(pixels + 4 * i);
+        if (i < count) {
+            alignas(64) float tail[4 * kBlock] = {};
+            const int n = count - i;
+            for (int k = 0; k < 4 * n; ++k) tail[k] = pixels[4 * i + k];
+            run(tail);
+            for (int k = 0; k < 4 * n; ++k) pixels[4 * i + k] = tail[k];
+        }
+    }
+};
+
+// The kernel of every vector form and of every fused pair for the instruction set of Isa.
+template <class Isa>
+class KernelTable {
+public:
+    static PixelsKernel Curve(VectorCurve curve) {
+        const auto i = static_cast<std::size_t>(curve);
+        return i > 0 && i < kForms ? kCurves[i] : nullptr;
+    }
+    static FusedKernel Fused(VectorCurve decode, VectorCurve encode) {
+        const auto d = static_cast<std::size_t>(decode), e = static_cast<std::size_t>(encode);
+        return d > 0 && d < kForms && e > 0 && e < kForms ? kFused[d][e] : nullptr;
+    }
+
+private:
+    template <VectorCurve curve>
+    static void CurveOf(float* pixels, int count, float gamma) {
+        WithOp(curve, gamma, [&](const auto& op) { BlockPasses<Isa>::Curve(op, pixels, count); });
+    }
+    template <VectorCurve decode, VectorCurve encode>
+    static void FusedOf(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma) {
+        WithOp(decode, decodeGamma, [&](const auto& decodeOp) {
+            WithOp(encode, encodeGamma,
+                   [&](const auto& encodeOp) { BlockPasses<Isa>::Fused(decodeOp, matrix, encodeOp, pixels, count); });
+        });
+    }
+    static void SkipPixels(float*, int, float) {}
+
+    // In the order of VectorCurve.
+    static constexpr PixelsKernel kCurves[] = {
+        nullptr,
+        SkipPixels,
+        CurveOf<VectorCurve::kPowerDecode>,
+        CurveOf<VectorCurve::kPowerEncode>,
+        CurveOf<VectorCurve::kSrgbDecode>,
+        CurveOf<VectorCurve::kSrgbEncode>,
+        CurveOf<VectorCurve::kPqEotf>,
+        CurveOf<VectorCurve::kPqInverseEotf>,
+    };
+    static constexpr std::size_t kForms = sizeof kCurves / sizeof kCurves[0];
+    template <VectorCurve decode>
+    static constexpr FusedKernel kFusedWith[kForms] = {
+        nullptr,
+        FusedOf<decode, VectorCurve::kSkip>,
+        FusedOf<decode, VectorCurve::kPowerDecode>,
+        FusedOf<decode, VectorCurve::kPowerEncode>,
+        FusedOf<decode, VectorCurve::kSrgbDecode>,
+        FusedOf<decode, VectorCurve::kSrgbEncode>,
+        FusedOf<decode, VectorCurve::kPqEotf>,
+        FusedOf<decode, VectorCurve::kPqInverseEotf>,
+    };
+    static constexpr const FusedKernel* kFused[kForms] = {
+        nullptr,
+        kFusedWith<VectorCurve::kSkip>,
+        kFusedWith<VectorCurve::kPowerDecode>,
+        kFusedWith<VectorCurve::kPowerEncode>,
+        kFusedWith<VectorCurve::kSrgbDecode>,
+        kFusedWith<VectorCurve::kSrgbEncode>,
+        kFusedWith<VectorCurve::kPqEotf>,
+        kFusedWith<VectorCurve::kPqInverseEotf>,
+    };
+};
+
+}  // namespace kernels
+}  // namespace CSC

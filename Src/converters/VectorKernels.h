@@ -1,0 +1,26 @@
+// The vector kernels of each instruction set, for TransferKernels to choose from once per runner.
+// Each set lives in its own source file, built for that set; its kernels are called only after
+// TransferKernels has found the set on the processor.
+#pragma once
+
+#include "converters/TransferCurve.h"
+
+namespace CSC {
+namespace kernels {
+
+using FusedKernel = void (*)(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma);
+
+// For each set: the kernel of a vector form over working pixels, and decode, matrix, encode fused
+// for two vector forms (kSkip leaves a curve out); null where the build has none.
+namespace avx2 {
+PixelsKernel CurveKernel(VectorCurve curve);
+FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);
+}  // namespace avx2
+
+namespace avx512 {
+PixelsKernel CurveKernel(VectorCurve curve);
+FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);
+}  // namespace avx512
+
+}  // namespace kernels
+}  // namespace CSC
