@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion/ColorSpaceConverterBase.h"
+#include "ResultCodes.h"
 #include "krow.h"
 #include "orlfile.h"
 

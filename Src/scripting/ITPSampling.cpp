@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "conversion/ColorSpaceConverterBase.h"
+#include "ResultCodes.h"
 #include "conversion/PrepareConversion.h"
 #include "framelibrary.h"
 #include "renderer.h"
