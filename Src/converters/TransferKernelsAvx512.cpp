@@ -65,6 +65,15 @@ struct Avx512 {
         }
     }
 
+    // The planes into a domain. max and min return their second operand for a NaN, which keeps it.
+    struct Limits {
+        __m256 low, high;
+    };
+    static Limits LimitsOf(const CurveDomain& domain) { return {_mm256_set1_ps(domain.low), _mm256_set1_ps(domain.high)}; }
+    static void Limit(const Limits& limits, Block& b) {
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm256_min_ps(limits.high, _mm256_max_ps(limits.low, b.c[k]));
+    }
+
     // The planes through an odd curve: widened, |x| computed, the sign put back, rounded to float.
     template <class Op>
     static void Odd(const Op& op, Block& b) {
