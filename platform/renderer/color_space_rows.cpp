@@ -2,6 +2,12 @@
 // BT.709 (BT.1886, gamma 2.4) and each class's encoding, with an extra linear-light matrix.
 // Every curve is extended to negative values with odd symmetry; alpha is never touched.
 //
+// Linear light stays within plus or minus 2^32 (cd/m² on the PQ and HLG side), the limit of the
+// model converters' curves, whose results these rows stand in for: codes are first taken to the
+// codes of that light, and the matrix's results to the light itself, at the same edges as those
+// curves' domains. So nothing on the way comes near the largest float, and no infinity (or NaN
+// from one) can arise from finite values.
+//
 // A row is taken in chunks of 64 pixels, turned into planes, run through a series of short
 // passes and turned back. Each pass runs one step of the chain (a logarithm, an exponential, the
 // matrix, a table) on eight pixels at a time, their three channels in lockstep. The
@@ -44,6 +50,14 @@ constexpr float kHLGGamma = 1.2f;
 constexpr float kYr = 0.2627f, kYg = 0.6780f, kYb = 0.0593f;
 
 constexpr float kLog2e = 1.44269504088896341f;
+
+// The limit of linear light, and the codes of it: for BT.1886, the model converters' edge for
+// every gamma law (the code of the limit at gamma 2.8); for PQ and HLG (through the OOTF, on
+// grey), the last float code whose light is within it.
+constexpr float kLightLimit = 4294967296.0f;
+constexpr float kBT1886CodeLimit = 2756.40381f;
+constexpr float kPQCodeLimit = 1.81878471f;
+constexpr float kHLGCodeLimit = 3.28038049f;
 constexpr float kLn2 = 0.69314718055994531f;
 
 struct Row {
@@ -73,11 +87,11 @@ IR_INLINE void Scale(V* x, float factor) {
 
 // BT.1886 with black at 0: L = V^2.4, and its inverse. The decode runs at full float accuracy:
 // the matrix that follows may cancel large terms, and its error is what the encode then sees.
-// It runs in two passes on |V|, the range limits (NaN to the low one) on the input, where they
-// replace those of the exp2; the sign goes back on afterwards.
+// It runs in two passes on |V| (within the code limit), the low range limit (NaN to it) on the
+// input, where it replaces that of the exp2; the sign goes back on afterwards.
 template <int K, class V>
 IR_INLINE void GammaDecodeLog(V* x) {
-    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat<V>(0x1p-50f)), Splat<V>(0x1p50f));
+    IR_EACH x[k] = Max(Abs(x[k]), Splat<V>(0x1p-50f));
     Log2N<5, K>(x);
 }
 template <int K, class V>
@@ -334,14 +348,29 @@ IR_INLINE void HLGInverseOETF(V* x) {
 }
 
 template <class V>
-IR_INLINE void ApplyMatrix(V* x, const V* m) {
+IR_INLINE V Within(V x, float limit) {
+    return Min(Max(x, Splat<V>(-limit)), Splat<V>(limit));
+}
+
+// The matrix, its results taken within the light limit of what comes next (in the row's units).
+template <class V>
+IR_INLINE void ApplyMatrix(V* x, const V* m, float limit) {
     const V r = m[0] * x[0] + m[1] * x[1] + m[2] * x[2];
     const V g = m[3] * x[0] + m[4] * x[1] + m[5] * x[2];
     const V b = m[6] * x[0] + m[7] * x[1] + m[8] * x[2];
-    x[0] = r, x[1] = g, x[2] = b;
+    x[0] = Within(r, limit), x[1] = Within(g, limit), x[2] = Within(b, limit);
 }
 
 enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma };
+
+// The codes an operation decodes, and the light it encodes, in the units of its row (the row's
+// matrix takes PQ light relative to 10000 cd/m² and HLG light relative to 1000).
+constexpr float CodeLimit(Op op) {
+    return op == Op::kPQToGamma ? kPQCodeLimit : op == Op::kHLGToGamma ? kHLGCodeLimit : kBT1886CodeLimit;
+}
+constexpr float LightLimit(Op op) {
+    return op == Op::kGammaToPQ ? kLightLimit / kPQPeak : op == Op::kGammaToHLG ? kLightLimit / kHLGPeak : kLightLimit;
+}
 
 constexpr int kChunk = 64;
 
@@ -399,18 +428,34 @@ IR_INLINE void Pass(ChunkPlanes& c, F f) {
 }
 
 // What a pass saw of its values: the largest magnitude and the OR of the sign bits, each where
-// the next pass needs it.
+// the next pass needs it. The magnitude is kept as its bits, whose integer order is that of the
+// magnitudes with NaN above all: a NaN cannot hide a larger value of the chunk (which this file's
+// float comparisons, built for finite values, could), so the chunk still takes the path its other
+// values need.
 template <class V>
 struct Extent {
-    V largest = {};
+    IntOf<V> largest = {};
     IntOf<V> signs = {};
+    void Include(V magnitude) {
+        const IntOf<V> bits = (IntOf<V>)magnitude;
+        largest = bits > largest ? bits : largest;
+    }
+    bool AnyAbove(float value) const { return AnyLane(largest > BitsOf(value)); }
+    bool AnyAtLeast(float value) const { return AnyLane(largest >= BitsOf(value)); }
+
+private:
+    static std::int32_t BitsOf(float value) {
+        std::int32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
 };
 
-// Turns the chunk's B G R A pixels into planes; the sign bits of R, G and B, and with kLargest
-// their largest magnitude. With kDecodeLog the R, G, B planes get the first step of the BT.1886
-// decode instead, and c.high the values themselves, for their signs.
+// Turns the chunk's B G R A pixels into planes, within the code limit; the sign bits of R, G and
+// B, and with kLargest their largest magnitude. With kDecodeLog the R, G, B planes get the first
+// step of the BT.1886 decode instead, and c.high the values themselves, for their signs.
 template <class V, bool kDecodeLog, bool kLargest>
-IR_INLINE Extent<V> SplitIn(const float* source, ChunkPlanes& c) {
+IR_INLINE Extent<V> SplitIn(const float* source, ChunkPlanes& c, float codeLimit) {
     constexpr int W = kLanesOf<V>;
     Extent<V> e;
     for (int i = 0; i < kChunk; i += W) {
@@ -418,9 +463,10 @@ IR_INLINE Extent<V> SplitIn(const float* source, ChunkPlanes& c) {
         V v0 = Load<V>(p), v1 = Load<V>(p + W), v2 = Load<V>(p + 2 * W), v3 = Load<V>(p + 3 * W);
         Transpose(v0, v1, v2, v3);
         Store(c.a + i, v3);
-        V x[kLanes] = {v2, v1, v0};
+        V x[kLanes] = {Within(v2, codeLimit), Within(v1, codeLimit), Within(v0, codeLimit)};
         e.signs |= (IntOf<V>)v0 | (IntOf<V>)v1 | (IntOf<V>)v2;
-        if (kLargest) e.largest = Max(e.largest, Max(Abs(v0), Max(Abs(v1), Abs(v2))));
+        if (kLargest)
+            for (int k = 0; k < kLanes; ++k) e.Include(Abs(x[k]));
         if (kDecodeLog) {
             StoreLanes(c.high, i, x);
             GammaDecodeLog<kLanes>(x);
@@ -476,20 +522,20 @@ IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
 // The matrix on the planes, tracking what the next pass needs to know. Nonnegative inputs
 // through a nonnegative matrix stay nonnegative: then the largest value is the largest magnitude.
 template <bool kLargest, bool kSigns, class V>
-IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m) {
+IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m, float limit) {
     Extent<V> e;
-    Pass<V>(c, [m, &e](V* x, int) IR_INLINE_LAMBDA {
-        ApplyMatrix(x, m);
+    Pass<V>(c, [m, limit, &e](V* x, int) IR_INLINE_LAMBDA {
+        ApplyMatrix(x, m, limit);
         for (int k = 0; k < kLanes; ++k) {
-            if (kLargest) e.largest = Max(e.largest, kSigns ? Abs(x[k]) : x[k]);
+            if (kLargest) e.Include(kSigns ? Abs(x[k]) : x[k]);
             if (kSigns) e.signs |= (IntOf<V>)x[k];
         }
     });
     return e;
 }
 template <bool kLargest, class V>
-IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m, bool mayBeNegative) {
-    return mayBeNegative ? MatrixPass<kLargest, true>(c, m) : MatrixPass<kLargest, false>(c, m);
+IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m, float limit, bool mayBeNegative) {
+    return mayBeNegative ? MatrixPass<kLargest, true>(c, m, limit) : MatrixPass<kLargest, false>(c, m, limit);
 }
 
 // |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
@@ -516,19 +562,20 @@ IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, V* x) {
 template <Op op, Isa isa, class V>
 IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const V* m, const Row& row) {
     constexpr bool kFromGamma = op == Op::kGammaToGamma || op == Op::kGammaToPQ || op == Op::kGammaToHLG;
-    const Extent<V> in = SplitIn<V, kFromGamma, op == Op::kPQToGamma>(source, c);
+    constexpr float kLight = LightLimit(op);
+    const Extent<V> in = SplitIn<V, kFromGamma, op == Op::kPQToGamma>(source, c, CodeLimit(op));
     const bool negativeInput = AnyLane(in.signs < 0);
     const bool mayBeNegative = negativeInput || !row.nonnegative;
     switch (op) {
         case Op::kGammaToGamma:
             DecodePasses<V>(c, negativeInput);
-            MatrixPass<false, false>(c, m);
+            MatrixPass<false, false>(c, m, kLight);
             EncodePasses<V>(c, destination);
             break;
         case Op::kGammaToPQ: {
             DecodePasses<V>(c, negativeInput);
-            const Extent<V> e = MatrixPass<true>(c, m, mayBeNegative);
-            if (AnyLane(e.largest >= kPQTableTop)) {
+            const Extent<V> e = MatrixPass<true>(c, m, kLight, mayBeNegative);
+            if (e.AnyAtLeast(kPQTableTop)) {
                 LastPass<V>(c, destination, [](V* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
             } else if (AnyLane(e.signs < 0)) {
                 Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
@@ -546,7 +593,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             break;
         }
         case Op::kPQToGamma:
-            if (AnyLane(in.largest > 1.0f)) {
+            if (in.AnyAbove(1.0f)) {
                 Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
                     KeepSigns(c, i, x);
                     Log2N<8, kLanes>(x);
@@ -566,12 +613,12 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             } else {
                 Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeFromTable<kLanes>(x); });
             }
-            Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix(x, m); });
+            Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix(x, m, kLight); });
             EncodePasses<V>(c, destination);
             break;
         case Op::kGammaToHLG: {
             DecodePasses<V>(c, negativeInput);
-            const Extent<V> e = MatrixPass<false>(c, m, mayBeNegative);
+            const Extent<V> e = MatrixPass<false>(c, m, kLight, mayBeNegative);
             LuminanceFactors<V>(c, (1.0f - kHLGGamma) / kHLGGamma);
             if (AnyLane(e.signs < 0)) {
                 LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
@@ -591,7 +638,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             LuminanceFactors<V>(c, kHLGGamma - 1.0f);
             Pass<V>(c, [&c, m](V* x, int i) IR_INLINE_LAMBDA {
                 ApplyFactors(c, i, x);
-                ApplyMatrix(x, m);
+                ApplyMatrix(x, m, kLight);
             });
             EncodePasses<V>(c, destination);
             break;
