@@ -91,6 +91,14 @@ constexpr bool EveryIdInItsPlace() {
 }
 static_assert(EveryIdInItsPlace(), "the catalogue lists every curve once, in the order of CurveId");
 
+// The vector kernels run odd curves on |x| and take it to the upper edge.
+constexpr bool VectorFormsHaveSymmetricDomains() {
+    for (const CurveEntry& entry : kCatalogue)
+        if (entry.vector != VectorCurve::kNone && entry.domain.low != -entry.domain.high) return false;
+    return true;
+}
+static_assert(VectorFormsHaveSymmetricDomains(), "a vector form's domain is symmetric");
+
 }  // namespace
 
 const CurveEntry& CurveEntryOf(CurveId id) {

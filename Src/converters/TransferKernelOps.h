@@ -107,19 +107,18 @@ inline void WithOp(VectorCurve curve, float gamma, const F& f) {
 
 // The passes over working pixels for the instruction set whose block layout Isa gives:
 // kBlockPixels pixels per Block (their colour planes beside the pixels as loaded), Load and Store
-// between pixels and block, Limit (the planes into a domain, NaN kept; a Limits from LimitsOf),
-// Odd (an operation on the block's planes, |x| in and the sign put back), and Matrix with
-// MatrixOf (the 3x3 matrix on the planes, rounded as CSMatrix rounds it).
+// between pixels and block, Odd (an operation on the block's planes, |x| in, within the edge that
+// EdgeOf gives for a domain, and the sign put back), and Matrix with MatrixOf (the 3x3 matrix on
+// the planes, rounded as CSMatrix rounds it).
 template <class Isa>
 struct BlockPasses {
     template <class Op>
     static void Curve(const Op& op, const CurveDomain& domain, float* pixels, int count) {
-        const typename Isa::Limits limits = Isa::LimitsOf(domain);
+        const auto edge = Isa::EdgeOf(domain);
         EachBlock(pixels, count, [&](float* p) {
             typename Isa::Block b;
             Isa::Load(p, b);
-            Isa::Limit(limits, b);
-            Isa::Odd(op, b);
+            Isa::Odd(op, edge, b);
             Isa::Store(b, p);
         });
     }
@@ -127,17 +126,15 @@ struct BlockPasses {
     template <class Decode, class Encode>
     static void Fused(const Decode& decode, const CurveDomain& decodeDomain, const float* matrix, const Encode& encode,
                       const CurveDomain& encodeDomain, float* pixels, int count) {
-        const typename Isa::Limits decodeLimits = Isa::LimitsOf(decodeDomain);
-        const typename Isa::Limits encodeLimits = Isa::LimitsOf(encodeDomain);
+        const auto decodeEdge = Isa::EdgeOf(decodeDomain);
+        const auto encodeEdge = Isa::EdgeOf(encodeDomain);
         const typename Isa::Matrix m = Isa::MatrixOf(matrix);
         EachBlock(pixels, count, [&](float* p) {
             typename Isa::Block b;
             Isa::Load(p, b);
-            Isa::Limit(decodeLimits, b);
-            Isa::Odd(decode, b);
+            Isa::Odd(decode, decodeEdge, b);
             Isa::ApplyMatrix(m, b);
-            Isa::Limit(encodeLimits, b);
-            Isa::Odd(encode, b);
+            Isa::Odd(encode, encodeEdge, b);
             Isa::Store(b, p);
         });
     }

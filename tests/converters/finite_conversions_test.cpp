@@ -48,7 +48,8 @@ std::vector<zel::ColorSpace> ModelSpaces() {
 Frame FloatFrame(zel::PixelFormat format, const std::vector<float>& samples) {
     Frame frame;
     const int width = int(samples.size() / 4);
-    EXPECT_EQ(VF::CreateVideoFrame(frame, format, width, 1, zel::PixelAspectRatio(), zel::ColorSpace(), false, false), 0);
+    EXPECT_EQ(VF::CreateVideoFrame(frame, format, width, 1, zel::PixelAspectRatio(), zel::ColorSpace(), false, false),
+              0);
     std::memcpy(Base(frame), samples.data(), samples.size() * sizeof(float));
     return frame;
 }
@@ -249,12 +250,13 @@ struct Rgb {
     float r, g, b;
 };
 
-Rgb Convert(const char* from, const char* to, Rgb in, const char* path) {
+Rgb Convert(const char* from, const char* to, Rgb in, const char* path, float graphicsWhite = 203.0f) {
     SwitchGuard guard(path);
     Frame frame = FloatFrame(zel::kPixelFormat_BGRA_4444_32f, {in.b, in.g, in.r, 1.0f});
-    const int result = CSC::ConvertFrame(frame, zel::ZELColorSpaceFromSDKPredefinedColorSpace(from),
-                                         zel::kPixelFormat_BGRA_4444_32f, zel::ZELColorSpaceFromSDKPredefinedColorSpace(to),
-                                         zel::kPixelFormat_BGRA_4444_32f, {});
+    const int result = CSC::ConvertFrame(
+        frame, zel::ZELColorSpaceFromSDKPredefinedColorSpace(from), zel::kPixelFormat_BGRA_4444_32f,
+        zel::ZELColorSpaceFromSDKPredefinedColorSpace(to), zel::kPixelFormat_BGRA_4444_32f,
+        zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite}));
     EXPECT_EQ(result, 0) << from << " -> " << to;
     const std::vector<float> out = FloatSamples(frame);
     EXPECT_EQ(out[3], 1.0f);
@@ -346,7 +348,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, PoisonCase, ::testing::Values("true", "false"),
                          });
 
 // The optimized rows take codes and light to the same edges as the generic curves: at and beyond
-// each edge both paths agree as they do inside (relative to the value, as codes grow large).
+// each edge both paths agree as they do inside (relative to the value, as codes grow large). With
+// a graphics white of 1 cd/m² the white scale takes the light of the largest HDR codes beyond
+// the limit, which the encode then meets; at 10000 the SDR light goes furthest beyond it.
 TEST(FiniteConversions, BothPathsAgreeAtAndBeyondTheEdges) {
     const struct {
         const char* from;
@@ -364,13 +368,15 @@ TEST(FiniteConversions, BothPathsAgreeAtAndBeyondTheEdges) {
         for (float code : {p.edge, std::nextafter(p.edge, 0.0f), std::nextafter(p.edge, FLT_MAX), 2 * p.edge, 1e30f,
                            FLT_MAX}) {
             for (const Rgb& in : {Rgb{code, code, code}, Rgb{code, 0.0f, 0.0f}, Rgb{code, -code, 0.5f}}) {
-                SCOPED_TRACE(std::string(p.from) + " -> " + p.to + " " + std::to_string(in.r) + " " +
-                             std::to_string(in.g) + " " + std::to_string(in.b));
-                const Rgb optimized = Convert(p.from, p.to, in, "true");
-                const Rgb generic = Convert(p.from, p.to, in, "false");
-                const float o[3] = {optimized.r, optimized.g, optimized.b};
-                const float g[3] = {generic.r, generic.g, generic.b};
-                for (int k = 0; k < 3; ++k) EXPECT_NEAR(o[k], g[k], 2e-5 * std::max(1.0f, std::fabs(g[k])));
+                for (float white : {203.0f, 1.0f, 10000.0f}) {
+                    SCOPED_TRACE(std::string(p.from) + " -> " + p.to + " " + std::to_string(in.r) + " " +
+                                 std::to_string(in.g) + " " + std::to_string(in.b) + " at " + std::to_string(white));
+                    const Rgb optimized = Convert(p.from, p.to, in, "true", white);
+                    const Rgb generic = Convert(p.from, p.to, in, "false", white);
+                    const float o[3] = {optimized.r, optimized.g, optimized.b};
+                    const float g[3] = {generic.r, generic.g, generic.b};
+                    for (int k = 0; k < 3; ++k) EXPECT_NEAR(o[k], g[k], 2e-5 * std::max(1.0f, std::fabs(g[k])));
+                }
             }
         }
     }

@@ -479,6 +479,48 @@ TEST_P(RendererRowsSweep, CodesBeyondTheDomainsGiveTheEdgesResults) {
     }
 }
 
+// Where the matrix can take the decoded light beyond 2^32 (cd/m² on the PQ and HLG side; a scale
+// of 1 is a graphics white of 1 cd/m²), the encode takes it to that limit first, as the model
+// converters' encoding curves do.
+TEST_P(RendererRowsSweep, EncodesTakeLightBeyondTheLimitToIt) {
+    const double limit = 4294967296.0;
+    auto within = [limit](double v) { return std::max(-limit, std::min(limit, v)); };
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const CSMatrix to709 = IR::ColorSpace::CalculateConversionMatrix(IR::Rec2020ColorSpace(), IR::Rec709ColorSpace());
+    const CSMatrix from709 = IR::ColorSpace::CalculateConversionMatrix(IR::Rec709ColorSpace(), hlg);
+    const double edge = 1.81878471, bt1886Edge = 2756.40381;
+    // PQ to BT.709 at a scale of 1: the red edge code gives 1.66 times the limit in red.
+    const double pqCodes[][3] = {{edge, 0, 0}, {edge, edge, 0.5}, {-edge, 0.2, edge}};
+    std::vector<float> row = Row(pqCodes, 3);
+    pq.ConvertPixelsToRec709(row.data(), row.data(), 3, false, CSMatrix(1.0f));
+    for (int i = 0; i < 3; ++i) {
+        double linear[3], moved[3];
+        for (int k = 0; k < 3; ++k) linear[k] = PQDecode(double(float(pqCodes[i][k])));
+        Apply(to709, linear, moved);
+        for (int k = 0; k < 3; ++k) {
+            const double expected = BT1886Encode(within(moved[k]));
+            EXPECT_NEAR(row[4 * i + 2 - k], expected, 2e-5 * std::max(1.0, std::fabs(expected))) << i << " " << k;
+        }
+    }
+    // BT.709 to HLG: the BT.1886 edge at 203 cd/m² is 3.7e10 cd/m², each channel taken to the limit
+    // before the inverse OOTF weighs them together.
+    const double bt709Codes[][3] = {{bt1886Edge, bt1886Edge, bt1886Edge}, {bt1886Edge, 0.5, 0}, {0.3, -bt1886Edge, 1}};
+    row = Row(bt709Codes, 3);
+    hlg.ConvertPixelsFromRec709(row.data(), row.data(), 3, false, CSMatrix(203.0f));
+    for (int i = 0; i < 3; ++i) {
+        double linear[3], moved[3], relative[3];
+        for (int k = 0; k < 3; ++k) linear[k] = BT1886Decode(double(float(bt709Codes[i][k]))) * 203.0;
+        Apply(from709, linear, moved);
+        for (int k = 0; k < 3; ++k) relative[k] = within(moved[k]) / 1000.0;
+        const double factor = std::pow(std::fabs(Luminance2020(relative)), (1.0 - 1.2) / 1.2);
+        for (int k = 0; k < 3; ++k) {
+            const double expected = HLGOETF(relative[k] * factor);
+            EXPECT_NEAR(row[4 * i + 2 - k], expected, 2e-5 * std::max(1.0, std::fabs(expected))) << i << " " << k;
+        }
+    }
+}
+
 // The path a chunk takes depends on its largest value (PQ codes above 1 take the formula, light
 // beyond the PQ table takes the encoding formula): a NaN pixel in the chunk must not hide a larger
 // value before it, or its neighbours would go through a table outside its range.
