@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -320,16 +321,21 @@ TEST(KROWMainMonitor, ProfileComesFromTheSetting) {
 }
 
 TEST(KROWMainMonitor, ASettingThatNamesNoProfileFileGivesNoProfile) {
-    // An endless device, a directory, an empty file: none is read as a profile, none blocks.
+    // An endless device, a pipe nobody writes to, a directory, an empty file: none is read as a
+    // profile, none blocks.
     const std::string empty = testing::TempDir() + "krow_monitor_empty.icc";
     std::ofstream(empty).close();
-    for (const std::string& path : {std::string("/dev/zero"), testing::TempDir(), empty}) {
+    const std::string fifo = testing::TempDir() + "krow_monitor_fifo.icc";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {std::string("/dev/zero"), fifo, testing::TempDir(), empty}) {
         SCOPED_TRACE(path);
         KROW::SetMainMonitorProfilePath(path);
         EXPECT_FALSE(KROW::CreateMainMonitorKROProfile());
     }
     KROW::SetMainMonitorProfilePath("");
     std::remove(empty.c_str());
+    std::remove(fifo.c_str());
 }
 
 }  // namespace
