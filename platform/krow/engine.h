@@ -44,5 +44,10 @@ ProfileHandle ProfileFromBytes(const void* data, std::size_t size);
 // Serialises a freshly built profile (which it closes) and opens the result as a handle.
 ProfileHandle SerialiseAndOpen(cmsHPROFILE built);
 
+struct MatrixShaperPlan;
+// The plan a transform runs float pixels with in the intent; empty when LittleCMS's transform runs
+// them (the profiles are not both matrix-shaper, or the plan disagreed with it on the probes).
+const MatrixShaperPlan* MatrixShaperPlanOf(const TransformHandle& transform, std::uint32_t intent);
+
 }  // namespace detail
 }  // namespace KROW
