@@ -1,9 +1,9 @@
 // How the wrapper module opens OpenColorIO configurations: only what can be read and used safely.
 #pragma once
 
-#include <string>
-
 #include <OpenColorIO/OpenColorIO.h>
+
+#include <string>
 
 namespace ociowrapper {
 

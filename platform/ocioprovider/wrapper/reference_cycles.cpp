@@ -15,9 +15,7 @@ enum class Kind { kColorSpace, kNamedTransform, kLook, kViewTransform };
 struct Node {
     Kind kind;
     std::string name;
-    bool operator<(const Node& other) const {
-        return kind != other.kind ? kind < other.kind : name < other.name;
-    }
+    bool operator<(const Node& other) const { return kind != other.kind ? kind < other.kind : name < other.name; }
 };
 
 class ReferenceGraph {
@@ -61,7 +59,8 @@ public:
     std::vector<Node> AllNodes() const {
         std::vector<Node> nodes;
         for (int i = 0; i < config_.getNumColorSpaces(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL); ++i)
-            AddSpace(config_.getColorSpaceNameByIndex(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL, i), nodes);
+            AddSpace(config_.getColorSpaceNameByIndex(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL, i),
+                     nodes);
         for (int i = 0; i < config_.getNumNamedTransforms(OCIO::NAMEDTRANSFORM_ALL); ++i)
             AddSpace(config_.getNamedTransformNameByIndex(OCIO::NAMEDTRANSFORM_ALL, i), nodes);
         for (int i = 0; i < config_.getNumLooks(); ++i) AddLooks(config_.getLookNameByIndex(i), nodes);
@@ -96,7 +95,8 @@ private:
             const std::size_t last = name.find_last_not_of(" \t");
             if (first != std::string::npos && last >= first) {
                 name = name.substr(first, last - first + 1);
-                if (OCIO::ConstLookRcPtr look = config_.getLook(name.c_str())) out.push_back({Kind::kLook, look->getName()});
+                if (OCIO::ConstLookRcPtr look = config_.getLook(name.c_str()))
+                    out.push_back({Kind::kLook, look->getName()});
             }
             start = end + 1;
         }
