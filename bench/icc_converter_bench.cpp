@@ -1,8 +1,8 @@
 // ICC-to-ICC conversions of a 1920x1080 frame on one thread, against the frame-copy baseline:
 // sRGB to Image P3 through the converter (float and 8-bit), and float transforms between
 // matrix-shaper profiles through the colour engine (its matrix-shaper plan) and through LittleCMS
-// alone, for three pairs: sRGB to Display P3, an Adobe RGB like v2 profile to sRGB, and a v2
-// profile with sampled curves to Display P3.
+// alone, for four pairs: sRGB to Display P3, an Adobe RGB like v2 profile to sRGB, a v2 profile
+// with sampled curves to Display P3, and Image P3 to OR709.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -140,7 +140,8 @@ FloatPair PairOf(int which) {
     switch (which) {
         case 0: return {BytesOf(KROW::GetSRGBKroProfile()), BytesOf(KROW::GetImageP3KROProfile())};
         case 1: return {AdobeRGBLike(), BytesOf(KROW::GetSRGBKroProfile())};
-        default: return {TabulatedSRGB(), BytesOf(KROW::GetImageP3KROProfile())};
+        case 2: return {TabulatedSRGB(), BytesOf(KROW::GetImageP3KROProfile())};
+        default: return {BytesOf(KROW::GetImageP3KROProfile()), BytesOf(KROW::GetOR709KROProfile())};
     }
 }
 
@@ -192,9 +193,11 @@ void BM_LittleCMS_MatrixShaper_Float(benchmark::State& state) {
     cmsCloseProfile(destination);
 }
 
-// 0: sRGB -> Display P3, 1: Adobe RGB like (v2 gamma) -> sRGB, 2: v2 sampled sRGB -> Display P3.
-BENCHMARK(BM_Engine_MatrixShaper_Float)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LittleCMS_MatrixShaper_Float)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: sRGB -> Display P3, 1: Adobe RGB like (v2 gamma) -> sRGB, 2: v2 sampled sRGB -> Display P3
+// (these three take the fast rows); 3: Image P3 -> OR709, a matrix before a pure power, which is
+// steep near zero, so the exact rows run it.
+BENCHMARK(BM_Engine_MatrixShaper_Float)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LittleCMS_MatrixShaper_Float)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -50,8 +50,8 @@ bool JumpsAtThreshold(const ParametricCurve& c) {
 bool SteepNearZero(const ParametricCurve& c) {
     constexpr double kMaxSlope = 16;
     const bool linearAroundZero = c.threshold > 0;
-    if (linearAroundZero) return std::fabs(c.slope * c.scale) > kMaxSlope || std::fabs(c.slope) > kMaxSlope;
-    return c.exponent < 1 || std::fabs(c.gain * std::pow(std::fabs(c.scale), c.exponent)) * c.exponent > kMaxSlope;
+    if (linearAroundZero) return std::fabs(c.slope) > kMaxSlope;
+    return c.exponent < 1 || (c.exponent == 1 && std::fabs(c.gain * c.scale) > kMaxSlope);
 }
 
 ParametricCurve Constant(double value) {
@@ -292,7 +292,7 @@ std::unique_ptr<MatrixShaperPlan> PlanMatrixShaperTransform(cmsHPROFILE source, 
          {std::pair(plan->inputKind, plan->input), std::pair(plan->outputKind, plan->output)})
         for (int i = 0; i < 3 && kind == CurveKind::kParametric; ++i)
             plan->exact = plan->exact || curves[i].parametric.jumps || curves[i].parametric.exponent < kMinFastExponent;
-    for (int i = 0; i < 3 && plan->outputKind == CurveKind::kParametric; ++i)
+    for (int i = 0; i < 3 && haveMatrix && plan->outputKind == CurveKind::kParametric; ++i)
         plan->exact = plan->exact || SteepNearZero(plan->output[i].parametric);
     if (haveMatrix)
         for (int i = 0; i < 3; ++i)

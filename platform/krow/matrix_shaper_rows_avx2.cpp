@@ -25,19 +25,17 @@ using namespace vector;
 
 constexpr int kBlock = 64;  // pixels per block, a multiple of every pass's step
 
-// LittleCMS's 16-bit word of four floats (QuickSaturateWord of v * 65535), less 32767, in double
-// lanes, where v * 65535 + 0.5 is exact. Its fast floor is the floor of the value rounded (ties to
-// even) to a multiple of 2^-16. Saturation keeps a NaN, which converts to the integer 0x80000000
-// and so to the word 32767, as LittleCMS's bit trick makes of it.
+// LittleCMS's 16-bit word of four floats, less 32767, in double lanes. LittleCMS takes
+// d = v * 65535 + 0.5 (exact in double), saturates it to [0, 65535] and floors it after rounding
+// it (ties to even) to a multiple of 2^-16, which is the floor of d + 2^-17. With 32767 taken off,
+// v * 65535 + (0.5 + 2^-17 - 32767) is still exact wherever the floor depends on it. Saturation
+// keeps a NaN, which converts to the integer 0x80000000 and so to the word 32767, as LittleCMS's
+// bit trick makes of it.
 KROW_AVX2_INLINE __m128i CentredWordsOf(__m128 values) {
-    const __m256d d =
-        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(values), _mm256_set1_pd(kWordScale)), _mm256_set1_pd(0.5));
-    const __m256d saturated = _mm256_min_pd(_mm256_set1_pd(65535.0), _mm256_max_pd(_mm256_setzero_pd(), d));
-    const __m256d centred = _mm256_sub_pd(saturated, _mm256_set1_pd(32767.0));
-    const __m256d sixteenths =
-        _mm256_round_pd(_mm256_mul_pd(centred, _mm256_set1_pd(65536.0)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d floored = _mm256_floor_pd(_mm256_mul_pd(sixteenths, _mm256_set1_pd(1.0 / 65536.0)));
-    return _mm256_cvtpd_epi32(floored);
+    const __m256d centred = _mm256_fmadd_pd(_mm256_cvtps_pd(values), _mm256_set1_pd(kWordScale),
+                                            _mm256_set1_pd(0.5 + 1.0 / 131072.0 - 32767.0));
+    const __m256d saturated = _mm256_min_pd(_mm256_set1_pd(32768.0), _mm256_max_pd(_mm256_set1_pd(-32767.0), centred));
+    return _mm256_cvtpd_epi32(_mm256_floor_pd(saturated));
 }
 
 // One channel's tabulated curve over a plane, eight floats at a time (both arithmetics).
@@ -127,7 +125,9 @@ struct ExactPass<CurveKind::kTabulated> : TabulatedPass {
 
 struct ExactArithmetic {
     template <CurveKind Kind>
-    using Pass = ExactPass<Kind>;
+    using InputPass = ExactPass<Kind>;
+    template <CurveKind Kind>
+    using OutputPass = ExactPass<Kind>;
 
     // In place; each output row summed from zero in double, product by product, as the portable
     // matrix.
@@ -176,11 +176,12 @@ float FloatAtOrAbove(double v) {
     return double(f) < v ? std::nextafter(f, __builtin_inff()) : f;
 }
 
-template <CurveKind Kind>
+// kOutput: the curve comes last, so the coarser power serves.
+template <CurveKind Kind, bool kOutput>
 struct FastPass;
 
-template <>
-struct FastPass<CurveKind::kIdentity> {
+template <bool kOutput>
+struct FastPass<CurveKind::kIdentity, kOutput> {
     KROW_AVX2 explicit FastPass(const ChannelCurve&) {}
     KROW_AVX2 void Run(float* plane) const {
         for (int i = 0; i < kBlock; i += kFastStep) {
@@ -190,8 +191,8 @@ struct FastPass<CurveKind::kIdentity> {
     }
 };
 
-template <>
-struct FastPass<CurveKind::kParametric> {
+template <bool kOutput>
+struct FastPass<CurveKind::kParametric, kOutput> {
     float threshold, scale, offset, exponentHigh, exponentLow, gain, bias, belowZero, slope, intercept, floor;
     bool formulaAtZero;
 
@@ -216,7 +217,7 @@ struct FastPass<CurveKind::kParametric> {
         const FastPack useFormula = formulaAtZero ? Or(positive, Equal(e, zero)) : positive;
         FastPack beyondDoubles;
         const FastPack power =
-            Select(positive, PowFast(e, FloatSplat(exponentHigh), FloatSplat(exponentLow), beyondDoubles), zero);
+            Select(positive, PowFast<kOutput>(e, FloatSplat(exponentHigh), FloatSplat(exponentLow), beyondDoubles), zero);
         // A power beyond the doubles is infinite in LittleCMS's double arithmetic, and so 1e22.
         const FastPack formula = Select(And(positive, beyondDoubles), FloatSplat(kCurveInfiniteResult),
                                         FusedMulAdd(power, FloatSplat(gain), FloatSplat(bias)));
@@ -228,14 +229,16 @@ struct FastPass<CurveKind::kParametric> {
     }
 };
 
-template <>
-struct FastPass<CurveKind::kTabulated> : TabulatedPass {
+template <bool kOutput>
+struct FastPass<CurveKind::kTabulated, kOutput> : TabulatedPass {
     using TabulatedPass::TabulatedPass;
 };
 
 struct FastArithmetic {
     template <CurveKind Kind>
-    using Pass = FastPass<Kind>;
+    using InputPass = FastPass<Kind, false>;
+    template <CurveKind Kind>
+    using OutputPass = FastPass<Kind, true>;
 
     // In double lanes (the values before the output curves lose nothing more), fused.
     KROW_AVX2 static void Mix(const double (&matrix)[3][3], float* const (&rgb)[3]) {
@@ -294,8 +297,11 @@ struct Rows {
     // The planes of red, green and blue; alpha's plane is packed back as it was.
     static constexpr int kRed = kARGB ? 1 : 2, kGreen = kARGB ? 2 : 1, kBlue = kARGB ? 3 : 0;
 
-    KROW_AVX2 static void Block(const MatrixShaperPlan& plan, const typename Arithmetic::template Pass<In> (&inputs)[3],
-                                const typename Arithmetic::template Pass<Out> (&outputs)[3], float* pixels) {
+    using InPass = typename Arithmetic::template InputPass<In>;
+    using OutPass = typename Arithmetic::template OutputPass<Out>;
+
+    KROW_AVX2 static void Block(const MatrixShaperPlan& plan, const InPass (&inputs)[3], const OutPass (&outputs)[3],
+                                float* pixels) {
         Planes planes;
         Unpack(pixels, planes);
         float* const rgb[3] = {planes.channel[kRed], planes.channel[kGreen], planes.channel[kBlue]};
@@ -306,12 +312,15 @@ struct Rows {
     }
 
     KROW_AVX2 static void Run(const MatrixShaperPlan& plan, float* pixels, int width) {
-        using InPass = typename Arithmetic::template Pass<In>;
-        using OutPass = typename Arithmetic::template Pass<Out>;
         const InPass inputs[3] = {InPass(plan.input[0]), InPass(plan.input[1]), InPass(plan.input[2])};
         const OutPass outputs[3] = {OutPass(plan.output[0]), OutPass(plan.output[1]), OutPass(plan.output[2])};
         const int whole = width - width % kBlock;
-        for (int x = 0; x < whole; x += kBlock) Block(plan, inputs, outputs, pixels + 4 * std::ptrdiff_t(x));
+        for (int x = 0; x < whole; x += kBlock) {
+            const char* ahead = reinterpret_cast<const char*>(pixels + 4 * std::ptrdiff_t(x + 2 * kBlock));
+            if (x + 3 * kBlock <= whole)
+                for (int line = 0; line < 16 * kBlock; line += 64) _mm_prefetch(ahead + line, _MM_HINT_T0);
+            Block(plan, inputs, outputs, pixels + 4 * std::ptrdiff_t(x));
+        }
         if (whole < width) {
             // The last pixels through a block of their own, the rest of it zeros.
             alignas(32) float tail[4 * kBlock] = {};

@@ -3,7 +3,8 @@
 // chains and the long polynomials keep the floating-point units busy), and two power functions:
 //   PowExact, on doubles: within a few units of a double's last place (the result then rounds to
 //     the float LittleCMS's own double power rounds to, except on rare halfway cases);
-//   PowFast, on floats: within about 2e-7 relative.
+//   PowFast, on floats: within about 2e-7 relative, or a coarser and cheaper 2e-6 for the output
+//     curves, whose errors nothing multiplies.
 // Include only from files compiled for, and called on, processors with AVX2 and FMA.
 #pragma once
 
@@ -209,12 +210,17 @@ KROW_AVX2_INLINE void LogTwo(const Floats<N>& x, Floats<N>& k, Floats<N>& l) {
 }
 
 // 2^f for f in [-1/2, 1/2] (a little beyond is harmless): Taylor series of e^(f ln 2) to f^7
-// (truncation below 6e-9).
-template <int N>
+// (truncation below 6e-9) or, coarse, to f^6 (below 1.2e-7).
+template <bool kCoarse, int N>
 KROW_AVX2_INLINE Floats<N> ExpTwoNear(const Floats<N>& f) {
     constexpr double a = 0.69314718055994530942;
-    return Polynomial(f, {a * a * a * a * a * a * a / 5040.0, a * a * a * a * a * a / 720.0, a * a * a * a * a / 120.0,
-                          a * a * a * a / 24.0, a * a * a / 6.0, a * a / 2.0, a, 1.0});
+    if constexpr (kCoarse) {
+        return Polynomial(f, {a * a * a * a * a * a / 720.0, a * a * a * a * a / 120.0, a * a * a * a / 24.0,
+                              a * a * a / 6.0, a * a / 2.0, a, 1.0});
+    } else {
+        return Polynomial(f, {a * a * a * a * a * a * a / 5040.0, a * a * a * a * a * a / 720.0,
+                              a * a * a * a * a / 120.0, a * a * a * a / 24.0, a * a * a / 6.0, a * a / 2.0, a, 1.0});
+    }
 }
 
 // The exponent of a float power, y (y = yHigh + yLow, two floats) times log2 x = k + l, split into
@@ -247,15 +253,33 @@ KROW_AVX2_INLINE void ScaleByPowerOfTwo(Floats<N>& value, const Floats<N>& n) {
     }
 }
 
-// x^y for positive x and y in [1/4, 64]; the second result marks lanes whose power would be
-// beyond even the doubles (exponent above 1024), which LittleCMS's curves treat apart.
+// The same in plain float products: within half a unit of |y log2 x| (4.8e-7 below 8, 1.7e-6 at
+// 40 and beyond), which is enough where no matrix and no steep curve follows.
 template <int N>
+KROW_AVX2_INLINE void CoarsePowerExponent(const Floats<N>& k, const Floats<N>& l, const Floats<N>& yHigh,
+                                          const Floats<N>& yLow, Floats<N>& n, Floats<N>& f) {
+    for (int i = 0; i < N; ++i) {
+        const __m256 z = _mm256_fmadd_ps(yHigh.v[i], k.v[i],
+                                         _mm256_fmadd_ps(yHigh.v[i], l.v[i], _mm256_mul_ps(yLow.v[i], k.v[i])));
+        n.v[i] = _mm256_round_ps(z, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        f.v[i] = _mm256_sub_ps(z, n.v[i]);
+    }
+}
+
+// x^y for positive x and y in [1/4, 64], within about 2e-7 (coarse: 5e-7 for |y log2 x| below 8,
+// 2e-6 beyond); the second result marks lanes whose power would be beyond even the doubles
+// (exponent above 1024), which LittleCMS's curves treat apart.
+template <bool kCoarse, int N>
 KROW_AVX2_INLINE Floats<N> PowFast(const Floats<N>& x, const Floats<N>& yHigh, const Floats<N>& yLow,
                                    Floats<N>& beyondDoubles) {
     Floats<N> k, l, n, f;
     LogTwo(x, k, l);
-    PowerExponent(k, l, yHigh, yLow, n, f);
-    Floats<N> result = ExpTwoNear(f);
+    if constexpr (kCoarse) {
+        CoarsePowerExponent(k, l, yHigh, yLow, n, f);
+    } else {
+        PowerExponent(k, l, yHigh, yLow, n, f);
+    }
+    Floats<N> result = ExpTwoNear<kCoarse>(f);
     ScaleByPowerOfTwo(result, n);
     beyondDoubles = Greater(n, Splat<Floats<N>>(1024.0));
     return result;

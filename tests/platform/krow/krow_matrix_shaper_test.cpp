@@ -90,8 +90,9 @@ struct Reference {
     }
 };
 
-// A dense sweep: every channel over [-0.25, 1.25] in 61 steps (a 61^3 grid), then values far
-// outside and the non-finite ones; alpha varies too.
+// A dense sweep: every channel over [-0.25, 1.25] in 61 steps (a 61^3 grid), values at the
+// boundaries between 16-bit words (where a table curve's lookup turns), then values far outside and
+// the non-finite ones; alpha varies too.
 std::vector<float> SweepPixels() {
     std::vector<float> pixels;
     constexpr int kSteps = 61;
@@ -101,6 +102,10 @@ std::vector<float> SweepPixels() {
                 const auto level = [](int i) { return -0.25f + 1.5f * float(i) / float(kSteps - 1); };
                 pixels.insert(pixels.end(), {level(b), level(g), level(r), float(r + g + b) / 180.0f});
             }
+    for (int word = 0; word < 65535; word += 257) {
+        const float boundary = float((word + 0.5) / 65535.0);
+        pixels.insert(pixels.end(), {std::nextafter(boundary, 0.0f), boundary, std::nextafter(boundary, 2.0f), 1.0f});
+    }
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     for (float v : {-1e30f, -1000.0f, -3.0f, -1e-20f, 1e-38f, 1e-10f, 2.0f, 10.0f, 1000.0f, 1e30f, nan, inf, -inf})
         pixels.insert(pixels.end(), {v, 0.5f, -v, 0.75f});
@@ -191,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, KROWMatrixShaperPath, testing::Values(false, true
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Portable" : "Vector"; });
 
 // The vector rows against the portable ones (LittleCMS's arithmetic): exact plans give the same
-// bits but for rare halfway cases of the power function; fast plans stay within 5e-6 (relative
-// above 1), the most a matrix and an output curve's slope of at most 16 make of their float powers.
+// bits (but for rare halfway cases of the power function, where they have one); fast plans stay
+// within 5e-6 (relative above 1), the most a matrix and an output curve's slope of at most 16 make
+// of their float powers.
 TEST(KROWMatrixShaperPlan, VectorRowsStayWithTheirPortableRows) {
     const std::vector<float> sweep = SweepPixels();
     const int count = int(sweep.size() / 4);
@@ -217,7 +223,9 @@ TEST(KROWMatrixShaperPlan, VectorRowsStayWithTheirPortableRows) {
                 EXPECT_EQ(std::isnan(portable[i]) ? 0 : portable[i], std::isnan(vector[i]) ? 0 : vector[i]) << i;
         }
         if (plan->exact) {
-            EXPECT_LE(differing, 8);
+            const bool powers = plan->inputKind == KROW::detail::CurveKind::kParametric ||
+                                plan->outputKind == KROW::detail::CurveKind::kParametric;
+            EXPECT_LE(differing, powers ? 8 : 0);
         } else {
             EXPECT_LE(largest, 5e-6);
         }
