@@ -15,11 +15,14 @@
 #include "converters/ICCToICCColorSpaceConverter.h"
 #include "framelibrary.h"
 #include "krow.h"
+#include "support/lcms_profiles.h"
 
 namespace {
 
 using Frame = zel::InterfaceRef<zel::IVideoFrame>;
-using Bytes = std::vector<std::uint8_t>;
+using lcms_profiles::Bytes;
+using lcms_profiles::RGBProfile;
+using lcms_profiles::Serialise;
 constexpr int kWidth = csc_bench::kBaselineWidth;
 constexpr int kHeight = csc_bench::kBaselineHeight;
 
@@ -92,44 +95,9 @@ BENCHMARK(BM_Engine_SRGBToP3_8bit)->Unit(benchmark::kMillisecond)->UseRealTime()
 // ---------------------------------------------------------------------------------------------
 // Float transforms between matrix-shaper profiles.
 
-Bytes Serialise(cmsHPROFILE profile) {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 Bytes BytesOf(const KROW::ProfileHandle& profile) {
     const auto colorSpace = KROW::KROProfileToColorSpace(profile);
     return Bytes(colorSpace->iccProfile->data(), colorSpace->iccProfile->data() + colorSpace->iccProfile->size());
-}
-
-Bytes V2Profile(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsSetProfileVersion(profile, 2.1);
-    return Serialise(profile);
-}
-
-// Adobe RGB (1998) primaries, gamma 563/256.
-Bytes AdobeRGBLike() {
-    return V2Profile({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, cmsBuildGamma(nullptr, 563.0 / 256.0));
-}
-
-// sRGB with the IEC 61966-2-1 decoding sampled in 1024 entries.
-Bytes TabulatedSRGB() {
-    std::vector<cmsUInt16Number> table(1024);
-    for (int i = 0; i < 1024; ++i) {
-        const double v = i / 1023.0;
-        table[i] = static_cast<cmsUInt16Number>(
-            std::lround(65535.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4))));
-    }
-    return V2Profile({{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}},
-                     cmsBuildTabulatedToneCurve16(nullptr, 1024, table.data()));
 }
 
 struct FloatPair {
@@ -139,8 +107,16 @@ struct FloatPair {
 FloatPair PairOf(int which) {
     switch (which) {
         case 0: return {BytesOf(KROW::GetSRGBKroProfile()), BytesOf(KROW::GetImageP3KROProfile())};
-        case 1: return {AdobeRGBLike(), BytesOf(KROW::GetSRGBKroProfile())};
-        case 2: return {TabulatedSRGB(), BytesOf(KROW::GetImageP3KROProfile())};
+        // Adobe RGB (1998) primaries, gamma 563/256.
+        case 1:
+            return {Serialise(RGBProfile(2.1, lcms_profiles::kAdobeRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
+                                         "Adobe RGB like")),
+                    BytesOf(KROW::GetSRGBKroProfile())};
+        // sRGB with the IEC 61966-2-1 decoding sampled in 1024 entries.
+        case 2:
+            return {Serialise(RGBProfile(2.1, lcms_profiles::kSRGBPrimaries, lcms_profiles::SampledSRGBCurve(1024),
+                                         "sampled sRGB")),
+                    BytesOf(KROW::GetImageP3KROProfile())};
         default: return {BytesOf(KROW::GetImageP3KROProfile()), BytesOf(KROW::GetOR709KROProfile())};
     }
 }

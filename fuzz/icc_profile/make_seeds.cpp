@@ -8,35 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/lcms_profiles.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Serialise(cmsHPROFILE profile) {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-void Describe(cmsHPROFILE profile, const char* text) {
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", text);
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-}
-
-// IEC 61966-2-1 primaries adapted to D50, as published with the sRGB profiles.
-void WriteSRGBColorants(cmsHPROFILE profile) {
-    const cmsCIEXYZ r{0.4360747, 0.2225045, 0.0139322}, g{0.3850649, 0.7168786, 0.0971045},
-        b{0.1430804, 0.0606169, 0.7141733};
-    cmsWriteTag(profile, cmsSigRedColorantTag, &r);
-    cmsWriteTag(profile, cmsSigGreenColorantTag, &g);
-    cmsWriteTag(profile, cmsSigBlueColorantTag, &b);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-}
+using lcms_profiles::Bytes;
+using lcms_profiles::Describe;
+using lcms_profiles::Serialise;
 
 cmsHPROFILE RGBPlaceholder(double version) {
     cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
@@ -49,23 +27,13 @@ cmsHPROFILE RGBPlaceholder(double version) {
 
 Bytes MatrixShaper(double version, cmsToneCurve* curve, const char* description) {
     cmsHPROFILE p = RGBPlaceholder(version);
-    WriteSRGBColorants(p);
+    lcms_profiles::WritePublishedSRGBColorants(p);
     cmsWriteTag(p, cmsSigRedTRCTag, curve);
     cmsWriteTag(p, cmsSigGreenTRCTag, curve);
     cmsWriteTag(p, cmsSigBlueTRCTag, curve);
     cmsFreeToneCurve(curve);
     Describe(p, description);
     return Serialise(p);
-}
-
-cmsToneCurve* SampledSRGBCurve(int entries) {
-    std::vector<cmsUInt16Number> table(entries);
-    for (int i = 0; i < entries; ++i) {
-        const double v = double(i) / (entries - 1);
-        const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        table[i] = static_cast<cmsUInt16Number>(std::lround(linear * 65535.0));
-    }
-    return cmsBuildTabulatedToneCurve16(nullptr, entries, table.data());
 }
 
 // RGB to PCS through a 2x2x2 table (A2B0) and back (B2A0): the smallest LUT-based profile.
@@ -141,7 +109,7 @@ int main(int argc, char** argv) {
     const double lifted[] = {2.2, 0.95, 0.05, 0.1, 0.02, 0.01, 0.002};
     Write(corpus + "v4-matrix-shaper-type5.icc",
           MatrixShaper(4.3, cmsBuildParametricToneCurve(nullptr, 5, lifted), "v4 lifted black"));
-    Write(corpus + "v2-matrix-shaper-tabulated.icc", MatrixShaper(2.1, SampledSRGBCurve(64), "v2 64-entry curve"));
+    Write(corpus + "v2-matrix-shaper-tabulated.icc", MatrixShaper(2.1, lcms_profiles::SampledSRGBCurve(64), "v2 64-entry curve"));
     Write(corpus + "gray.icc", Gray());
     Write(corpus + "lut-based.icc", LutBased());
     Write(corpus + "lab-v2.icc", Serialise(cmsCreateLab2Profile(nullptr)));

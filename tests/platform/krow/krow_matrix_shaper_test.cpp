@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,20 +12,15 @@
 #include "krow.h"
 #include "krow/engine.h"
 #include "krow/matrix_shaper_plan.h"
+#include "support/lcms_profiles.h"
 
 namespace {
 
 using KROW::ProfileHandle;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Serialise(cmsHPROFILE profile) {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
+using lcms_profiles::RGBProfile;
+using lcms_profiles::Serialise;
 
 Bytes BytesOf(const ProfileHandle& profile) {
     const auto colorSpace = KROW::KROProfileToColorSpace(profile);
@@ -35,43 +31,23 @@ ProfileHandle FromBytes(const Bytes& bytes) {
     return KROW::GetKROProfileFromColorSpace(zel::ColorSpace::ICC(bytes.data(), bytes.size(), "test"));
 }
 
-cmsHPROFILE RGBProfile(double version, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve, const char* name) {
-    cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE p = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsSetProfileVersion(p, version);
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", name);
-    cmsWriteTag(p, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-    return p;
-}
-
 // Adobe RGB (1998): its primaries, D65, gamma 563/256 written as a v2 single-value curve.
 Bytes AdobeRGBLike() {
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    return Serialise(RGBProfile(2.1, primaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "Adobe RGB (1998) like"));
+    return Serialise(RGBProfile(2.1, lcms_profiles::kAdobeRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
+                                "Adobe RGB (1998) like"));
 }
 
 // A v2 profile with sampled curves (the IEC 61966-2-1 decoding in the given number of entries).
 Bytes TabulatedV2(const cmsCIExyYTRIPLE& primaries, int entries, const char* name) {
-    std::vector<cmsUInt16Number> table(entries);
-    for (int i = 0; i < entries; ++i) {
-        const double v = double(i) / (entries - 1);
-        table[i] = static_cast<cmsUInt16Number>(
-            std::lround(65535.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4))));
-    }
-    return Serialise(RGBProfile(2.1, primaries, cmsBuildTabulatedToneCurve16(nullptr, entries, table.data()), name));
+    return Serialise(RGBProfile(2.1, primaries, lcms_profiles::SampledSRGBCurve(entries), name));
 }
-const cmsCIExyYTRIPLE kSRGBPrimaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-const cmsCIExyYTRIPLE kP3Primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
 
-// A v4 profile whose curves lift black (ICC type 4 parameters with an offset): LittleCMS applies
+// A v4 profile whose curves lift black (ICC type 5 parameters with offsets): LittleCMS applies
 // black-point compensation in the perceptual intent, an offset the plan does not take.
 Bytes LiftedBlackV4() {
     const double params[] = {2.2, 0.95, 0.05, 0.1, 0.02, 0.01, 0.002};
-    return Serialise(RGBProfile(4.3, kSRGBPrimaries, cmsBuildParametricToneCurve(nullptr, 5, params), "lifted black"));
+    return Serialise(RGBProfile(4.3, lcms_profiles::kSRGBPrimaries, cmsBuildParametricToneCurve(nullptr, 5, params),
+                                "lifted black"));
 }
 
 // LittleCMS's own float transform of the pair, built as the engine builds its transforms.
@@ -134,12 +110,12 @@ struct Pair {
 std::vector<Pair> MatrixShaperPairs() {
     const Bytes srgb = BytesOf(KROW::GetSRGBKroProfile());
     const Bytes p3 = BytesOf(KROW::GetImageP3KROProfile());
-    const Bytes tabulatedSRGB = TabulatedV2(kSRGBPrimaries, 1024, "v2 sRGB, 1024 entries");
+    const Bytes tabulatedSRGB = TabulatedV2(lcms_profiles::kSRGBPrimaries, 1024, "v2 sRGB, 1024 entries");
     return {
         {"sRGB -> Display P3", srgb, p3},
         {"Adobe RGB like (v2 gamma) -> sRGB", AdobeRGBLike(), srgb},
         {"v2 tabulated sRGB -> Display P3", tabulatedSRGB, p3},
-        {"v2 tabulated sRGB -> v2 tabulated P3", tabulatedSRGB, TabulatedV2(kP3Primaries, 256, "v2 P3, 256 entries")},
+        {"v2 tabulated sRGB -> v2 tabulated P3", tabulatedSRGB, TabulatedV2(lcms_profiles::kP3Primaries, 256, "v2 P3, 256 entries")},
         {"sRGB -> XYZ D65", srgb, BytesOf(KROW::GetXYZD65KROProfile())},
         {"XYZ D65 -> Rec2100 PQ (tables)", BytesOf(KROW::GetXYZD65KROProfile()),
          BytesOf(KROW::GetRec2100PQKROProfile())},
@@ -155,6 +131,10 @@ std::vector<Pair> MatrixShaperPairs() {
     };
 }
 
+KROW::TransformHandle TransformOf(const Pair& pair) {
+    return KROW::GetKROTransform(FromBytes(pair.source), FromBytes(pair.destination));
+}
+
 class KROWMatrixShaperPath : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override { KROW::detail::ForcePortableMatrixShaperRows(GetParam()); }
@@ -168,8 +148,7 @@ TEST_P(KROWMatrixShaperPath, AgreesWithLittleCMSOnADenseSweep) {
     const int count = int(sweep.size() / 4);
     for (const Pair& pair : MatrixShaperPairs()) {
         SCOPED_TRACE(pair.name);
-        const KROW::TransformHandle transform =
-            KROW::GetKROTransform(FromBytes(pair.source), FromBytes(pair.destination));
+        const KROW::TransformHandle transform = TransformOf(pair);
         ASSERT_TRUE(transform);
         for (std::uint32_t intent = 0; intent < 4; ++intent) {
             SCOPED_TRACE("intent " + std::to_string(intent));
@@ -204,8 +183,7 @@ TEST(KROWMatrixShaperPlan, VectorRowsStayWithTheirPortableRows) {
     const int count = int(sweep.size() / 4);
     for (const Pair& pair : MatrixShaperPairs()) {
         SCOPED_TRACE(pair.name);
-        const KROW::TransformHandle transform =
-            KROW::GetKROTransform(FromBytes(pair.source), FromBytes(pair.destination));
+        const KROW::TransformHandle transform = TransformOf(pair);
         const KROW::detail::MatrixShaperPlan* plan = KROW::detail::MatrixShaperPlanOf(transform, 0);
         ASSERT_TRUE(plan);
         if (!plan->avx2Rows[0]) GTEST_SKIP() << "no AVX2 on this processor";
