@@ -305,13 +305,18 @@ std::unique_ptr<MatrixShaperPlan> PlanMatrixShaperTransform(cmsHPROFILE source, 
 }
 
 bool PlanAgreesWithTransform(const MatrixShaperPlan& plan, cmsHTRANSFORM reference) {
-    std::vector<float> expected = ProbePixels();
-    std::vector<float> actual = expected;
-    const int count = static_cast<int>(expected.size() / 4);
+    const std::vector<float> probes = ProbePixels();
+    const int count = static_cast<int>(probes.size() / 4);
+    std::vector<float> expected = probes;
     cmsDoTransform(reference, expected.data(), expected.data(), static_cast<cmsUInt32Number>(count));
-    RunMatrixShaperPlan(plan, actual.data(), count, false);
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (i % 4 != 3 && !Agree(actual[i], expected[i])) return false;
+    // Whichever rows run the plan later.
+    for (const MatrixShaperRow row : {plan.portableRows[0], plan.avx2Rows[0]}) {
+        if (!row) continue;
+        std::vector<float> actual = probes;
+        row(plan, actual.data(), count);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (i % 4 != 3 && !Agree(actual[i], expected[i])) return false;
+    }
     return true;
 }
 

@@ -80,8 +80,9 @@ MatrixShaperRow Avx2MatrixShaperRow(CurveKind input, CurveKind output, bool matr
 std::unique_ptr<MatrixShaperPlan> PlanMatrixShaperTransform(cmsHPROFILE source, cmsHPROFILE destination,
                                                             cmsUInt32Number intent);
 
-// True when the plan gives the reference transform's results (float B G R A, built for the same
-// pair and intent) on a fixed set of probe colours, those outside [0, 1] and non-finite included.
+// True when the plan's rows (portable and AVX2) give the reference transform's results (float
+// B G R A, built for the same pair and intent) on a fixed set of probe colours, those outside
+// [0, 1] and non-finite included, within 1e-5 (relative above 1).
 bool PlanAgreesWithTransform(const MatrixShaperPlan& plan, cmsHTRANSFORM reference);
 
 // Runs the plan in place on width pixels of four floats, B G R A (argb false) or A R G B (argb

@@ -25,7 +25,7 @@ constexpr Packing kPackings[] = {
 constexpr int kPackingCount = sizeof kPackings / sizeof kPackings[0];
 constexpr int kIntentCount = 4;
 
-int PackingIndex(KRO_PackingCode code) {
+constexpr int PackingIndex(KRO_PackingCode code) {
     for (int i = 0; i < kPackingCount; ++i)
         if (kPackings[i].code == code) return i;
     return -1;
@@ -41,7 +41,8 @@ inline std::uint16_t To15u(std::uint16_t v) {
 
 }  // namespace
 
-constexpr int kFloatBGRAPacking = 3;
+// The layout every caller can use, and the one matrix-shaper plans are checked in.
+constexpr int kFloatBGRAPacking = PackingIndex(KROW::kPacking_BGRA);
 
 // One LittleCMS transform per packing and intent, each built on first use, so a transform
 // handle serves every layout its callers need. Float pixels between matrix-shaper profiles run a
