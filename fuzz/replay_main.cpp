@@ -18,7 +18,10 @@ int Replay(const std::filesystem::path& file) {
         return 1;
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    // An empty vector may have no data address; libFuzzer always passes one, and entry points may
+    // hand it to memcpy with a count of 0 (a null address there is undefined behaviour).
+    static const std::uint8_t kNoBytes = 0;
+    LLVMFuzzerTestOneInput(bytes.empty() ? &kNoBytes : bytes.data(), bytes.size());
     return 0;
 }
 

@@ -58,11 +58,16 @@ double DeltaITP(const Code& a, const Code& b) {
     return 720.0 * std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
 }
 
+// The report, read by a JSON parser (which also checks that it is JSON), with its members as text:
+// Number reads one the way a script would.
 boost::property_tree::ptree JSON(const std::string& text) {
     boost::property_tree::ptree tree;
     std::istringstream stream(text);
     boost::property_tree::read_json(stream, tree);
     return tree;
+}
+double Number(const boost::property_tree::ptree& tree, const std::string& key) {
+    return std::stod(tree.get<std::string>(key));
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -142,10 +147,10 @@ TEST(CscDeltaITP, AFileWithItselfIsZero) {
     const ToolRun run = Csc({"delta-itp", path, path, "--json", "--fail-above", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto report = JSON(run.out);
-    EXPECT_EQ(report.get<std::size_t>("count"), 32u);
+    EXPECT_EQ(Number(report, "count"), 32);
     for (const char* key : {"mean", "standard_deviation", "percentile_95", "percentile_99", "maximum.delta_itp",
                             "share_at_or_above_1"})
-        EXPECT_EQ(report.get<double>(key), 0.0) << key;
+        EXPECT_EQ(Number(report, key), 0.0) << key;
 }
 
 // A copy with two pixels changed: their ΔE at known points, the statistics of the whole picture
@@ -168,7 +173,7 @@ TEST(CscDeltaITP, AShiftedCopyAtKnownPixels) {
     const auto listed = JSON(points.out).get_child("points");
     std::vector<std::array<double, 3>> values;
     for (const auto& point : listed)
-        values.push_back({point.second.get<double>("x"), point.second.get<double>("y"), point.second.get<double>("delta_itp")});
+        values.push_back({Number(point.second, "x"), Number(point.second, "y"), Number(point.second, "delta_itp")});
     ASSERT_EQ(values.size(), 3u);
     const std::array<double, 3> expected[] = {{2, 3, d1}, {7, 8, d2}, {0, 0, 0}};
     for (int i = 0; i < 3; ++i) {
@@ -180,16 +185,16 @@ TEST(CscDeltaITP, AShiftedCopyAtKnownPixels) {
     const ToolRun whole = Csc({"delta-itp", pathA, pathB, "--json"});
     ASSERT_EQ(whole.status, 0) << whole.err;
     const auto report = JSON(whole.out);
-    EXPECT_EQ(report.get<std::size_t>("count"), 100u);
-    EXPECT_NEAR(report.get<double>("mean"), (d1 + d2) / 100, 1e-5);
+    EXPECT_EQ(Number(report, "count"), 100);
+    EXPECT_NEAR(Number(report, "mean"), (d1 + d2) / 100, 1e-5);
     const double mean = (d1 + d2) / 100;
-    EXPECT_NEAR(report.get<double>("standard_deviation"), std::sqrt((d1 * d1 + d2 * d2) / 100 - mean * mean), 1e-4);
-    EXPECT_EQ(report.get<double>("percentile_95"), 0.0);            // rank 95 of 100
-    EXPECT_NEAR(report.get<double>("percentile_99"), d1, 1e-3);    // rank 99: the smaller of the two
-    EXPECT_NEAR(report.get<double>("maximum.delta_itp"), d2, 1e-3);
-    EXPECT_EQ(report.get<int>("maximum.x"), 7);
-    EXPECT_EQ(report.get<int>("maximum.y"), 8);
-    EXPECT_EQ(report.get<double>("share_at_or_above_1"), 0.02);
+    EXPECT_NEAR(Number(report, "standard_deviation"), std::sqrt((d1 * d1 + d2 * d2) / 100 - mean * mean), 1e-4);
+    EXPECT_EQ(Number(report, "percentile_95"), 0.0);            // rank 95 of 100
+    EXPECT_NEAR(Number(report, "percentile_99"), d1, 1e-3);    // rank 99: the smaller of the two
+    EXPECT_NEAR(Number(report, "maximum.delta_itp"), d2, 1e-3);
+    EXPECT_EQ(Number(report, "maximum.x"), 7);
+    EXPECT_EQ(Number(report, "maximum.y"), 8);
+    EXPECT_EQ(Number(report, "share_at_or_above_1"), 0.02);
 
     // The same as a table.
     const ToolRun table = Csc({"delta-itp", pathA, pathB});
