@@ -143,6 +143,8 @@ TEST(CscConvert, BadInputsLeaveNoOutput) {
         {"damaged header", scratch.Write("header.png", damagedHeader), "is a damaged PNG file"},
         {"cut in the image data", scratch.Write("truncated.png", truncated), "is a damaged PNG file"},
         {"damaged image data", scratch.Write("image.png", damagedImage), "is a damaged PNG file"},
+        // A good file whose name the library cannot take (it would look for another name).
+        {"a name that is not UTF-8", scratch.Write("caf\xE9.png", good), "is not a UTF-8 file name"},
     };
     const std::string outputs = scratch.Directory("out");
     const std::string kept = scratch.Write("out/kept.png", std::string("earlier file"));

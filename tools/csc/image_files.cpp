@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "VF/VideoFrameManipulators.h"
@@ -18,24 +17,31 @@ namespace fs = std::filesystem;
 
 constexpr unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// Why a path cannot be read as an image file; empty when it is a readable, non-empty regular file.
-std::string Unreadable(const std::string& path) {
-    std::error_code code;
-    const fs::file_status status = fs::status(path, code);
-    if (code) return "cannot read " + path + ": " + code.message();
-    if (fs::is_directory(status)) return path + " is a directory, not a PNG file";
-    // A FIFO would block and a device never end: only regular files are read.
-    if (!fs::is_regular_file(status)) return path + " is not a regular file (a device, a FIFO or a socket), so it is not read";
-    if (access(path.c_str(), R_OK) != 0) return "cannot read " + path + ": " + std::strerror(errno);
-    if (fs::file_size(path, code) == 0 && !code) return path + " is empty, not a PNG file";
-    return std::string();
-}
-
-bool HasPNGSignature(const std::string& path) {
+// Why a path is no PNG file the decoder should be given; empty when it is a regular file that
+// starts with the PNG signature. The open never blocks, so a FIFO or a device is refused at once.
+std::string NotAPNGFile(const std::string& path) {
+    // The library takes UTF-8 names: other bytes would reach it changed, naming another file.
+    if (zel::string::UTF16toStdString(zel::string::UTF8to16(path)) != path)
+        return path + " is not a UTF-8 file name, which the library needs";
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return "cannot read " + path + ": " + std::strerror(errno);
+    struct stat status {};
     unsigned char signature[sizeof kPNGSignature] = {};
-    std::ifstream file(path, std::ios::binary);
-    return file.read(reinterpret_cast<char*>(signature), sizeof signature) &&
-           std::memcmp(signature, kPNGSignature, sizeof signature) == 0;
+    std::string problem;
+    if (fstat(descriptor, &status) != 0) {
+        problem = "cannot read " + path + ": " + std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        problem = path + " is a directory, not a PNG file";
+    } else if (!S_ISREG(status.st_mode)) {
+        problem = path + " is not a regular file (a device, a FIFO or a socket), so it is not read";
+    } else if (status.st_size == 0) {
+        problem = path + " is empty, not a PNG file";
+    } else if (read(descriptor, signature, sizeof signature) != ssize_t(sizeof signature) ||
+               std::memcmp(signature, kPNGSignature, sizeof signature) != 0) {
+        problem = path + " is not a PNG file";
+    }
+    close(descriptor);
+    return problem;
 }
 
 // The frame's pixels in a new frame of another colour space: the frame library's frames cannot be
@@ -116,12 +122,8 @@ private:
 }  // namespace
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
-    error = Unreadable(path);
+    error = NotAPNGFile(path);
     if (!error.empty()) return false;
-    if (!HasPNGSignature(path)) {
-        error = path + " is not a PNG file";
-        return false;
-    }
     Frame decoded;
     try {
         decoded = VF::DecompressPNG(zel::string::UTF8to16(path));
