@@ -75,7 +75,7 @@ constexpr std::size_t kMaxPNGChunkBytes = std::size_t(32) << 20;
 // The text of the first text chunk (tEXt, zTXt or iTXt) with this keyword before the image data,
 // such as the "Creator" text CompressPNG writes, as UTF-8: iTXt text as it is, tEXt and zTXt text
 // as it is when it is valid UTF-8 (as CompressPNG writes it) and read as Latin-1 otherwise, as the
-// PNG specification has it. Compressed text is unpacked up to kMaxPNGTextBytes, and text beyond that
+// PNG standard has it. Compressed text is unpacked up to kMaxPNGTextBytes, and text beyond that
 // is cut. Only the chunk found is unpacked; chunks longer than kMaxPNGChunkBytes are passed over.
 // False when no such chunk can be read, when the data is not a PNG, and when its chunks are damaged
 // before one is found. Never throws.

@@ -1,4 +1,4 @@
-// Text chunks read by keyword: the three kinds of the PNG specification (11.3.4), their
+// Text chunks read by keyword: the three kinds of the PNG standard (11.3.4), their
 // encodings, the bound on unpacked text, and files that hold none or are damaged.
 #include <gtest/gtest.h>
 

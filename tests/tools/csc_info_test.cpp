@@ -16,7 +16,7 @@ using namespace tool_run;
 pngtest::Bytes Text(const std::string& text) { return pngtest::Bytes(text.begin(), text.end()); }
 
 // A tEXt chunk (keyword, NUL, Latin-1 text) or an iTXt chunk (keyword, NUL, uncompressed, method
-// 0, no language tag, no translated keyword, UTF-8 text): PNG specification 11.3.4.
+// 0, no language tag, no translated keyword, UTF-8 text): ISO/IEC 15948 11.3.4.
 pngtest::Bytes TextChunk(const std::string& keyword, const std::string& text) {
     pngtest::Bytes data = Text(keyword);
     data.push_back(0);
