@@ -63,9 +63,20 @@ int IR_ScaleConvert(const void* source, int sourceRowBytes, int sourceWidth, int
 int IR_ClipBufferToRect(void* address, int rowBytes, int format, int x, int y, void** pixelAddress);
 
 // destination = first + amount * (second - first), in the format's own sample type, rounded.
+// Each destination line is the same memory as its source lines or apart from them. Half-way
+// blends into destinations that span far more than the caches hold are written past them.
 int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, const void* second, int secondRowBytes,
                      int secondFormat, void* destination, int destinationRowBytes, int destinationFormat, int width,
                      int height, float amount, int quality);
+
+// The 1/4, 1/2, 1/4 filter of three lines in one pass: each destination line := the half-way
+// IR_CrossDissolve of (the half-way IR_CrossDissolve of the first and second lines) and the centre
+// line, bit for bit those two calls, without the intermediate line. All four in one format; line
+// y of a source at its address + y x sourceRowBytes (negative row bytes walk down through memory).
+// Each destination line is the same memory as its source lines or apart from them. Destinations
+// that span far more than the caches hold are written past them. Returns 0 or a negative code.
+int IR_CrossDissolveNeighbours(const void* first, const void* second, const void* centre, int sourceRowBytes,
+                               void* destination, int destinationRowBytes, int format, int width, int height);
 
 void IR_CopyMemory(void* destination, const void* source, std::size_t byteCount);
 

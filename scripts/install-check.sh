@@ -6,6 +6,7 @@
 #   install-check.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tree=$(pwd)
 build=${1:-build}
 [ -f "$build/CMakeCache.txt" ] || scripts/build.sh "$build"
 cmake --build "$build" -j"$(nproc)"
@@ -46,6 +47,11 @@ cd "$work"
 # The OpenColorIO wrapper module and its default configuration are found beside libcsc.
 env -u OCIO "$prefix/bin/csc" pixel --from ocio:ACEScg --to ocio:sRGB 0.5 0.25 0.75
 "$prefix/bin/csc" demo >/dev/null
+# A whole image: a PNG made by the build's sample maker, converted, read and measured.
+"$build/bin/csc_make_sample" "$tree/samples/colour-bars.txt" "$work/sample.png"
+"$prefix/bin/csc" convert "$work/sample.png" "$work/sample-pq.png" --to "BT.2100 PQ RGB Full"
+"$prefix/bin/csc" info "$work/sample-pq.png"
+"$prefix/bin/csc" delta-itp "$work/sample.png" "$work/sample.png" --fail-above 0 --json
 if grep -rq --binary-files=text "$build" "$prefix"; then
   echo "the installed files still name the build folder"; exit 1
 fi

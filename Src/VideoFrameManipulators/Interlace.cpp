@@ -33,39 +33,9 @@ DeinterlacePlan PlanDeinterlace(int height, bool keptOnOddLines) {
     return keptOnOddLines ? DeinterlacePlan{half - 1, 2, true, true} : DeinterlacePlan{half, 1, false, false};
 }
 
-// A scratch line from the renderer's transient memory, freed with the scope.
-class TransientLine {
-public:
-    explicit TransientLine(std::size_t bytes) {
-        if (bytes != 0) address_ = IR_AllocateTransientMemoryBlock(bytes, &handle_, &secondWord_);
-    }
-    ~TransientLine() {
-        if (handle_) IR_FreeTransientMemoryBlock(handle_, secondWord_);
-    }
-    TransientLine(const TransientLine&) = delete;
-    TransientLine& operator=(const TransientLine&) = delete;
-
-    std::uint8_t* get() const { return static_cast<std::uint8_t*>(address_); }
-
-private:
-    void* address_ = nullptr;
-    void* handle_ = nullptr;
-    std::uintptr_t secondWord_ = 0;
-};
-
 // destination := the even blend of the two lines, all three in one format.
 void BlendLines(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* destination, int format, int width) {
     IR_CrossDissolve(a, 0, format, b, 0, format, destination, 0, format, width, 1, kHalf, kBlendQuality);
-}
-
-// The lines walk down through memory, against the direction the processor's prefetchers follow:
-// the next source line and destination line are asked for ahead.
-void PrefetchLine(const std::uint8_t* source, std::uint8_t* destination, std::int64_t bytes) {
-    constexpr std::int64_t kCacheLine = 64;
-    for (std::int64_t offset = 0; offset < bytes; offset += kCacheLine) {
-        __builtin_prefetch(source + offset, 0);
-        __builtin_prefetch(destination + offset, 1);
-    }
 }
 
 }  // namespace
@@ -111,17 +81,17 @@ void VerticalConvolve(const Frame& source, const Frame& destination) {
     // Both frames are addressed with the source's lines, in the destination's format.
     from.rowBytes = to.rowBytes = source2D->GetRowBytes();
     const int format = RendererFormatOf(destination);
-    const std::int64_t scratchBytes = std::int64_t(bytesPerPixel) * width;
+    const std::int64_t sourceLineBytes = std::int64_t(bytesPerPixel) * width;
     const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(destination->GetPixelType(), width);
-    if (lineBytes > scratchBytes || !from.Holds(lineBytes, height) || !to.Holds(lineBytes, height)) return;
+    if (lineBytes > sourceLineBytes || !from.Holds(lineBytes, height) || !to.Holds(lineBytes, height)) return;
 
-    const TransientLine temp(static_cast<std::size_t>(scratchBytes));
     BlendLines(from.Line(height - 1), from.Line(height - 2), to.Line(height - 1), format, width);
-    for (int k = height - 1; k >= 2; --k) {
-        if (k >= 3) PrefetchLine(from.Line(k - 3), to.Line(k - 2), lineBytes);
-        BlendLines(from.Line(k), from.Line(k - 2), temp.get(), format, width);
-        BlendLines(temp.get(), from.Line(k - 1), to.Line(k - 1), format, width);
-    }
+    // Inner lines: D[k - 1] := blend(blend(S[k], S[k - 2]), S[k - 1]) for k from height - 1 down to
+    // 2, in one pass without a scratch line. The walk goes down through memory, so that a frame
+    // filtered into itself reads the lines above already filtered, as line-by-line blends do.
+    if (height > 2)
+        IR_CrossDissolveNeighbours(from.Line(height - 1), from.Line(height - 3), from.Line(height - 2), -from.rowBytes,
+                                   to.Line(height - 2), -to.rowBytes, format, width, height - 2);
     BlendLines(from.Line(1), from.Line(0), to.Line(0), format, width);
 }
 

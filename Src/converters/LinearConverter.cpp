@@ -47,11 +47,15 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
         // after it when decoding; the curve on L'M'S' is then that of the other light.
         const bool pqFromScene = tags_.transfer == 16 && tags_.referred == 1;
         const bool hlgFromDisplay = tags_.transfer == 18 && tags_.referred == 0;
-        TransferCurve& adjustment = direction_ == kDecode ? postDecodeAdjustment_ : preEncodeAdjustment_;
+        TransferCurve adjustment;
         if (pqFromScene)
             adjustment = direction_ == kDecode ? PqDisplayToSceneAdjustment() : PqSceneToDisplayAdjustment();
         if (hlgFromDisplay)
             adjustment = direction_ == kDecode ? HlgSceneToDisplayAdjustment() : HlgDisplayToSceneAdjustment();
+        if (direction_ == kDecode)
+            postDecodeAdjustment_ = adjustment;
+        else
+            preEncodeAdjustment_ = adjustment;
         if (adjustment) {
             zel::TaggedColorSpace flipped = tags_;
             flipped.referred = tags_.referred == 0 ? 1 : 0;

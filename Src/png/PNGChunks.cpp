@@ -11,10 +11,10 @@ namespace {
 // float bits of 5670 / 2834 pixels per metre (144 over 72 dpi): files that mean 2:1.
 constexpr std::uint32_t kTwoToOneRatioBits = 0x40000B90;
 
-// PNG four-byte unsigned integers stop at 2^31 - 1 (PNG specification 7.1).
+// PNG four-byte unsigned integers stop at 2^31 - 1 (ISO/IEC 15948 7.1).
 constexpr png_uint_32 kLargestPNGInteger = 0x7FFFFFFF;
 
-// iCCP profile names are Latin-1 (PNG specification 11.3.3.3); colour-space names are UTF-8.
+// iCCP profile names are Latin-1 (ISO/IEC 15948 11.3.3.3); colour-space names are UTF-8.
 std::string Latin1ToUTF8(const char* latin1) {
     zel::UTF16String wide;
     for (const char* c = latin1; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
@@ -23,7 +23,7 @@ std::string Latin1ToUTF8(const char* latin1) {
 
 }  // namespace
 
-// A pixel's width over its height is y pixels per unit over x pixels per unit (PNG specification
+// A pixel's width over its height is y pixels per unit over x pixels per unit (ISO/IEC 15948
 // 11.3.5.3): a 10:11 pixel is narrower than it is tall, so more of them fit along x.
 void SetPixelAspectRatio(png_structp png, png_infop info, const zel::PixelAspectRatio& ratio) {
     if (ratio.numerator <= 0 || ratio.denominator <= 0) return;

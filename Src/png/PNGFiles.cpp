@@ -22,6 +22,25 @@ bool ToUTF8Path(const zel::UTF16String& path, std::string& utf8) {
     return zel::string::UTF8to16(utf8) == path;
 }
 
+// The file's bytes, or an empty pointer when it cannot be read or is empty.
+std::shared_ptr<const zel::RecycledMemory> ReadPNGFile(const zel::UTF16String& path) {
+    std::string utf8;
+    if (!ToUTF8Path(path, utf8)) return nullptr;
+    std::shared_ptr<std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<zel::RecycledMemory> input;
+    try {
+        bytes = std::make_shared<std::vector<std::uint8_t>>();
+        // Regular files only, opened without blocking: a FIFO or a device is refused at once.
+        if (ORL::ReadRegularFile(utf8, kLargestFileRead, *bytes) != 0 || bytes->empty()) return nullptr;
+        input = zel::RecycledMemory::Create(0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!input) return nullptr;
+    input->AttachToExternalBuffer(bytes, bytes->data(), bytes->size());
+    return input;
+}
+
 }  // namespace
 
 void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVideoFrame>& frame) {
@@ -38,21 +57,13 @@ void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVid
 }
 
 zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path) {
-    std::string utf8;
-    if (!ToUTF8Path(path, utf8)) return {};
-    std::shared_ptr<std::vector<std::uint8_t>> bytes;
-    std::shared_ptr<zel::RecycledMemory> input;
-    try {
-        bytes = std::make_shared<std::vector<std::uint8_t>>();
-        // Regular files only, opened without blocking: a FIFO or a device is refused at once.
-        if (ORL::ReadRegularFile(utf8, kLargestFileRead, *bytes) != 0 || bytes->empty()) return {};
-        input = zel::RecycledMemory::Create(0);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    if (!input) return {};
-    input->AttachToExternalBuffer(bytes, bytes->data(), bytes->size());
-    return DecompressPNG(std::shared_ptr<const zel::RecycledMemory>(std::move(input)));
+    const std::shared_ptr<const zel::RecycledMemory> input = ReadPNGFile(path);
+    return input ? DecompressPNG(input) : zel::InterfaceRef<zel::IVideoFrame>();
+}
+
+bool GetPNGText(const zel::UTF16String& path, const std::string& keyword, std::string& text) {
+    const std::shared_ptr<const zel::RecycledMemory> input = ReadPNGFile(path);
+    return input && GetPNGText(input, keyword, text);
 }
 
 }  // namespace VF

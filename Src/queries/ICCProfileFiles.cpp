@@ -46,4 +46,10 @@ int ReadICCProfileFile(const std::string& utf8Path, zel::ColorSpace& colorSpace,
     return 0;
 }
 
+std::string ICCProfileDescription(const zel::ColorSpace& colorSpace) {
+    const std::shared_ptr<zel::ColorSpace> opened =
+        KROW::KROProfileToColorSpace(KROW::GetKROProfileFromColorSpace(colorSpace));
+    return opened ? opened->identifier : std::string();
+}
+
 }  // namespace CSC

@@ -94,7 +94,9 @@ void Run(Input& in) {
         }
         case 5:
         case 6: {
-            const int width = in.Take<std::int16_t>(), height = in.Take<std::int16_t>();
+            // Signed and odd sizes matter, large ones only cost time: a scale into a buffer of a
+            // billion pixels is work, not a fault.
+            const int width = in.Take<std::int16_t>() % 512, height = in.Take<std::int16_t>() % 512;
             const int rowBytes = in.Take<std::int16_t>();
             // The caller's promise: the buffer covers height x row bytes.
             const std::size_t bytes =

@@ -81,6 +81,21 @@ int main(int argc, char** argv) {
     for (std::uint8_t b : Deflate(claim)) iccp.push_back(b);
     save("iccp_2gib_claim", InsertBefore(WritePNG(Ramp(3, 3, kRGB, 8)), "IDAT", MakeChunk("iCCP", iccp)));
 
+    // The other text chunks, which GetPNGText reads: tEXt, and iTXt plain and compressed.
+    const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    const auto join = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes plainText = MakeChunk("tEXt", join(bytes(std::string("Creator") + '\0'), bytes("Caf\xE9")));
+    const Bytes international = MakeChunk(
+        "iTXt", join(bytes(std::string("Creator\0\0\0en\0Urheber\0", 21)), bytes("\xE6\x97\xA5")));
+    const Bytes packed =
+        MakeChunk("iTXt", join(bytes(std::string("Creator\0\1\0\0\0", 12)), Deflate(bytes("packed text"))));
+    save("rgb8_text_itxt",
+         InsertBefore(InsertBefore(InsertBefore(WritePNG(Ramp(4, 4, kRGB, 8)), "IDAT", plainText), "IDAT", international),
+                      "IDAT", packed));
+
     std::printf("wrote %d files to %s\n", written, folder.c_str());
     return 0;
 }

@@ -1,9 +1,11 @@
-// Arbitrary bytes into VF::DecompressPNG: a frame, an empty reference or VF::PNGException, never a
-// crash, a hang, an access outside the input or the frame, or a leak.
+// Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
+// VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
+// input or the frame, or a leak.
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "VF/PNG.h"
@@ -61,6 +63,9 @@ void Decode(const std::uint8_t* data, std::size_t size) {
     } catch (const VF::PNGException&) {
         // The documented outcome for chunks before the image data that cannot be read.
     }
+    // Each byte of cut text becomes at most three in UTF-8 (U+FFFD for an ill-formed one).
+    std::string text;
+    if (VF::GetPNGText(input, "Creator", text) && text.size() > 3 * VF::kMaxPNGTextBytes) std::abort();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// ICC profile files read as colour spaces.
+// ICC profile files read as colour spaces, and what their profiles say of themselves.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,10 @@ constexpr std::uint64_t kMaxICCProfileFileBytes = std::uint64_t(64) << 20;
 // that is not a regular file (and for an empty path), -EFBIG above the size limit, or 0xA00F000E
 // for an empty file or bytes that are no ICC profile the colour engine can use.
 int ReadICCProfileFile(const std::string& utf8Path, zel::ColorSpace& colorSpace, std::string& message);
+
+// The name the colour engine gives an ICC colour space's profile: its description (the 'desc'
+// tag, in English, as ASCII), or "ICC Profile" for a profile without one. Empty when the colour
+// space is not an ICC one or its bytes are no profile the engine can use.
+std::string ICCProfileDescription(const zel::ColorSpace& colorSpace);
 
 }  // namespace CSC

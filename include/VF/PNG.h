@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "mediaframework.h"
 
@@ -70,5 +71,17 @@ std::uint64_t SetMaxDecodedPNGPixels(std::uint64_t pixels);
 // embedded ICC profile larger than this: 32 MiB, several times the largest ICC profile in use.
 // The chunks it never reads (text, metadata, unknown chunks) are passed over unpacked.
 constexpr std::size_t kMaxPNGChunkBytes = std::size_t(32) << 20;
+
+// The text of the first text chunk (tEXt, zTXt or iTXt) with this keyword before the image data,
+// such as the "Creator" text CompressPNG writes, as UTF-8: iTXt text as it is, tEXt and zTXt text
+// as it is when it is valid UTF-8 (as CompressPNG writes it) and read as Latin-1 otherwise, as the
+// PNG standard has it. Compressed text is unpacked up to kMaxPNGTextBytes, and text beyond that
+// is cut. Only the chunk found is unpacked; chunks longer than kMaxPNGChunkBytes are passed over.
+// False when no such chunk can be read, when the data is not a PNG, and when its chunks are damaged
+// before one is found. Never throws.
+constexpr std::size_t kMaxPNGTextBytes = std::size_t(64) << 10;
+bool GetPNGText(const std::shared_ptr<const zel::RecycledMemory>& png, const std::string& keyword, std::string& text);
+// Reads the file at path as DecompressPNG does, and looks for the text as above.
+bool GetPNGText(const zel::UTF16String& path, const std::string& keyword, std::string& text);
 
 }  // namespace VF

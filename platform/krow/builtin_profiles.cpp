@@ -225,7 +225,7 @@ ProfileHandle GetLinearRGBProfile(const ProfileHandle& profile) {
     cmsHPROFILE copy =
         cmsOpenProfileFromMemTHR(EngineContext(), source.bytes->data(), static_cast<cmsUInt32Number>(source.bytes->size()));
     if (!copy) return {};
-    if (cmsGetColorSpace(copy) != cmsSigRgbData || !cmsIsMatrixShaper(copy)) {
+    if (detail::ColorSpaceSignatureOf(copy) != cmsSigRgbData || !cmsIsMatrixShaper(copy)) {
         cmsCloseProfile(copy);
         return {};
     }

@@ -26,6 +26,11 @@ cmsContext EngineContext() {
     return context;
 }
 
+cmsUInt32Number ColorSpaceSignatureOf(cmsHPROFILE profile) {
+    return static_cast<cmsUInt32Number>(cmsGetColorSpace(profile));
+}
+cmsUInt32Number PCSSignatureOf(cmsHPROFILE profile) { return static_cast<cmsUInt32Number>(cmsGetPCS(profile)); }
+
 ProfileHandle MakeProfileHandle(cmsHPROFILE profile, std::shared_ptr<const zel::RecycledMemory> bytes) {
     if (!profile) return {};
     auto owned = std::make_unique<KROProfile>();
@@ -51,7 +56,7 @@ ProfileHandle ProfileFromBytes(std::shared_ptr<const zel::RecycledMemory> bytes)
         cmsOpenProfileFromMemTHR(EngineContext(), bytes->data(), static_cast<cmsUInt32Number>(bytes->size()));
     if (!profile) return {};
     // A header that parses is not enough: without a usable PCS no transform can ever be built.
-    const cmsColorSpaceSignature pcs = cmsGetPCS(profile);
+    const cmsUInt32Number pcs = PCSSignatureOf(profile);
     if (pcs != cmsSigXYZData && pcs != cmsSigLabData) {
         cmsCloseProfile(profile);
         return {};

@@ -1,15 +1,11 @@
 // Profiles from and to colour spaces, colorimetric comparison and the display's profile.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "engine.h"
+#include "orlfile.h"
 
 namespace KROW {
 namespace {
@@ -24,14 +20,32 @@ std::string& MonitorPath() {
 }
 
 // Far above any display profile, even one with large tables.
-constexpr off_t kMaxProfileFileBytes = off_t(64) << 20;
+constexpr std::uint64_t kMaxProfileFileBytes = std::uint64_t(64) << 20;
+
+// Channels of the device colour spaces whose colours are compared (at most eight); 0 for any other
+// signature.
+cmsUInt32Number SampledChannels(cmsUInt32Number colorSpace) {
+    switch (colorSpace) {
+        case cmsSigGrayData: case cmsSigMCH1Data: return 1;
+        case cmsSig2colorData: case cmsSigMCH2Data: return 2;
+        case cmsSigRgbData: case cmsSigLabData: case cmsSigXYZData: case cmsSigYCbCrData: case cmsSigLuvData:
+        case cmsSigYxyData: case cmsSigHsvData: case cmsSigHlsData: case cmsSigCmyData: case cmsSig3colorData:
+        case cmsSigMCH3Data: return 3;
+        case cmsSigCmykData: case cmsSig4colorData: case cmsSigMCH4Data: return 4;
+        case cmsSig5colorData: case cmsSigMCH5Data: return 5;
+        case cmsSig6colorData: case cmsSigMCH6Data: return 6;
+        case cmsSig7colorData: case cmsSigMCH7Data: return 7;
+        case cmsSig8colorData: case cmsSigMCH8Data: return 8;
+        default: return 0;
+    }
+}
 
 // PCS XYZ (D50, relative colorimetric) of a fixed grid of device colours; empty when the profile
 // cannot be evaluated.
 std::vector<double> SamplePCS(KROProfile& profile) {
     std::lock_guard<std::mutex> lock(profile.mutex);
-    const cmsUInt32Number channels = cmsChannelsOf(cmsGetColorSpace(profile.handle));
-    if (channels == 0 || channels > 8) return {};
+    const cmsUInt32Number channels = SampledChannels(detail::ColorSpaceSignatureOf(profile.handle));
+    if (channels == 0) return {};
     const int levels = channels == 1 ? 9 : channels == 3 ? 5 : 3;
     std::size_t count = 1;
     for (cmsUInt32Number c = 0; c < channels; ++c) count *= levels;
@@ -85,7 +99,7 @@ bool KROProfilesMatch(const ProfileHandle& a, const ProfileHandle& b) {
         return true;
     {
         std::scoped_lock lock(pa.mutex, pb.mutex);
-        if (cmsGetColorSpace(pa.handle) != cmsGetColorSpace(pb.handle)) return false;
+        if (detail::ColorSpaceSignatureOf(pa.handle) != detail::ColorSpaceSignatureOf(pb.handle)) return false;
     }
     const std::vector<double> sa = SamplePCS(pa);
     const std::vector<double> sb = SamplePCS(pb);
@@ -114,26 +128,9 @@ ProfileHandle CreateMainMonitorKROProfile() {
         path = MonitorPath();
     }
     if (path.empty()) return {};
-    // Only a regular file of a plausible size is read: a device or a pipe named by the setting
-    // would otherwise block, or be read until memory runs out.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return {};
-    struct stat info {};
+    // A device or a pipe named by the setting would otherwise block, or be read until memory runs out.
     std::vector<std::uint8_t> bytes;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        info.st_size <= kMaxProfileFileBytes) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t moved = ::read(descriptor, bytes.data() + done, bytes.size() - done);
-            if (moved < 0 && errno == EINTR) continue;
-            if (moved <= 0) break;
-            done += static_cast<std::size_t>(moved);
-        }
-        bytes.resize(done);
-    }
-    ::close(descriptor);
-    if (bytes.empty()) return {};
+    if (ORL::ReadRegularFile(path, kMaxProfileFileBytes, bytes) != 0 || bytes.empty()) return {};
     return detail::ProfileFromBytes(bytes.data(), bytes.size());
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine.h"
+#include "matrix_shaper_plan.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr Packing kPackings[] = {
 constexpr int kPackingCount = sizeof kPackings / sizeof kPackings[0];
 constexpr int kIntentCount = 4;
 
-int PackingIndex(KRO_PackingCode code) {
+constexpr int PackingIndex(KRO_PackingCode code) {
     for (int i = 0; i < kPackingCount; ++i)
         if (kPackings[i].code == code) return i;
     return -1;
@@ -40,29 +41,57 @@ inline std::uint16_t To15u(std::uint16_t v) {
 
 }  // namespace
 
+// The layout every caller can use, and the one matrix-shaper plans are checked in.
+constexpr int kFloatBGRAPacking = PackingIndex(KROW::kPacking_BGRA);
+
 // One LittleCMS transform per packing and intent, each built on first use, so a transform
-// handle serves every layout its callers need.
+// handle serves every layout its callers need. Float pixels between matrix-shaper profiles run a
+// plan of LittleCMS's own pipeline instead, where it agrees with LittleCMS's transform.
 struct KROTransform {
     KROW::ProfileHandle source;
     KROW::ProfileHandle destination;
     std::once_flag once[kPackingCount][kIntentCount];
     cmsHTRANSFORM transforms[kPackingCount][kIntentCount] = {};
+    std::once_flag planOnce[kIntentCount];
+    std::unique_ptr<KROW::detail::MatrixShaperPlan> plans[kIntentCount];
 
     cmsHTRANSFORM Get(int packing, int intent) {
         std::call_once(once[packing][intent], [&] { transforms[packing][intent] = Build(packing, intent); });
         return transforms[packing][intent];
     }
 
+    const KROW::detail::MatrixShaperPlan* Plan(int intent) {
+        std::call_once(planOnce[intent], [&] {
+            cmsHTRANSFORM reference = Get(kFloatBGRAPacking, intent);
+            if (!reference) return;
+            std::unique_ptr<KROW::detail::MatrixShaperPlan> plan;
+            {
+                const ProfileLocks locks(**source, **destination);
+                plan = KROW::detail::PlanMatrixShaperTransform((*source)->handle, (*destination)->handle,
+                                                               static_cast<cmsUInt32Number>(intent));
+            }
+            if (plan && KROW::detail::PlanAgreesWithTransform(*plan, reference)) plans[intent] = std::move(plan);
+        });
+        return plans[intent].get();
+    }
+
+    // Both profiles held (once when they are the same one).
+    struct ProfileLocks {
+        std::unique_lock<std::mutex> source, destination;
+        ProfileLocks(KROProfile& s, KROProfile& d)
+            : source(s.mutex, std::defer_lock), destination(d.mutex, std::defer_lock) {
+            if (&s == &d) {
+                source.lock();
+            } else {
+                std::lock(source, destination);
+            }
+        }
+    };
+
     cmsHTRANSFORM Build(int packing, int intent) {
+        const ProfileLocks locks(**source, **destination);
         KROProfile& s = **source;
         KROProfile& d = **destination;
-        std::unique_lock<std::mutex> lockSource(s.mutex, std::defer_lock);
-        std::unique_lock<std::mutex> lockDestination(d.mutex, std::defer_lock);
-        if (&s == &d) {
-            lockSource.lock();
-        } else {
-            std::lock(lockSource, lockDestination);
-        }
         const cmsUInt32Number format = kPackings[packing].format;
         // No cache: several threads may run one transform at once. Float data keeps the exact,
         // unclamped pipeline instead of an optimised one that could quantise.
@@ -81,15 +110,16 @@ struct KROTransform {
 
 namespace KROW {
 
-constexpr int kDefaultPacking = 3;  // float BGRA: the layout every caller can use
-
 TransformHandle GetKROTransform(const ProfileHandle& source, const ProfileHandle& destination) {
     if (!source || !*source || !destination || !*destination) return {};
     auto owned = std::make_unique<KROTransform>();
     owned->source = source;
     owned->destination = destination;
-    // The two profiles can be joined when the layout every caller uses can be built.
-    if (!owned->Get(kDefaultPacking, static_cast<int>(GetDefaultKROOptions(false).intent))) return {};
+    // The two profiles can be joined when the layout every caller can use (float B G R A) can be
+    // built; its plan, if any, is made and checked now rather than on the first frame.
+    const int intent = static_cast<int>(GetDefaultKROOptions(false).intent);
+    if (!owned->Get(kFloatBGRAPacking, intent)) return {};
+    owned->Plan(intent);
     struct Box {
         std::unique_ptr<KROTransform> transform;
         KROTransform* pointer;
@@ -116,10 +146,18 @@ int ApplyKROTransform(const TransformHandle& transform, void* pixels, int rowByt
         return kKROErrorBadArgument;
     const std::uint32_t intent = options ? options->intent : GetDefaultKROOptions(false).intent;
     if (intent >= kIntentCount) return kKROErrorBadArgument;
+    auto* base = static_cast<std::uint8_t*>(pixels);
+    if (T_FLOAT(layout.format)) {
+        if (const detail::MatrixShaperPlan* plan = (*transform)->Plan(static_cast<int>(intent))) {
+            for (int y = 0; y < height; ++y)
+                detail::RunMatrixShaperPlan(*plan, reinterpret_cast<float*>(base + std::ptrdiff_t(y) * stride), width,
+                                            packing == kPacking_fRGB);
+            return 0;
+        }
+    }
     cmsHTRANSFORM engine = (*transform)->Get(index, static_cast<int>(intent));
     if (!engine) return kKROErrorTransformFailed;
 
-    auto* base = static_cast<std::uint8_t*>(pixels);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = base + std::ptrdiff_t(y) * stride;
         if (packing == kPacking_XRGB) {
@@ -136,4 +174,12 @@ int ApplyKROTransform(const TransformHandle& transform, void* pixels, int rowByt
     return 0;
 }
 
+namespace detail {
+
+const MatrixShaperPlan* MatrixShaperPlanOf(const TransformHandle& transform, std::uint32_t intent) {
+    if (!transform || !*transform || intent >= kIntentCount) return nullptr;
+    return (*transform)->Plan(static_cast<int>(intent));
+}
+
+}  // namespace detail
 }  // namespace KROW

@@ -29,23 +29,11 @@ inline int BlendCode(float a, float b, float amount, float maximum) {
 
 // count samples of type T, read and written as bytes so that any alignment will do. Plain loops
 // without a call: the compiler vectorises them (with AVX2 where the processor has it, through
-// the variants below).
+// the variants below). Half-way blends take the rows of half_way_rows.cpp instead.
 template <class T>
 inline __attribute__((always_inline)) void BlendIntegerSamples(const std::uint8_t* a, const std::uint8_t* b,
                                                                std::uint8_t* d, std::int64_t count, float amount,
                                                                float maximum) {
-    // Half way, a + (b - a) / 2 + 1/2 rounded down is the integer mean rounded up: exact, and one
-    // instruction for a vector of samples.
-    if (amount == 0.5f) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            T x, y;
-            std::memcpy(&x, a + std::ptrdiff_t(sizeof(T)) * i, sizeof x);
-            std::memcpy(&y, b + std::ptrdiff_t(sizeof(T)) * i, sizeof y);
-            const T v = T((std::uint32_t(x) + std::uint32_t(y) + 1) >> 1);
-            std::memcpy(d + std::ptrdiff_t(sizeof(T)) * i, &v, sizeof v);
-        }
-        return;
-    }
     for (std::int64_t i = 0; i < count; ++i) {
         T x, y;
         std::memcpy(&x, a + std::ptrdiff_t(sizeof(T)) * i, sizeof x);
@@ -113,9 +101,13 @@ const BlendKernels& Blend() {
     return kernels;
 }
 
+// stores applies to the half-way rows; the other blends go through the caches.
 void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int width,
-                     float amount) {
+                     float amount, RowStores stores = RowStores::kCached) {
     const std::int64_t bytes = RowSize(f, width);
+    // Half way, a + (b - a) / 2 + 1/2 rounded down is the integer mean rounded up: exact, and one
+    // averaging instruction for a vector of samples.
+    if (amount == 0.5f && f.layout != Layout::kR10) return HalfWayRow(f.sample, a, b, d, bytes, stores);
     switch (f.layout) {
         case Layout::kR10:
             for (int i = 0; i < width; ++i) {
@@ -178,6 +170,38 @@ float AlphaMaximum(const FormatInfo& f) {
     return f.sample == Sample::k8u ? 255.0f : f.sample == Sample::k15u ? 32768.0f : 1.0f;
 }
 
+// Alpha ignored: the pixels are opaque, whatever the blend or the padding gave.
+bool IgnoresAlphaSample(const FormatInfo& f) { return f.hasAlphaSample && f.alpha == kIRFormatAlphaIgnore; }
+void MakeOpaque(const FormatInfo& f, std::uint8_t* row, int width) {
+    for (int x = 0; x < width; ++x) WriteAlpha(f, row + std::ptrdiff_t(x) * f.bytesPerPixel, AlphaMaximum(f));
+}
+
+// Rows streamed from memory: the hardware prefetchers follow a line within a page but not the jump
+// to another line (two lines on when deinterlacing, one line down for the vertical filter), so the
+// source lines about 64 KB further on in memory are asked for while this row is blended. That
+// distance (two lines of a 1920-pixel float frame) measured best for both.
+int PrefetchRowsAhead(int rowBytes) {
+    constexpr std::int64_t kAheadBytes = std::int64_t(64) << 10;
+    const std::int64_t rows = rowBytes == 0 ? 1 : kAheadBytes / std::llabs(std::int64_t(rowBytes));
+    return rows < 1 ? 1 : int(rows);
+}
+void PrefetchRow(const std::uint8_t* row, std::int64_t bytes) {
+    constexpr std::int64_t kCacheLine = 64;
+    for (std::int64_t offset = 0; offset < bytes; offset += kCacheLine) __builtin_prefetch(row + offset, 0);
+}
+
+// The two half-way cross-dissolves of 10-bit words, a chunk at a time through a scratch block.
+void BlendR10NeighboursRow(const FormatInfo& f, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                           std::uint8_t* d, int width) {
+    alignas(16) std::uint8_t blended[kChunkPixels * 4];
+    for (int x = 0; x < width; x += kChunkPixels) {
+        const int count = width - x < kChunkPixels ? width - x : kChunkPixels;
+        const std::ptrdiff_t offset = std::ptrdiff_t(x) * f.bytesPerPixel;
+        BlendSamplesRow(f, a + offset, b + offset, blended, count, 0.5f);
+        BlendSamplesRow(f, blended, c + offset, d + offset, count, 0.5f);
+    }
+}
+
 // Shared checks of the operations on one format with a source and a destination buffer.
 int CheckPair(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
               int width, int height, FormatInfo& f) {
@@ -218,14 +242,22 @@ int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, cons
     const bool sameSamples = a.canonical == d.canonical && b.canonical == d.canonical &&
                              ((a.alpha == d.alpha && b.alpha == d.alpha) || !d.hasAlphaSample);
     if (sameSamples) {
-        const bool opaque = d.hasAlphaSample && d.alpha == kIRFormatAlphaIgnore;
+        const bool opaque = IgnoresAlphaSample(d);
+        const std::int64_t bytes = RowSize(d, width);
+        // The alpha of opaque rows is written again right after the blend: those stay in the caches.
+        const RowStores stores = opaque ? RowStores::kCached : StoresForLines(destinationRowBytes, height, bytes);
+        const int ahead = stores == RowStores::kStreaming ? PrefetchRowsAhead(destinationRowBytes) : height;
         for (int y = 0; y < height; ++y) {
+            if (y + ahead < height) {
+                PrefetchRow(RowAt(first, firstRowBytes, y + ahead), bytes);
+                PrefetchRow(RowAt(second, secondRowBytes, y + ahead), bytes);
+            }
             std::uint8_t* row = RowAt(destination, destinationRowBytes, y);
-            BlendSamplesRow(d, RowAt(first, firstRowBytes, y), RowAt(second, secondRowBytes, y), row, width, amount);
-            // Alpha ignored: the pixels are opaque, whatever the padding held.
-            if (opaque)
-                for (int x = 0; x < width; ++x) WriteAlpha(d, row + std::ptrdiff_t(x) * d.bytesPerPixel, AlphaMaximum(d));
+            BlendSamplesRow(d, RowAt(first, firstRowBytes, y), RowAt(second, secondRowBytes, y), row, width, amount,
+                            stores);
+            if (opaque) MakeOpaque(d, row, width);
         }
+        if (stores == RowStores::kStreaming) FinishStreamingStores();
         return 0;
     }
     // Mixed formats or alpha handling: blend working pixels in the destination's model.
@@ -246,6 +278,40 @@ int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, cons
             PackRow(d, pa, x, count, rd);
         }
     }
+    return 0;
+}
+
+int IR_CrossDissolveNeighbours(const void* first, const void* second, const void* centre, int sourceRowBytes,
+                               void* destination, int destinationRowBytes, int format, int width, int height) {
+    FormatInfo f;
+    if (!DescribeFormat(format, f)) return kIRErrorUnsupportedFormat;
+    if (width < 0 || height < 0) return kIRErrorBadArgument;
+    if (width == 0 || height == 0) return 0;
+    for (const void* source : {first, second, centre})
+        if (int r = CheckBuffer(source, sourceRowBytes, f, width, height)) return r;
+    if (int r = CheckBuffer(destination, destinationRowBytes, f, width, height)) return r;
+
+    const std::int64_t bytes = RowSize(f, width);
+    const bool opaque = IgnoresAlphaSample(f);
+    const RowStores stores = opaque ? RowStores::kCached : StoresForLines(destinationRowBytes, height, bytes);
+    const int ahead = stores == RowStores::kStreaming ? PrefetchRowsAhead(sourceRowBytes) : height;
+    for (int y = 0; y < height; ++y) {
+        if (y + ahead < height)
+            for (const void* source : {first, second, centre})
+                PrefetchRow(RowAt(source, sourceRowBytes, y + ahead), bytes);
+        const std::uint8_t* a = RowAt(first, sourceRowBytes, y);
+        const std::uint8_t* b = RowAt(second, sourceRowBytes, y);
+        const std::uint8_t* c = RowAt(centre, sourceRowBytes, y);
+        std::uint8_t* row = RowAt(destination, destinationRowBytes, y);
+        if (f.layout == Layout::kR10) {
+            BlendR10NeighboursRow(f, a, b, c, row, width);
+        } else {
+            HalfWayRowWithCentre(f.sample, a, b, c, row, bytes, stores);
+            // The alpha of the intermediate blend never reaches the result: only this one is made opaque.
+            if (opaque) MakeOpaque(f, row, width);
+        }
+    }
+    if (stores == RowStores::kStreaming) FinishStreamingStores();
     return 0;
 }
 

@@ -95,6 +95,32 @@ int CheckBuffer(const void* pixels, int rowBytes, const FormatInfo& info, int wi
 // Pixels processed per scratch chunk (even, so 4:2:2 pairs never straddle chunks).
 constexpr int kChunkPixels = 256;
 
+// Where rows are written: through the caches, or past them with streaming stores.
+enum class RowStores { kCached, kStreaming };
+
+// The half-way blends of the cross-dissolve over bytes bytes of 8-bit, 16-bit or float samples:
+// d := the blend of a and b; and d := the blend of (the blend of a and b) and c, bit for bit the
+// two blends, in one pass. Operands are the same memory or apart. Streaming stores are used where
+// asked for and d is 16-byte aligned; after the last row, FinishStreamingStores orders them
+// before the stores that follow.
+void HalfWayRow(Sample sample, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, std::int64_t bytes,
+                RowStores stores);
+void HalfWayRowWithCentre(Sample sample, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                          std::uint8_t* d, std::int64_t bytes, RowStores stores);
+void FinishStreamingStores();
+
+// Streaming stores for destinations whose height lines of rowSize bytes, rowBytes apart, span at
+// least the streaming span: there the destination would not stay in the caches for its next
+// reader anyway, and skipping the read of each line before it is overwritten saves a third of the
+// memory traffic. Tests lower the span to reach the streaming rows with small buffers, and restore
+// it with kDefaultStreamingSpan.
+RowStores StoresForLines(int rowBytes, int height, std::int64_t rowSize);
+// About a 1920x1080 float frame: more than a last-level cache keeps for one thread while the
+// sources pass through it too, and well above the smaller frames (8-bit 1080p 8 MB, 16-bit 1080p
+// 16 MB), which the next reader can still find in the cache.
+constexpr std::int64_t kDefaultStreamingSpan = std::int64_t(24) << 20;
+void UseStreamingStoresFrom(std::int64_t spanBytes);
+
 }  // namespace ir_detail
 
 namespace ir_detail {

@@ -1,6 +1,9 @@
 // Deinterlacing and the vertical filter, line by line: the table of averaged lines and edge copies
-// for even and odd heights, the filter on 2, 3 and 4 lines, and the frames they must leave alone
-// (bytes per pixel 0, fewer than two lines, mismatched destinations).
+// for even and odd heights, the filter on 2, 3 and 4 lines and on every sample of wide frames (into
+// another frame and into itself), and the frames they must leave alone (bytes per pixel 0, fewer
+// than two lines, mismatched destinations).
+#include <type_traits>
+
 #include "frame_test_support.h"
 
 namespace {
@@ -159,6 +162,93 @@ TEST(VerticalConvolve, RoundsEachBlendIn8Bits) {
     const std::uint8_t expected[3][4] = {{1, 11, 128, 2}, {1, 11, 128, 3}, {2, 12, 128, 3}};
     for (int line = 0; line < 3; ++line)
         for (int i = 0; i < 4; ++i) EXPECT_EQ(Line(destination, line)[i], expected[line][i]) << line << " " << i;
+}
+
+// The filter as it is defined, one half-way blend at a time on memory lines: D[H - 1] := m(S[H - 1],
+// S[H - 2]); for k from H - 1 down to 2, D[k - 1] := m(m(S[k], S[k - 2]), S[k - 1]); D[0] := m(S[1],
+// S[0]). With source and destination the same lines, each blend reads what the ones before wrote.
+template <class T>
+T HalfWay(T x, T y) {
+    if constexpr (std::is_floating_point_v<T>)
+        return x + 0.5f * (y - x);
+    else
+        return T((std::uint32_t(x) + std::uint32_t(y) + 1) >> 1);
+}
+template <class T>
+void ConvolveByBlends(const std::vector<std::vector<T>>& s, std::vector<std::vector<T>>& d) {
+    const std::size_t h = s.size(), n = s[0].size();
+    for (std::size_t i = 0; i < n; ++i) d[h - 1][i] = HalfWay(s[h - 1][i], s[h - 2][i]);
+    for (std::size_t k = h - 1; k >= 2; --k)
+        for (std::size_t i = 0; i < n; ++i) d[k - 1][i] = HalfWay(HalfWay(s[k][i], s[k - 2][i]), s[k - 1][i]);
+    for (std::size_t i = 0; i < n; ++i) d[0][i] = HalfWay(s[1][i], s[0][i]);
+}
+
+template <class T>
+std::vector<std::vector<T>> Samples(const Frame& frame) {
+    const zel::Rect bounds = frame->GetBounds();
+    std::vector<std::vector<T>> lines(std::size_t(bounds.height), std::vector<T>(std::size_t(bounds.width) * 4));
+    for (int line = 0; line < bounds.height; ++line)
+        std::memcpy(lines[std::size_t(line)].data(), Line(frame, line), lines[0].size() * sizeof(T));
+    return lines;
+}
+
+// Every sample of wide frames (whole vectors of samples and a remainder on each line), rows with
+// and without padding, against the blends one at a time; into another frame and into itself.
+template <class T>
+void CheckConvolveAgainstBlends(zel::PixelFormat format, T (*value)(int line, int i)) {
+    struct Case {
+        const char* what;
+        int width, height, rowPadding;
+        bool inPlace;
+    } cases[] = {
+        {"2 lines", 37, 2, 0, false},    {"3 lines", 37, 3, 0, false},
+        {"7 lines", 37, 7, 0, false},    {"7 lines, padded rows", 37, 7, 4, false},
+        {"one pixel wide", 1, 6, 0, false}, {"64 pixels wide", 64, 5, 0, false},
+        {"into itself", 37, 7, 0, true}, {"into itself, padded rows", 21, 6, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VF::FrameTraits traits;
+        traits.rowPaddingBytes = c.rowPadding;
+        const Frame source = MakeFrame(format, c.width, c.height, Rec709(), traits);
+        for (int line = 0; line < c.height; ++line)
+            for (int i = 0; i < 4 * c.width; ++i) reinterpret_cast<T*>(Line(source, line))[i] = value(line, i);
+        const Frame destination = c.inPlace ? source : MakeFrame(format, c.width, c.height, Rec709(), traits);
+        const std::vector<std::vector<T>> before = Samples<T>(source);
+        std::vector<std::vector<T>> expected = before;
+        if (c.inPlace)
+            ConvolveByBlends(expected, expected);
+        else
+            ConvolveByBlends(before, expected);
+        VerticalConvolve(source, destination);
+        const std::vector<std::vector<T>> got = Samples<T>(destination);
+        for (int line = 0; line < c.height; ++line)
+            for (int i = 0; i < 4 * c.width; ++i)
+                ASSERT_EQ(got[std::size_t(line)][std::size_t(i)], expected[std::size_t(line)][std::size_t(i)])
+                    << "line " << line << " sample " << i;
+    }
+}
+
+TEST(VerticalConvolve, EverySampleIsTheBlendsOneAtATime) {
+    {
+        SCOPED_TRACE("8-bit");
+        CheckConvolveAgainstBlends<std::uint8_t>(zel::kPixelFormat_BGRA_4444_8u, [](int line, int i) {
+            return std::uint8_t((line * 89 + i * 7 + (i * i) % 13) % 256);
+        });
+    }
+    {
+        SCOPED_TRACE("16-bit");
+        CheckConvolveAgainstBlends<std::uint16_t>(zel::kPixelFormat_BGRA_4444_15u, [](int line, int i) {
+            return std::uint16_t((line * 20011 + i * 2749 + (i * i) % 97) % 65536);
+        });
+    }
+    {
+        SCOPED_TRACE("float");
+        // Values whose blends round (odd multiples of the last place) and that leave [0, 1].
+        CheckConvolveAgainstBlends<float>(zel::kPixelFormat_BGRA_4444_32f, [](int line, int i) {
+            return float((line * 7 + i * 3) % 23 - 5) * 0.3f + float(i % 5) * 1e-7f;
+        });
+    }
 }
 
 TEST(VerticalConvolve, LeavesFramesItCannotFilterAlone) {

@@ -86,7 +86,7 @@ TEST(DecodePixelAspectRatio, FollowsThePHYsChunk) {
         std::uint8_t unit;
         zel::PixelAspectRatio expected;
     } cases[] = {
-        // The pixel's width over its height is y over x (PNG specification 11.3.5.3).
+        // The pixel's width over its height is y over x (ISO/IEC 15948 11.3.5.3).
         {"ten to eleven", 11, 10, 0, {10, 11}},
         {"eleven to ten", 10, 11, 0, {11, 10}},
         {"square in metres", 3780, 3780, 1, {1, 1}},
@@ -97,7 +97,7 @@ TEST(DecodePixelAspectRatio, FollowsThePHYsChunk) {
         {"one over two", 5670, 2835, 1, {1, 2}},
         {"zero x", 0, 5, 0, {1, 1}},
         {"zero y", 5, 0, 0, {1, 1}},
-        // Beyond 2^31 - 1 is not a PNG integer (PNG specification 7.1) and would not fit a ratio.
+        // Beyond 2^31 - 1 is not a PNG integer (ISO/IEC 15948 7.1) and would not fit a ratio.
         {"x out of range", 0x80000000u, 1, 0, {1, 1}},
         {"y out of range", 3, 0xFFFFFFFFu, 0, {1, 1}},
     };

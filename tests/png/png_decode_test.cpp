@@ -41,7 +41,7 @@ Image WithKey(Image image, std::array<std::uint16_t, 3> key) {
 constexpr zel::PixelFormat kBGRA = zel::kPixelFormat_BGRA_4444_8u;
 constexpr zel::PixelFormat kBGRX = zel::kPixelFormat_BGRX_4444_8u;
 
-// Grey of depth d scales by 255 / (2^d - 1) (PNG specification 13.12: 1-bit 255, 2-bit 85,
+// Grey of depth d scales by 255 / (2^d - 1) (ISO/IEC 15948 13.12: 1-bit 255, 2-bit 85,
 // 4-bit 17); 16-bit samples keep their high byte.
 std::vector<SampleCase> SampleCases() {
     const std::vector<std::array<std::uint8_t, 3>> fourColours = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}};
@@ -72,7 +72,7 @@ std::vector<SampleCase> SampleCases() {
          {{90, 80, 70, 255}, {60, 50, 40, 255}}},
         {"Palette8", WithPalette(Make(2, 1, kPalette, 8, {0, 3}), fourColours), kBGRX,
          {{30, 20, 10, 255}, {3, 2, 1, 255}}},
-        // Entries past the end of tRNS are opaque (PNG specification 11.3.2.1).
+        // Entries past the end of tRNS are opaque (ISO/IEC 15948 11.3.2.1).
         {"Palette8Transparency", WithPalette(Make(3, 1, kPalette, 8, {0, 1, 2}), fourColours, {0, 128}), kBGRA,
          {{30, 20, 10, 0}, {60, 50, 40, 128}, {90, 80, 70, 255}}},
         {"Palette2Transparency", WithPalette(Make(2, 1, kPalette, 2, {1, 3}), fourColours, {255, 64}), kBGRA,

@@ -142,7 +142,7 @@ private:
 TEST(EncodePNG, WritesTheAspectRatioAndTheCreator) {
     ScopedClientName client("Frame Tool 7");
     const Bytes png = Encode(PatternFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 4, {10, 11}));
-    // pHYs of a 10:11 pixel: x = 11, y = 10 pixels per unit, unit 0 (PNG specification 11.3.5.3:
+    // pHYs of a 10:11 pixel: x = 11, y = 10 pixels per unit, unit 0 (ISO/IEC 15948 11.3.5.3:
     // the pixel's width over its height is y over x).
     EXPECT_EQ(ChunkText(png, "pHYs"), std::string("\0\0\0\x0B\0\0\0\x0A\0", 9));
     // zTXt: keyword, a zero separator, compression method 0, then the deflated text (11.3.4.4).

@@ -74,4 +74,22 @@ TEST(ReadICCProfileFile, RefusesWhatIsNoProfileFile) {
     }
 }
 
+// The description the profile holds (the built-in profiles are written with theirs), whatever the
+// colour space is named (a PNG chunk names it); nothing for colour spaces that are no usable profile.
+TEST(ICCProfileDescription, TheProfilesOwnDescription) {
+    const struct {
+        KROW::ProfileHandle (*profile)();
+        const char* description;
+    } cases[] = {{KROW::GetRec2100PQKROProfile, "Rec2100 PQ"}, {KROW::GetImageP3KROProfile, "Image P3"}};
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> bytes = ProfileBytes(c.profile());
+        EXPECT_EQ(CSC::ICCProfileDescription(zel::ColorSpace::ICC(bytes.data(), bytes.size(), "renamed")), c.description);
+    }
+    const std::vector<std::uint8_t> noise(512, 0x5A);
+    for (const zel::ColorSpace& none :
+         {zel::ColorSpace(), zel::ColorSpace::Model("BT.709"), zel::ColorSpace::OCIO("", "ACEScg"),
+          zel::ColorSpace::ICC(noise.data(), noise.size(), "noise")})
+        EXPECT_EQ(CSC::ICCProfileDescription(none), "") << none.identifier;
+}
+
 }  // namespace

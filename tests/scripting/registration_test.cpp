@@ -20,7 +20,7 @@ struct TypeSpec {
     std::string scriptClass;
 };
 
-struct ItemSpec {
+struct ExpectedItem {
     const char* name;
     std::uint32_t flags;
     TypeSpec value;
@@ -28,10 +28,10 @@ struct ItemSpec {
     const char* description;
 };
 
-struct ClassSpec {
+struct ExpectedClass {
     const char* name;
     const char* description;
-    std::vector<ItemSpec> items;
+    std::vector<ExpectedItem> items;
 };
 
 const TypeSpec kUnsigned{typeid(unsigned int), ""};
@@ -42,8 +42,8 @@ const TypeSpec kFrame{typeid(ScriptObjectPtr), "VideoFrame"};
 const TypeSpec kPoints{typeid(std::vector<unsigned int>), ""};
 const TypeSpec kNumbers{typeid(std::vector<float>), ""};
 
-const std::vector<ClassSpec>& Classes() {
-    static const std::vector<ClassSpec> classes = {
+const std::vector<ExpectedClass>& Classes() {
+    static const std::vector<ExpectedClass> classes = {
         {"ColorAccuracy",
          "ColorAccuracyObject exposes various helpful scripting functions which help calculate the color accuracy "
          "for two provided MF::IVideoFrameRef",
@@ -81,17 +81,17 @@ void ExpectType(const TypeInfo& actual, const TypeSpec& expected, const std::str
 }
 
 TEST(ScriptRegistration, EveryClassCarriesItsItemsExactly) {
-    for (const ClassSpec& spec : Classes()) {
-        const ScriptObjectDefinitionPtr definition = Definition(spec.name);
-        ASSERT_TRUE(definition) << spec.name;
-        EXPECT_EQ(definition->GetName(), spec.name);
-        EXPECT_EQ(definition->GetDescription(), spec.description);
+    for (const ExpectedClass& expectedClass : Classes()) {
+        const ScriptObjectDefinitionPtr definition = Definition(expectedClass.name);
+        ASSERT_TRUE(definition) << expectedClass.name;
+        EXPECT_EQ(definition->GetName(), expectedClass.name);
+        EXPECT_EQ(definition->GetDescription(), expectedClass.description);
         const std::vector<ScriptItemDefinitionPtr> items = definition->GetItems();
-        ASSERT_EQ(items.size(), spec.items.size()) << spec.name;
+        ASSERT_EQ(items.size(), expectedClass.items.size()) << expectedClass.name;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const ItemSpec& expected = spec.items[i];
-            const std::string where = std::string(spec.name) + "." + expected.name;
-            EXPECT_EQ(items[i]->GetName(), expected.name) << spec.name << " item " << i;
+            const ExpectedItem& expected = expectedClass.items[i];
+            const std::string where = std::string(expectedClass.name) + "." + expected.name;
+            EXPECT_EQ(items[i]->GetName(), expected.name) << expectedClass.name << " item " << i;
             EXPECT_EQ(items[i]->GetFlags(), expected.flags) << where;
             EXPECT_EQ(items[i]->GetDescription(), expected.description) << where;
             ExpectType(items[i]->GetValueType(), expected.value, where);

@@ -16,7 +16,7 @@ namespace pngtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// PNG colour types (PNG specification 11.2.2).
+// PNG colour types (ISO/IEC 15948 11.2.2).
 constexpr int kGrey = 0, kRGB = 2, kPalette = 3, kGreyAlpha = 4, kRGBA = 6;
 
 int ChannelsOf(int colorType);

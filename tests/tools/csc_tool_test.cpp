@@ -13,63 +13,11 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "tools/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the tool with its output captured, with environment settings ("NAME=value") before it;
-// status is its exit status. A run that hangs is killed after 30 seconds (status 137).
-ToolRun Csc(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
-    char directory[] = "/tmp/csc_tool_test.XXXXXX";
-    if (!mkdtemp(directory)) return {};
-    const std::string out = std::string(directory) + "/out", err = std::string(directory) + "/err";
-    std::string command = "env";
-    for (const auto& setting : environment) command += " " + Quote(setting);
-    command += " timeout -s KILL 30 " + Quote(CSC_TOOL_PATH);
-    for (const auto& argument : arguments) command += " " + Quote(argument);
-    command += " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    rmdir(directory);
-    return run;
-}
-
-std::string Shown(const std::vector<std::string>& arguments) {
-    std::string shown = "csc";
-    for (const auto& argument : arguments) shown += " " + Quote(argument);
-    return shown;
-}
-
-std::vector<double> Numbers(const std::string& line) {
-    std::istringstream fields(line);
-    std::vector<double> values;
-    double value;
-    while (fields >> value) values.push_back(value);
-    return values;
-}
+using namespace tool_run;
 
 TEST(CscPixel, GraphicsWhiteToPQ) {
     const ToolRun run = Csc({"pixel", "--from", "BT.709", "--to", "BT.2100 PQ RGB Full", "--white", "203", "1", "1", "1"});
@@ -149,6 +97,35 @@ TEST(CscUsage, ErrorsExitWithTwoAndTheUsageText) {
         {Pixel({"--white", "inf", "1", "1", "1"}), "--white needs a finite number"},
         // After "--" everything is a value.
         {Pixel({"--", "--white", "1", "1"}), "not a number: '--white'"},
+        // The whole-image commands: files and their options are checked before anything is read.
+        {{"convert", "a.png"}, "convert needs IN.png OUT.png, or --out-dir DIR and IN.png ..."},
+        {{"convert", "a.png", "b.png", "c.png", "--to", "BT.709"}, "convert needs IN.png OUT.png"},
+        {{"convert", "--to", "BT.709", "--out-dir", "folder"}, "convert --out-dir needs at least one IN.png"},
+        {{"convert", "a.png", "b.png"}, "--to is required"},
+        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "0"}, "--quality needs a whole number from 1 to 5"},
+        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "6"}, "--quality needs a whole number from 1 to 5"},
+        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "4.5"}, "--quality needs a whole number"},
+        {{"convert", "a.png", "b.png", "--to", "BT.709", "--white", "bright"}, "--white needs a finite number"},
+        {{"info"}, "info needs one FILE.png"},
+        {{"info", "a.png", "b.png"}, "info needs one FILE.png"},
+        {{"info", "a.png", "--to", "BT.709"}, "unknown option --to"},
+        {{"itp", "a.png"}, "--points is required"},
+        {{"itp", "a.png", "b.png", "--points", "0,0"}, "itp needs one IMAGE.png"},
+        {{"itp", "a.png", "--points", ""}, "--points needs at least one point x,y"},
+        {{"itp", "a.png", "--points", " \t "}, "--points needs at least one point x,y"},
+        {{"itp", "a.png", "--points", "1,2,3"}, "--points: '1,2,3' is not a point x,y of whole numbers"},
+        {{"itp", "a.png", "--points", "0,0 1;2"}, "--points: '1;2' is not a point"},
+        {{"itp", "a.png", "--points", "-1,2"}, "--points: '-1,2' is not a point"},
+        {{"itp", "a.png", "--points", "1,"}, "--points: '1,' is not a point"},
+        {{"itp", "a.png", "--points", "4294967296,0"}, "--points: '4294967296,0' is not a point"},
+        {{"itp", "a.png", "--points", "0,0", "--white", "203.5"}, "--white needs a whole number of cd/m2"},
+        {{"delta-itp", "a.png"}, "delta-itp needs two images, A.png B.png"},
+        {{"delta-itp", "a.png", "b.png", "--map", "m.png", "--points", "0,0"}, "--map shows every pixel"},
+        {{"delta-itp", "a.png", "b.png", "--max", "0"}, "--max needs a number above 0"},
+        {{"delta-itp", "a.png", "b.png", "--max", "-2"}, "--max needs a number above 0"},
+        {{"delta-itp", "a.png", "b.png", "--max", "many"}, "--max needs a finite number"},
+        {{"delta-itp", "a.png", "b.png", "--fail-above", "-1"}, "--fail-above needs a number of 0 or more"},
+        {{"delta-itp", "a.png", "b.png", "--json", "--json"}, "--json is given more than once"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Shown(c.arguments));
@@ -189,7 +166,9 @@ TEST(CscUsage, EveryFiniteFloatIsANumber) {
 TEST(CscUsage, HelpAndVersionExitWithZero) {
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}, {"pixel", "--help"}, {"names", "--help"},
-                                               {"demo", "--help"}, {"pixel", "--from", "BT.709", "--help"}}) {
+                                               {"demo", "--help"}, {"pixel", "--from", "BT.709", "--help"},
+                                               {"convert", "--help"}, {"info", "--help"}, {"itp", "--help"},
+                                               {"delta-itp", "--help"}, {"delta-itp", "a.png", "--help"}}) {
         SCOPED_TRACE(Shown(arguments));
         const ToolRun run = Csc(arguments);
         EXPECT_EQ(run.status, 0);
@@ -198,8 +177,14 @@ TEST(CscUsage, HelpAndVersionExitWithZero) {
     }
     // The global help lists every command; a command's help explains SPACE and --white when it has them.
     const std::string all = Csc({"--help"}).out;
-    for (const char* command : {"csc names", "csc pixel", "csc demo", "csc --version"})
+    for (const char* command : {"csc names", "csc pixel", "csc convert", "csc info", "csc itp", "csc delta-itp",
+                                "csc demo", "csc --version"})
         EXPECT_NE(all.find(command), std::string::npos) << command;
+    for (const char* command : {"convert", "itp", "delta-itp"})
+        EXPECT_NE(Csc({command, "--help"}).out.find("icc:PATH"), std::string::npos) << command;
+    EXPECT_EQ(Csc({"info", "--help"}).out.find("icc:PATH"), std::string::npos);
+    // The heat map's ramp is named where the map is explained.
+    EXPECT_NE(Csc({"delta-itp", "--help"}).out.find("cubehelix"), std::string::npos);
     const std::string pixel = Csc({"pixel", "--help"}).out;
     for (const char* text : {"icc:PATH", "icc-equivalent:NAME", "ocio:NAME", "--white N",
                              "does not apply between two ICC spaces or between two OpenColorIO spaces"})

@@ -18,6 +18,19 @@ bool ParseNumber(const std::string& text, float& value) {
     return true;
 }
 
+bool ParseWholeNumber(const std::string& text, unsigned long max, unsigned long& value) {
+    if (text.empty()) return false;
+    unsigned long parsed = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        const unsigned long digit = static_cast<unsigned long>(c - '0');
+        if (digit > max || parsed > (max - digit) / 10) return false;
+        parsed = parsed * 10 + digit;
+    }
+    value = parsed;
+    return true;
+}
+
 namespace {
 
 const Option* Find(const OptionList& options, const std::string& name) {

@@ -11,6 +11,10 @@
 // or hexadecimal) with nothing before or after it. False for anything else, infinity and NaN too.
 bool ParseNumber(const std::string& text, float& value);
 
+// A whole-number argument: decimal digits only (no sign, no blanks), at most max. False for anything
+// else.
+bool ParseWholeNumber(const std::string& text, unsigned long max, unsigned long& value);
+
 class Arguments {
 public:
     // Options start with "--"; "--" alone ends them, so later arguments are positional even when

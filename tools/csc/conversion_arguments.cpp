@@ -92,3 +92,10 @@ bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSetti
     if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
     return settings.IsValid();
 }
+
+std::string DescribeColorSpace(const zel::ColorSpace& colorSpace) {
+    if (colorSpace.empty()) return "no colour space";
+    if (colorSpace.IsICC()) return "ICC profile '" + colorSpace.identifier + "'";
+    if (colorSpace.IsOCIO()) return "ocio:" + colorSpace.ocioColorSpaceName;
+    return colorSpace.identifier;
+}

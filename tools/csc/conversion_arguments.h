@@ -20,3 +20,7 @@ bool ParseColorSpaceArgument(const std::string& argument, zel::ColorSpace& color
 // The settings of --white (kDefaultWhite when not given); false with error set when the value is
 // outside what the settings hold. Throws UsageError when it is not a number.
 bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSettings& settings, std::string& error);
+
+// A colour space as the tool shows it: the predefined name (or code text) of a model colour space,
+// the profile's name of an ICC one ("ICC profile 'NAME'"), "ocio:NAME" of an OpenColorIO one.
+std::string DescribeColorSpace(const zel::ColorSpace& colorSpace);

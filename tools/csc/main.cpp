@@ -14,6 +14,10 @@ namespace {
 const Command* const kCommands[] = {
     &kNamesCommand,
     &kPixelCommand,
+    &kConvertCommand,
+    &kInfoCommand,
+    &kITPCommand,
+    &kDeltaITPCommand,
     &kDemoCommand,
 };
 
@@ -74,6 +78,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The "Creator" of the PNG files the tool writes.
+    zel::config::SetClientName(u"csc " CSC_VERSION);
     // Whatever escapes a command (a platform exception, memory running out) is reported, not an abort.
     try {
         return Run(argc, argv);

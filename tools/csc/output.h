@@ -5,9 +5,14 @@
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitAboveThreshold = 3;  // a measurement above --fail-above
 
 // Prints "csc: message" on stderr and returns kExitError.
 int Fail(const std::string& message);
 
 // A library result code as the documentation writes it: 0x80000000.
 std::string Hex(int code);
+
+// Text that comes from a file (a profile's name, a text chunk), safe to print: control characters
+// (C0, DEL and C1) become '?', so it cannot move the cursor or change the terminal.
+std::string Printable(const std::string& text);

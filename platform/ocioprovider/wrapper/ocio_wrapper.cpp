@@ -8,11 +8,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include "configuration.h"
 #include "ocioprovider.h"
 
 namespace OCIO = OCIO_NAMESPACE;
@@ -230,21 +232,24 @@ private:
         return c.ocioColorSpaceName.empty() ? c.identifier : c.ocioColorSpaceName;
     }
 
-    // Configurations are read once per path; a path that cannot be read is tried again next time.
+    // Configurations are read once per path; a path that cannot be used is tried again next time
+    // (and traced the first time).
     OCIO::ConstConfigRcPtr LoadConfig(const std::string& path) {
         if (path.empty()) return nullptr;
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = configs_.find(path);
-        if (found != configs_.end()) return found->second;
-        try {
-            OCIO::ConstConfigRcPtr config = OCIO::Config::CreateFromFile(path.c_str());
-            if (!config) return nullptr;
-            config->validate();
-            configs_.emplace(path, config);
-            return config;
-        } catch (const std::exception&) {
-            return nullptr;
+        std::string whyNot;
+        bool firstRefusal = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = configs_.find(path);
+            if (found != configs_.end()) return found->second;
+            OCIO::ConstConfigRcPtr config = ociowrapper::ReadConfiguration(path, whyNot);
+            if (config) return configs_.emplace(path, config).first->second;
+            firstRefusal = refused_.insert(path).second;
         }
+        if (firstRefusal && zel::TraceEnabled(kTraceCategory, kTraceLevel, true))
+            zel::Trace(kTraceLevel, kTraceCategory,
+                       "OpenColorIO configuration \"" + path + "\" is not used: " + whyNot + "\r\n");
+        return nullptr;
     }
 
     // One float processor per pair of colour spaces, built on first use and kept.
@@ -277,8 +282,12 @@ private:
         return processors_.emplace(key, cpu).first->second;
     }
 
+    static constexpr const char* kTraceCategory = "OCIOProvider";
+    static constexpr int kTraceLevel = 2;
+
     std::mutex mutex_;
     std::map<std::string, OCIO::ConstConfigRcPtr> configs_;
+    std::set<std::string> refused_;
     std::map<std::string, OCIO::ConstCPUProcessorRcPtr> processors_;
 };
 

@@ -21,24 +21,31 @@ TEST(KROWConcurrency, OneTransformServesManyThreads) {
 
     std::vector<std::vector<float>> buffers(kThreads, pattern);
     std::vector<std::vector<std::uint8_t>> bytes(kThreads, std::vector<std::uint8_t>(kWidth * kHeight * 4, 128));
-    std::vector<int> results(kThreads * 2, -99);
+    // A R G B floats in the other intents: their matrix-shaper plans are made during the race.
+    std::vector<std::vector<float>> argb(kThreads, pattern);
+    std::vector<int> results(kThreads * 3, -99);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
-            results[2 * i] = KROW::ApplyKROTransform(t, buffers[i].data(), kWidth * 16, 4, kWidth, kHeight,
+            results[3 * i] = KROW::ApplyKROTransform(t, buffers[i].data(), kWidth * 16, 4, kWidth, kHeight,
                                                      KROW::kPacking_BGRA, nullptr);
-            results[2 * i + 1] = KROW::ApplyKROTransform(t, bytes[i].data(), kWidth * 4, 1, kWidth, kHeight,
+            results[3 * i + 1] = KROW::ApplyKROTransform(t, bytes[i].data(), kWidth * 4, 1, kWidth, kHeight,
                                                          KROW::kPacking_bgra, nullptr);
+            const _t_KRO_Options intent{std::uint32_t(1 + i % 3), 0};
+            results[3 * i + 2] = KROW::ApplyKROTransform(t, argb[i].data(), kWidth * 16, 4, kWidth, kHeight,
+                                                         KROW::kPacking_fRGB, &intent);
             // Profiles and matching from many threads too.
             (void)KROW::KROProfilesMatch(KROW::GetSRGBKroProfile(), KROW::GetImageP3KROProfile());
         });
     }
     for (auto& thread : threads) thread.join();
     for (int i = 0; i < kThreads; ++i) {
-        EXPECT_EQ(0, results[2 * i]);
-        EXPECT_EQ(0, results[2 * i + 1]);
+        EXPECT_EQ(0, results[3 * i]);
+        EXPECT_EQ(0, results[3 * i + 1]);
+        EXPECT_EQ(0, results[3 * i + 2]);
         EXPECT_EQ(expected, buffers[i]);
         EXPECT_EQ(bytes[0], bytes[i]);
+        EXPECT_EQ(argb[i % 3], argb[i]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,19 +10,13 @@
 #include <vector>
 
 #include "krow.h"
+#include "support/lcms_profiles.h"
 
 namespace {
 
 using KROW::ProfileHandle;
 
-std::vector<std::uint8_t> Serialise(cmsHPROFILE profile) {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<std::uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
+using lcms_profiles::Serialise;
 
 ProfileHandle FromBytes(const std::vector<std::uint8_t>& bytes, const std::string& name = "test") {
     return KROW::GetKROProfileFromColorSpace(zel::ColorSpace::ICC(bytes.data(), bytes.size(), name));
@@ -38,27 +33,13 @@ std::vector<std::uint8_t> ClassicV2SRGB() {
     cmsSetDeviceClass(p, cmsSigDisplayClass);
     cmsSetColorSpace(p, cmsSigRgbData);
     cmsSetPCS(p, cmsSigXYZData);
-    const cmsCIEXYZ r{0.4360747, 0.2225045, 0.0139322}, g{0.3850649, 0.7168786, 0.0971045},
-        b{0.1430804, 0.0606169, 0.7141733};
-    cmsWriteTag(p, cmsSigRedColorantTag, &r);
-    cmsWriteTag(p, cmsSigGreenColorantTag, &g);
-    cmsWriteTag(p, cmsSigBlueColorantTag, &b);
-    cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    std::vector<cmsUInt16Number> table(1024);
-    for (int i = 0; i < 1024; ++i) {
-        const double v = i / 1023.0;
-        const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        table[i] = static_cast<cmsUInt16Number>(std::lround(linear * 65535.0));
-    }
-    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 1024, table.data());
+    lcms_profiles::WritePublishedSRGBColorants(p);
+    cmsToneCurve* curve = lcms_profiles::SampledSRGBCurve(1024);
     cmsWriteTag(p, cmsSigRedTRCTag, curve);
     cmsWriteTag(p, cmsSigGreenTRCTag, curve);
     cmsWriteTag(p, cmsSigBlueTRCTag, curve);
     cmsFreeToneCurve(curve);
-    cmsMLU* desc = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(desc, "en", "US", "sRGB IEC61966-2.1 (v2 style)");
-    cmsWriteTag(p, cmsSigProfileDescriptionTag, desc);
-    cmsMLUfree(desc);
+    lcms_profiles::Describe(p, "sRGB IEC61966-2.1 (v2 style)");
     return Serialise(p);
 }
 
@@ -320,16 +301,21 @@ TEST(KROWMainMonitor, ProfileComesFromTheSetting) {
 }
 
 TEST(KROWMainMonitor, ASettingThatNamesNoProfileFileGivesNoProfile) {
-    // An endless device, a directory, an empty file: none is read as a profile, none blocks.
+    // An endless device, a pipe nobody writes to, a directory, an empty file: none is read as a
+    // profile, none blocks.
     const std::string empty = testing::TempDir() + "krow_monitor_empty.icc";
     std::ofstream(empty).close();
-    for (const std::string& path : {std::string("/dev/zero"), testing::TempDir(), empty}) {
+    const std::string fifo = testing::TempDir() + "krow_monitor_fifo.icc";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {std::string("/dev/zero"), fifo, testing::TempDir(), empty}) {
         SCOPED_TRACE(path);
         KROW::SetMainMonitorProfilePath(path);
         EXPECT_FALSE(KROW::CreateMainMonitorKROProfile());
     }
     KROW::SetMainMonitorProfilePath("");
     std::remove(empty.c_str());
+    std::remove(fifo.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "ocioprovider.h"
 #include "support/scoped_ocio_variable.h"
+#include "zelcore.h"
 
 namespace {
 
@@ -249,6 +253,150 @@ TEST(OCIOProviderConfiguration, MissingOrBrokenConfigurationMeansNoProvider) {
         EXPECT_TRUE(CreateOCIOAPIProvider());
     }
     std::remove(broken.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A small valid configuration around the given colour spaces (reference "ref" first).
+std::string ConfigText(const std::string& colorSpaces, const std::string& header = "") {
+    return "ocio_profile_version: 2.1\n" + header +
+           "roles:\n  default: ref\n  scene_linear: ref\n"
+           "file_rules:\n  - !<Rule> {name: Default, colorspace: default}\n"
+           "displays:\n  sRGB:\n    - !<View> {name: Raw, colorspace: ref}\n"
+           "colorspaces:\n  - !<ColorSpace>\n    name: ref\n" +
+           colorSpaces;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Collects what the wrapper traces about configurations.
+class TraceCapture {
+public:
+    TraceCapture()
+        : previous_(zel::SetTraceSink([this](int, const std::string& category, const std::string& message) {
+              if (category == "OCIOProvider") messages_ += message;
+          })) {}
+    ~TraceCapture() { zel::SetTraceSink(previous_); }
+    const std::string& messages() const { return messages_; }
+
+private:
+    std::string messages_;
+    zel::TraceSink previous_;
+};
+
+class OCIOProviderHostileConfiguration : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(module_.loaded()); }
+
+    ScopedOCIOVariable noVariable_{nullptr};
+    WrapperModule module_;
+    zel::ColorManagementSettings settings_;
+};
+
+// Colour spaces defined from each other pass OpenColorIO's own validation, but building a processor
+// through them recurses until the stack overflows.
+TEST_F(OCIOProviderHostileConfiguration, AReferenceCycleMeansNoProviderForThatConfiguration) {
+    struct Case {
+        const char* name;
+        std::string colorSpaces;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"two colour spaces from each other",
+         "  - !<ColorSpace>\n    name: a\n    from_scene_reference: !<ColorSpaceTransform> {src: ref, dst: b}\n"
+         "  - !<ColorSpace>\n    name: b\n    from_scene_reference: !<ColorSpaceTransform> {src: ref, dst: a}\n",
+         "a", "ref"},
+        {"one colour space from itself",
+         "  - !<ColorSpace>\n    name: self\n    to_scene_reference: !<ColorSpaceTransform> {src: self, dst: ref}\n",
+         "self", "ref"},
+        {"a cycle through a group and an alias",
+         "  - !<ColorSpace>\n    name: c\n    aliases: [see]\n    to_scene_reference: !<GroupTransform>\n"
+         "      children:\n        - !<MatrixTransform> {}\n        - !<ColorSpaceTransform> {src: d, dst: ref}\n"
+         "  - !<ColorSpace>\n    name: d\n    to_scene_reference: !<ColorSpaceTransform> {src: see, dst: ref}\n",
+         "ref", "d"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own each: a refused configuration is traced once per path.
+        const std::string path =
+            WriteFile("ocioprovider_cycle" + std::to_string(index++) + ".ocio", ConfigText(c.colorSpaces));
+        TraceCapture trace;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            ScopedOCIOVariable variable(path.c_str());
+            EXPECT_FALSE(CreateOCIOAPIProvider());
+        }
+        // Named explicitly beside the shipped configuration: the provider exists, but neither the
+        // equivalence nor a conversion is answered from the cyclic file.
+        zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider();
+        ASSERT_TRUE(provider);
+        EXPECT_FALSE(provider->ColorSpacesMatch(Space(c.from, path), Space(c.to, path)));
+        float px[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        EXPECT_EQ(ocioprovider::kOCIOErrorNoTransform,
+                  provider->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space(c.from, path), px, 16,
+                                              zel::kPixelFormat_BGRA_4444_32f, Space(c.to, path), 1, 1, settings_));
+        EXPECT_EQ(0.25f, px[0]);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_NE(std::string::npos, trace.messages().find("cycle")) << trace.messages();
+        std::remove(path.c_str());
+    }
+}
+
+// $OCIO naming something that is not a configuration file: the read never blocks (FIFO), never
+// grows without bound (/dev/zero) and never reaches the YAML reader (directory, which leaked there).
+TEST_F(OCIOProviderHostileConfiguration, AnOCIOVariableNamingNoRegularFileMeansNoProvider) {
+    const std::string fifo = testing::TempDir() + "ocioprovider_fifo.ocio";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string directory = testing::TempDir() + "ocioprovider_directory.ocio";
+    mkdir(directory.c_str(), 0700);
+    for (const std::string& path : {fifo, directory, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        TraceCapture trace;
+        ScopedOCIOVariable variable(path.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(CreateOCIOAPIProvider());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_NE(std::string::npos, trace.messages().find(path + "\" is not used")) << trace.messages();
+    }
+    std::remove(fifo.c_str());
+    rmdir(directory.c_str());
+}
+
+// The configuration's own relative search path still finds its files, wherever the process runs.
+TEST_F(OCIOProviderHostileConfiguration, RelativeSearchPathsResolveBesideTheConfiguration) {
+    const std::string folder = testing::TempDir() + "ocioprovider_search/";
+    mkdir(folder.c_str(), 0700);
+    mkdir((folder + "luts").c_str(), 0700);
+    // A 1-D table that halves its input.
+    WriteFile("ocioprovider_search/luts/half.spi1d",
+              "Version 1\nFrom 0.0 1.0\nLength 2\nComponents 1\n{\n0.0\n0.5\n}\n");
+    const std::string path = WriteFile(
+        "ocioprovider_search/config.ocio",
+        ConfigText("  - !<ColorSpace>\n    name: halved\n"
+                   "    from_scene_reference: !<FileTransform> {src: half.spi1d, interpolation: linear}\n",
+                   "search_path: luts\n"));
+    ScopedOCIOVariable variable(path.c_str());
+    zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider();
+    ASSERT_TRUE(provider);
+    float px[4] = {0.8f, 0.4f, 0.2f, 1.0f};
+    ASSERT_EQ(0, provider->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("ref"), px, 16,
+                                             zel::kPixelFormat_BGRA_4444_32f, Space("halved"), 1, 1, settings_));
+    EXPECT_NEAR(0.4f, px[0], 1e-6);
+    EXPECT_NEAR(0.2f, px[1], 1e-6);
+    EXPECT_NEAR(0.1f, px[2], 1e-6);
+    std::remove((folder + "luts/half.spi1d").c_str());
+    std::remove(path.c_str());
+    rmdir((folder + "luts").c_str());
+    rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The small operations: cross-dissolve, clipping, copies, transient buffers, alpha, flip, DV.
+// The small operations: cross-dissolve (two lines, and three in one pass; through the caches and
+// with streaming stores), clipping, copies, transient buffers, alpha, flip, DV.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "renderer.h"
+#include "renderer/renderer_internal.h"
 
 namespace {
 
@@ -88,6 +92,162 @@ TEST(RendererCrossDissolve, MixedFormatsBlendInTheDestinationsModel) {
     EXPECT_EQ(x3, (std::vector<std::uint8_t>{50, 50, 50, 255}));
     EXPECT_EQ(IR_CrossDissolve(a.data(), 4, 0x7777, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), -16);
     EXPECT_LT(IR_CrossDissolve(nullptr, 4, kBGRA8, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Half-way blends go past the caches for destinations that span at least the streaming span;
+// lowered to one byte, every destination does.
+class ScopedStreamingSpan {
+public:
+    explicit ScopedStreamingSpan(bool streaming) {
+        ir_detail::UseStreamingStoresFrom(streaming ? 1 : ir_detail::kDefaultStreamingSpan);
+    }
+    ~ScopedStreamingSpan() { ir_detail::UseStreamingStoresFrom(ir_detail::kDefaultStreamingSpan); }
+    ScopedStreamingSpan(const ScopedStreamingSpan&) = delete;
+    ScopedStreamingSpan& operator=(const ScopedStreamingSpan&) = delete;
+};
+
+// The three-line blend rounds like the two blends it stands for: integers ((first + second + 1) / 2
+// + centre + 1) / 2, for every pair of 8-bit codes and 16-bit codes across their range; floats
+// t = first + (second - first) / 2, then t + (centre - t) / 2, with their two roundings.
+TEST(RendererCrossDissolveNeighbours, RoundsEachHalfWayBlendForEveryCode) {
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "streaming stores" : "cached stores");
+        const ScopedStreamingSpan span(streaming);
+        std::vector<std::uint8_t> a, b, c;
+        for (int x = 0; x < 256; ++x)
+            for (int y = 0; y < 256; ++y)
+                a.push_back(std::uint8_t(x)), b.push_back(std::uint8_t(y)), c.push_back(std::uint8_t(x * 7 + y * 3 + 1));
+        std::vector<std::uint8_t> out(a.size());
+        ASSERT_EQ(IR_CrossDissolveNeighbours(a.data(), b.data(), c.data(), 0, out.data(), 0, kBGRA8,
+                                             int(a.size() / 4), 1),
+                  0);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(out[i], ((a[i] + b[i] + 1) / 2 + c[i] + 1) / 2) << int(a[i]) << " " << int(b[i]) << " " << int(c[i]);
+
+        std::vector<std::uint16_t> a16, b16, c16;
+        for (int x = 0; x < 65536; x += 257)
+            for (int y = 0; y < 65536; y += 251)
+                a16.push_back(std::uint16_t(x)), b16.push_back(std::uint16_t(y)),
+                    c16.push_back(std::uint16_t(x * 7 + y * 3 + 1));
+        a16.resize(a16.size() / 4 * 4 - 4), b16.resize(a16.size()), c16.resize(a16.size());  // a partial vector at the end
+        std::vector<std::uint16_t> out16(a16.size());
+        ASSERT_EQ(IR_CrossDissolveNeighbours(a16.data(), b16.data(), c16.data(), 0, out16.data(), 0, kBGRA15,
+                                             int(a16.size() / 4), 1),
+                  0);
+        for (std::size_t i = 0; i < a16.size(); ++i)
+            ASSERT_EQ(out16[i], ((long(a16[i]) + b16[i] + 1) / 2 + c16[i] + 1) / 2) << a16[i] << " " << b16[i];
+
+        // first, second, centre, result. The last row: the first blend is a tie that rounds to even
+        // (1), and so is the second, where the filter's exact value 1 + 3/4 ulp would round up.
+        const float ulp = std::nextafter(1.0f, 2.0f) - 1.0f;
+        const float table[][4] = {
+            {0.0f, 1.0f, 0.0f, 0.25f},      {0.0f, 0.25f, 1.0f, 0.5625f},  {-1.0f, 3.0f, 2.0f, 1.5f},
+            {8.0f, -8.0f, -2.0f, -1.0f},    {1e30f, -1e30f, 0.0f, 0.0f},  {1.0f, 1.0f + ulp, 1.0f + ulp, 1.0f},
+        };
+        constexpr int kSamples = 4 * 11;  // two vectors of eight samples and a remainder
+        std::vector<float> fa(kSamples), fb(kSamples), fc(kSamples), fout(kSamples);
+        for (int i = 0; i < kSamples; ++i) fa[i] = table[i % 6][0], fb[i] = table[i % 6][1], fc[i] = table[i % 6][2];
+        ASSERT_EQ(IR_CrossDissolveNeighbours(fa.data(), fb.data(), fc.data(), 0, fout.data(), 0, kBGRA32, kSamples / 4, 1),
+                  0);
+        for (int i = 0; i < kSamples; ++i) EXPECT_EQ(fout[i], table[i % 6][3]) << "sample " << i;
+    }
+}
+
+// Lines of pseudo-random samples of a format (floats finite, so that every result compares).
+std::vector<std::uint8_t> RandomLines(int format, std::size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> lines(bytes);
+    if ((format & 0x100) != 0) {
+        std::uniform_real_distribution<float> value(-2.0f, 3.0f);
+        for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+            const float v = value(random);
+            std::memcpy(&lines[i], &v, 4);
+        }
+    } else {
+        for (auto& byte : lines) byte = std::uint8_t(random());
+    }
+    return lines;
+}
+
+// Every format, widths of whole vectors, remainders and more than one scratch chunk, destinations
+// on and off 16-byte boundaries, lines walked down through memory: the three-line blend is the two
+// cross-dissolves through the caches, bit for bit, and the cross-dissolve half way is the same
+// with and without streaming stores. Nothing past a line is written.
+TEST(RendererCrossDissolveNeighbours, AreTheTwoCrossDissolvesInEveryFormat) {
+    const int formats[] = {kBGRA8,          kARGB8,     kBGRX8, kBGRA15, kIRFormat_ARGB_15u, kBGRA32,
+                           kIRFormat_VUYA_32f, kIRFormat_VUYA_8u, kUYVY, kIRFormat_RGB_10u};
+    constexpr int kLines = 5, kOut = 3;  // out line y from source lines 4 - y, 2 - y and 3 - y
+    constexpr std::uint8_t kUntouched = 0xEE;
+    for (const int format : formats) {
+        for (const int width : {1, 2, 3, 7, 8, 9, 33, 300}) {
+            for (const int offset : {0, 4}) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", offset " << offset);
+                const int lineSize = format == kUYVY ? (width + 1) / 2 * 4
+                                     : format == kBGRA15 || format == kIRFormat_ARGB_15u ? width * 8
+                                     : (format & 0x100) != 0 ? width * 16
+                                                             : width * 4;
+                const int rowBytes = (lineSize + 15) / 16 * 16 + 16;
+                const std::vector<std::uint8_t> source = RandomLines(format, std::size_t(rowBytes) * kLines,
+                                                                     unsigned(format * 1000 + width));
+                const std::uint8_t* top = source.data() + std::ptrdiff_t(kLines - 1) * rowBytes;
+
+                // The reference, a line at a time through a scratch line, with the caches.
+                std::vector<std::uint8_t> expected(std::size_t(rowBytes) * kOut + 16, kUntouched);
+                std::vector<std::uint8_t> scratch(static_cast<std::size_t>(rowBytes));
+                for (int y = 0; y < kOut; ++y) {
+                    const std::uint8_t* first = top - std::ptrdiff_t(y) * rowBytes;
+                    ASSERT_EQ(IR_CrossDissolve(first, 0, format, first - 2 * rowBytes, 0, format, scratch.data(), 0,
+                                               format, width, 1, 0.5f, 4),
+                              0);
+                    ASSERT_EQ(IR_CrossDissolve(scratch.data(), 0, format, first - rowBytes, 0, format,
+                                               expected.data() + offset + std::ptrdiff_t(kOut - 1 - y) * rowBytes, 0,
+                                               format, width, 1, 0.5f, 4),
+                              0);
+                }
+                std::vector<std::uint8_t> dissolved(expected.size(), kUntouched);
+                ASSERT_EQ(IR_CrossDissolve(top, -rowBytes, format, top - 2 * rowBytes, -rowBytes, format,
+                                           dissolved.data() + offset + std::ptrdiff_t(kOut - 1) * rowBytes, -rowBytes,
+                                           format, width, kOut, 0.5f, 4),
+                          0);
+
+                for (const bool streaming : {false, true}) {
+                    SCOPED_TRACE(streaming ? "streaming stores" : "cached stores");
+                    const ScopedStreamingSpan span(streaming);
+                    std::vector<std::uint8_t> out(expected.size(), kUntouched);
+                    ASSERT_EQ(IR_CrossDissolveNeighbours(top, top - 2 * rowBytes, top - rowBytes, -rowBytes,
+                                                         out.data() + offset + std::ptrdiff_t(kOut - 1) * rowBytes,
+                                                         -rowBytes, format, width, kOut),
+                              0);
+                    EXPECT_EQ(out, expected);
+                    std::fill(out.begin(), out.end(), kUntouched);
+                    ASSERT_EQ(IR_CrossDissolve(top, -rowBytes, format, top - 2 * rowBytes, -rowBytes, format,
+                                               out.data() + offset + std::ptrdiff_t(kOut - 1) * rowBytes, -rowBytes,
+                                               format, width, kOut, 0.5f, 4),
+                              0);
+                    EXPECT_EQ(out, dissolved);
+                }
+            }
+        }
+    }
+}
+
+TEST(RendererCrossDissolveNeighbours, RefusesWhatItCannotBlend) {
+    std::vector<std::uint8_t> line(64, 1), out(64, 7);
+    const std::uint8_t* l = line.data();
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, out.data(), 16, 0x7777, 4, 1), -16);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(nullptr, l, l, 16, out.data(), 16, kBGRA8, 4, 1), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, nullptr, l, 16, out.data(), 16, kBGRA8, 4, 1), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, nullptr, 16, out.data(), 16, kBGRA8, 4, 1), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, nullptr, 16, kBGRA8, 4, 1), kIRErrorBadArgument);
+    // Lines closer together than a line is long, in the sources or the destination.
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 8, out.data(), 16, kBGRA8, 4, 2), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, out.data(), -8, kBGRA8, 4, 2), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, out.data(), 16, kBGRA8, -1, 1), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, out.data(), 16, kBGRA8, 4, -1), kIRErrorBadArgument);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, out.data(), 16, kBGRA8, 4, 0), 0);
+    EXPECT_EQ(IR_CrossDissolveNeighbours(l, l, l, 16, out.data(), 16, kBGRA8, 0, 4), 0);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(64, 7));
 }
 
 TEST(RendererClip, AddressOfAPixel) {

@@ -9,18 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_threads.h"
 #include "zelcore.h"
 
 namespace {
 
 constexpr int kThreads = 8;
-
-template <class F>
-void RunThreads(int count, F body) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < count; ++t) threads.emplace_back(body, t);
-    for (auto& thread : threads) thread.join();
-}
 
 TEST(Concurrency, DebugDatabaseReadersAndWriters) {
     zel::DebugDatabase& db = zel::DebugDatabase::Instance();

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_threads.h"
 #include "zelscripting.h"
 
 namespace {
@@ -14,13 +15,6 @@ using namespace zel;
 using namespace zel::scripting;
 
 constexpr int kThreads = 8;
-
-template <class F>
-void RunThreads(int count, F body) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < count; ++t) threads.emplace_back(body, t);
-    for (auto& thread : threads) thread.join();
-}
 
 std::atomic<int> gDestroyed{0};
 

@@ -5,4 +5,8 @@
 
 extern const Command kNamesCommand;
 extern const Command kPixelCommand;
+extern const Command kConvertCommand;
+extern const Command kInfoCommand;
+extern const Command kITPCommand;
+extern const Command kDeltaITPCommand;
 extern const Command kDemoCommand;

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "commands/commands.h"
 #include "output.h"
 #include "pixel_conversion.h"
+#include "sample_colours.h"
 
 namespace {
 
@@ -44,35 +43,6 @@ std::filesystem::path FindSample() {
     return {};
 }
 
-struct SampleColour {
-    std::string name;
-    float rgb[3];
-};
-
-bool ReadSample(const std::filesystem::path& path, std::vector<SampleColour>& colours, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(file, line)) {
-        ++lineNumber;
-        std::istringstream fields(line);
-        SampleColour colour;
-        if (!(fields >> colour.name) || colour.name[0] == '#') continue;
-        std::string extra;
-        if (!(fields >> colour.rgb[0] >> colour.rgb[1] >> colour.rgb[2]) || (fields >> extra)) {
-            error = path.string() + ":" + std::to_string(lineNumber) + ": expected: name R G B";
-            return false;
-        }
-        colours.push_back(colour);
-    }
-    if (colours.empty()) error = path.string() + " holds no colours";
-    return !colours.empty();
-}
-
 int RunDemo(const Arguments& arguments) {
     const std::vector<std::string>& positionals = arguments.Positionals();
     if (positionals.size() > 1) throw UsageError("demo takes at most one sample file");
@@ -81,7 +51,7 @@ int RunDemo(const Arguments& arguments) {
 
     std::vector<SampleColour> colours;
     std::string error;
-    if (!ReadSample(sample, colours, error)) return Fail(error);
+    if (!ReadSampleColours(sample, colours, error)) return Fail(error);
 
     const char* const kSource = "BT.709";
     const char* const kTargets[] = {"BT.2100 PQ RGB Full", "BT.2020 RGB Full"};

@@ -1,0 +1,130 @@
+// Text chunks, read one at a time as libpng meets them: only the chunk with the keyword asked for
+// is unpacked, so a file of many large compressed texts costs no more than one of them.
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "VF/PNG.h"
+#include "png/LibpngStructs.h"
+#include "png/ReadSource.h"
+
+namespace VF {
+
+namespace {
+
+struct TextSearch {
+    const std::string& keyword;
+    std::string text;
+    bool found = false;
+};
+
+bool IsChunk(const png_unknown_chunk& chunk, const char* name) {
+    return std::memcmp(chunk.name, name, 4) == 0;
+}
+
+// Takes one NUL-terminated field off the front of [p, end); false when there is no NUL.
+bool TakeField(const png_byte*& p, const png_byte* end, std::string& field) {
+    const void* nul = std::memchr(p, 0, std::size_t(end - p));
+    if (!nul) return false;
+    field.assign(reinterpret_cast<const char*>(p), std::size_t(static_cast<const png_byte*>(nul) - p));
+    p = static_cast<const png_byte*>(nul) + 1;
+    return true;
+}
+
+// A zlib stream (PNG compression method 0), unpacked up to kMaxPNGTextBytes and cut there.
+bool Inflate(const png_byte* p, const png_byte* end, std::string& text) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<png_byte*>(p);
+    stream.avail_in = uInt(end - p);
+    text.assign(kMaxPNGTextBytes, '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(&text[0]);
+    stream.avail_out = uInt(text.size());
+    int result = Z_OK;
+    while (result == Z_OK && stream.avail_out > 0) result = inflate(&stream, Z_NO_FLUSH);
+    const bool ok = result == Z_STREAM_END || (result == Z_OK && stream.avail_out == 0);
+    text.resize(text.size() - stream.avail_out);
+    inflateEnd(&stream);
+    return ok;
+}
+
+bool IsUTF8(const std::string& text) { return zel::string::UTF16toStdString(zel::string::UTF8to16(text)) == text; }
+
+std::string Latin1ToUTF8(const std::string& latin1) {
+    zel::UTF16String wide;
+    for (const char c : latin1) wide.push_back(char16_t(static_cast<unsigned char>(c)));
+    return zel::string::UTF16toStdString(wide);
+}
+
+// The text of a tEXt, zTXt or iTXt chunk with the keyword; false for other chunks and keywords,
+// and for text that cannot be unpacked.
+bool ReadText(const png_unknown_chunk& chunk, const std::string& keyword, std::string& text) {
+    const bool latin1Text = IsChunk(chunk, "tEXt"), latin1Compressed = IsChunk(chunk, "zTXt"),
+               international = IsChunk(chunk, "iTXt");
+    if (!(latin1Text || latin1Compressed || international) || !chunk.data) return false;
+    const png_byte* p = chunk.data;
+    const png_byte* const end = p + chunk.size;
+    std::string field;
+    if (!TakeField(p, end, field) || field != keyword) return false;
+    bool compressed = latin1Compressed;
+    if (international) {
+        // Compression flag and method, then language tag and translated keyword.
+        if (end - p < 2) return false;
+        compressed = p[0] != 0;
+        p += 2;
+        if (!TakeField(p, end, field) || !TakeField(p, end, field)) return false;
+    } else if (latin1Compressed) {
+        if (p == end) return false;
+        ++p;  // compression method
+    }
+    if (compressed) {
+        if (!Inflate(p, end, text)) return false;
+    } else {
+        text.assign(reinterpret_cast<const char*>(p), std::min(std::size_t(end - p), kMaxPNGTextBytes));
+    }
+    if (international || IsUTF8(text)) {
+        text = zel::string::UTF16toStdString(zel::string::UTF8to16(text));  // ill-formed sequences replaced
+    } else {
+        text = Latin1ToUTF8(text);
+    }
+    return true;
+}
+
+// Every chunk but the critical ones reaches here (see GetPNGText); returning 1 tells libpng that
+// the chunk is dealt with, and it keeps nothing of it.
+int OnChunk(png_structp png, png_unknown_chunkp chunk) {
+    auto& search = *static_cast<TextSearch*>(png_get_user_chunk_ptr(png));
+    if (!search.found && chunk) search.found = ReadText(*chunk, search.keyword, search.text);
+    return 1;
+}
+
+}  // namespace
+
+bool GetPNGText(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& keyword, std::string& text) {
+    png::LibpngStructs structs(png::Direction::kRead);
+    if (!structs.ok()) return false;
+    if (!input || !input->data() || input->size() <= 8 || png_sig_cmp(input->data(), 0, 8) != 0) return false;
+    png_structp png = structs.png();
+
+    png::ReadSource source{8, input};
+    png_set_read_fn(png, &source, png::ReadFromSource);
+    png_set_sig_bytes(png, 8);
+    png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
+    TextSearch search{keyword, std::string()};
+    // Every ancillary chunk goes to OnChunk instead of libpng's own handlers, which would unpack
+    // every text chunk and keep it.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_read_user_chunk_fn(png, &search, OnChunk);
+    try {
+        png_read_info(png, structs.info());
+    } catch (...) {
+        // Damaged chunks: what was found before them stands.
+    }
+    if (search.found) text = std::move(search.text);
+    return search.found;
+}
+
+}  // namespace VF

@@ -1,0 +1,58 @@
+// csc itp: the I T P values (ITU-R BT.2124) of an image at test points.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "color_accuracy.h"
+#include "commands/commands.h"
+#include "conversion_arguments.h"
+#include "measurement_arguments.h"
+#include "output.h"
+
+namespace {
+
+constexpr Option kITPOptions[] = {
+    {"--from", true}, {"--white", true}, {"--scene", false}, {"--points", true},
+};
+
+int RunITP(const Arguments& arguments) {
+    if (arguments.Positionals().size() != 1) throw UsageError("itp needs one IMAGE.png");
+    const std::string& path = arguments.Positionals()[0];
+    TestPoints points;
+    std::string error;
+    if (!ParseTestPoints(arguments.Required("--points"), points, error)) throw UsageError(error);
+    Measurement measurement;
+    if (!MeasurementFromArguments(arguments, measurement, error)) return Fail(error);
+
+    Frame frame;
+    if (!ReadImage(path, measurement.from, frame, error)) return Fail(error);
+    const zel::Rect bounds = frame->GetBounds();
+    if (!TestPointsInside(points, unsigned(bounds.width), unsigned(bounds.height), error)) return Fail(path + ": " + error);
+
+    const std::vector<float> itp = ColorAccuracy().ITP(frame, points, measurement.whiteLuminance);
+    if (itp.size() != 3 * points.size())
+        return Fail(path + ": the ITP measurement of " + DescribeColorSpace(frame->GetColorSpace()) + " gave no values");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float* values = &itp[3 * i];
+        if (!std::isfinite(values[0]) || !std::isfinite(values[1]) || !std::isfinite(values[2]))
+            return Fail(path + ": the ITP values at " + points.Name(i) + " are not finite");
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        std::printf("%s %.9g %.9g %.9g\n", points.Name(i).c_str(), itp[3 * i], itp[3 * i + 1], itp[3 * i + 2]);
+    return 0;
+}
+
+}  // namespace
+
+const Command kITPCommand = {
+    "itp",
+    "itp IMAGE.png --points \"X,Y ...\" [--from SPACE] [--white N] [--scene]",
+    "      I T P (ITU-R BT.2124) at each point, one \"x,y I T P\" line a point (y 0 is the top row),\n"
+    "      measured by the \"ColorAccuracy\" script class in the BT.2100 ICtCp PQ working space;\n"
+    "      --scene counts colour spaces that may be either as scene referred (ICtCp HLG)\n",
+    true,
+    Options(kITPOptions),
+    RunITP,
+};

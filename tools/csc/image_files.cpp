@@ -1,0 +1,163 @@
+#include "image_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "VF/VideoFrameManipulators.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Why a path is no PNG file the decoder should be given; empty when it is a regular file that
+// starts with the PNG signature. The open never blocks, so a FIFO or a device is refused at once.
+std::string NotAPNGFile(const std::string& path) {
+    // The library takes UTF-8 names: other bytes would reach it changed, naming another file.
+    if (zel::string::UTF16toStdString(zel::string::UTF8to16(path)) != path)
+        return path + " is not a UTF-8 file name, which the library needs";
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return "cannot read " + path + ": " + std::strerror(errno);
+    struct stat status {};
+    unsigned char signature[sizeof kPNGSignature] = {};
+    std::string problem;
+    if (fstat(descriptor, &status) != 0) {
+        problem = "cannot read " + path + ": " + std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        problem = path + " is a directory, not a PNG file";
+    } else if (!S_ISREG(status.st_mode)) {
+        problem = path + " is not a regular file (a device, a FIFO or a socket), so it is not read";
+    } else if (status.st_size == 0) {
+        problem = path + " is empty, not a PNG file";
+    } else if (read(descriptor, signature, sizeof signature) != ssize_t(sizeof signature) ||
+               std::memcmp(signature, kPNGSignature, sizeof signature) != 0) {
+        problem = path + " is not a PNG file";
+    }
+    close(descriptor);
+    return problem;
+}
+
+// The frame's pixels in a new frame of another colour space: the frame library's frames cannot be
+// given one after they are made.
+bool WithColorSpace(const Frame& frame, const zel::ColorSpace& colorSpace, Frame& result) {
+    const zel::Rect bounds = frame->GetBounds();
+    Frame retagged;
+    if (VF::CreateVideoFrame(retagged, frame->GetPixelType(), bounds.width, bounds.height, frame->GetPixelAspectRatio(),
+                             colorSpace, false, false) != 0 ||
+        retagged.empty()) {
+        return false;
+    }
+    const auto from = frame.Query<zel::IVideoFrameMemoryAccess>(), to = retagged.Query<zel::IVideoFrameMemoryAccess>();
+    const auto fromRows = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto toRows = retagged.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    if (from.empty() || to.empty() || fromRows.empty() || toRows.empty()) return false;
+    const std::size_t lineBytes = std::size_t(bounds.width) * std::size_t(fromRows->GetBytesPerPixel());
+    const auto* source = static_cast<const unsigned char*>(from->GetBaseAddress());
+    auto* destination = static_cast<unsigned char*>(to->GetBaseAddress());
+    for (int line = 0; line < bounds.height; ++line) {
+        std::memcpy(destination + std::ptrdiff_t(line) * toRows->GetRowBytes(),
+                    source + std::ptrdiff_t(line) * fromRows->GetRowBytes(), lineBytes);
+    }
+    retagged->SetFieldType(frame->GetFieldType());
+    retagged->SetAlphaType(frame->GetAlphaType());
+    result = retagged;
+    return true;
+}
+
+// A file that is removed again unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const fs::path& beside) {
+        const fs::path directory = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
+        std::string pattern = (directory / ("." + beside.filename().string() + ".csc-XXXXXX")).string();
+        name_.assign(pattern.begin(), pattern.end());
+        name_.push_back('\0');
+        descriptor_ = mkstemp(name_.data());
+    }
+    ~TemporaryFile() {
+        if (descriptor_ >= 0) close(descriptor_);
+        if (!renamed_) unlink(name_.data());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool ok() const { return descriptor_ >= 0; }
+
+    bool Write(const unsigned char* bytes, std::size_t size) {
+        while (size > 0) {
+            const ssize_t written = write(descriptor_, bytes, size);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            bytes += written;
+            size -= std::size_t(written);
+        }
+        return true;
+    }
+
+    // Gives the file the permissions a newly created one would have, makes it durable and renames it.
+    bool RenameTo(const fs::path& target) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(descriptor_, 0666 & ~mask) != 0 || fsync(descriptor_) != 0) return false;
+        const int closed = close(descriptor_);
+        descriptor_ = -1;
+        if (closed != 0 || rename(name_.data(), target.c_str()) != 0) return false;
+        renamed_ = true;
+        return true;
+    }
+
+private:
+    std::vector<char> name_;
+    int descriptor_ = -1;
+    bool renamed_ = false;
+};
+
+}  // namespace
+
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
+    error = NotAPNGFile(path);
+    if (!error.empty()) return false;
+    Frame decoded;
+    try {
+        decoded = VF::DecompressPNG(zel::string::UTF8to16(path));
+    } catch (const VF::PNGException&) {
+        error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
+        return false;
+    }
+    if (decoded.empty()) {
+        error = path + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
+                " pixels";
+        return false;
+    }
+    if (colorSpace.empty()) {
+        frame = decoded;
+        return true;
+    }
+    if (!WithColorSpace(decoded, colorSpace, frame)) {
+        error = "cannot make a frame for " + path + " in the colour space given";
+        return false;
+    }
+    return true;
+}
+
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error) {
+    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame);
+    if (!png || !png->data() || png->size() == 0) {
+        error = "cannot encode " + path + " as PNG";
+        return false;
+    }
+    const fs::path target(path);
+    TemporaryFile file(target);
+    if (!file.ok() || !file.Write(png->data(), png->size()) || !file.RenameTo(target)) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+// PNG files as the commands read and write them.
+#pragma once
+
+#include <string>
+
+#include "CSC/CSC.h"
+#include "VF/PNG.h"
+
+using Frame = zel::InterfaceRef<zel::IVideoFrame>;
+
+// Reads the PNG at path into an 8-bit frame (BGRA, or BGRX without transparency) in the colour space
+// the file brings: its embedded ICC profile, or the default working space. A non-empty colorSpace
+// replaces that one (--from). False with error set, naming the file, when it cannot be read, is not
+// a PNG or is damaged.
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error);
+
+// Encodes the frame as PNG and writes it at path: into a temporary file beside it, renamed to path
+// only once it is complete, so that no failure leaves a partial file at path, and a file that was
+// there before stays as it was unless the new one replaces it whole. False with error set when the
+// frame cannot be encoded or the file cannot be written.
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error);

@@ -1,0 +1,17 @@
+#include "measurement_arguments.h"
+
+#include "arguments.h"
+#include "conversion_arguments.h"
+
+bool MeasurementFromArguments(const Arguments& arguments, Measurement& measurement, std::string& error) {
+    zel::ColorManagementSettings settings;
+    if (!SettingsFromArguments(arguments, settings, error)) return false;
+    const float white = settings.GetGraphicsWhiteLuminance().value;
+    if (white != float(static_cast<unsigned int>(white)))
+        throw UsageError("--white needs a whole number of cd/m2 for a measurement, not '" + *arguments.Value("--white") + "'");
+    measurement.whiteLuminance = static_cast<unsigned int>(white);
+    if (const std::string* from = arguments.Value("--from"))
+        if (!ParseColorSpaceArgument(*from, measurement.from, error)) return false;
+    if (arguments.Has("--scene")) zel::DebugDatabase::Instance().SetEntry("CSC.IsScenePreferredConversion", "true");
+    return true;
+}

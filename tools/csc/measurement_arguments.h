@@ -1,0 +1,20 @@
+// The arguments itp and delta-itp share: the images (--from), the graphics white the measurement
+// converts with (--white) and the scene preference (--scene).
+#pragma once
+
+#include <string>
+
+#include "image_files.h"
+
+class Arguments;
+
+struct Measurement {
+    zel::ColorSpace from;             // empty: each image's own colour space
+    unsigned int whiteLuminance = 0;  // cd/m2, as the script methods take it
+};
+
+// Reads --from, --white (a whole number here, as the script methods take it; throws UsageError for
+// one that is not) and --scene, which makes colour spaces that may be either scene or display
+// referred count as scene referred (the debug switch "CSC.IsScenePreferredConversion"), so that
+// they are measured in the HLG ICtCp working space. False with error set.
+bool MeasurementFromArguments(const Arguments& arguments, Measurement& measurement, std::string& error);
