@@ -16,7 +16,12 @@ RowPlan DecodeMatrixEncodePlan(const LinearConverter* decode, const IR::CSMatrix
         plan.Add<FusedStep>(FusedCurveMatrixCurve(*decodeCurve, matrix, *encodeCurve));
         return plan;
     }
-    if (decode) plan.Append(decode->Steps());
+    // Without a decoding side the samples reach the matrix as they came: the identity's domain
+    // keeps the matrix from overflowing on them, as in the fused pass.
+    if (decode)
+        plan.Append(decode->Steps());
+    else
+        plan.Add<CurveStep>(none);
     plan.Add<MatrixStep>(matrix);
     if (encode) plan.Append(encode->Steps());
     return plan;

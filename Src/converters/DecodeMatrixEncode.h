@@ -8,7 +8,8 @@
 
 namespace CSC {
 
-// decode or encode may be null (that side needs nothing); both must be ready. fused, when given,
+// decode or encode may be null (that side needs nothing but the identity: a missing decoding side
+// still takes the samples into the identity's domain); both must be ready. fused, when given,
 // says whether the steps run fused.
 RowPlan DecodeMatrixEncodePlan(const LinearConverter* decode, const IR::CSMatrix& matrix, const LinearConverter* encode,
                                bool* fused = nullptr);

@@ -80,7 +80,10 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
 void LinearConverter::BuildSteps(const IR::CSMatrix& yuvMatrix, const IR::CSMatrix& lmsMatrix, bool ictcp) {
     const bool yuv = IsYuv(pixelFormat_);
     if (direction_ == kDecode) {
-        if (yuv) steps_.Add<MatrixStep>(yuvMatrix);
+        if (yuv) {
+            LimitFloatSamples(steps_, pixelFormat_);
+            steps_.Add<MatrixStep>(yuvMatrix);
+        }
         if (!linearSamples_) steps_.Add<CurveStep>(curve_);
         if (ictcp) {
             steps_.Add<MatrixStep>(lmsMatrix);

@@ -238,6 +238,7 @@ void ModelToModelColorSpaceConverter::BuildGenericPlan() {
 
 void ModelToModelColorSpaceConverter::BuildOptimizedPlan() {
     const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
+    if (sourceYuv) LimitFloatSamples(optimizedPlan_, sourcePixelFormat);
     if (sourceIsRec709_) {
         if (sourceYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_VUYA_32f_709, kIRFormat_BGRA_32f);
         optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, true);

@@ -20,4 +20,9 @@ void ClampStep::Run(float* pixels, int count) const {
     for (int i = 0; i < count; ++i) ClampPixel(pixels + 4 * i);
 }
 
+void LimitFloatSamples(RowPlan& plan, zel::PixelFormat format) {
+    if (format.properties & zel::pixelprops::kFloat)
+        plan.Add<CurveStep>(CurveRunner(TransferCurveForId(CurveId::kIdentity), 1.0f));
+}
+
 }  // namespace CSC

@@ -5,6 +5,7 @@
 #include "converters/RowPlan.h"
 #include "converters/TransferKernels.h"
 #include "renderer.h"
+#include "zelmediatypes.h"
 
 namespace CSC {
 
@@ -50,5 +51,10 @@ private:
     const float low_;
     const float high_;
 };
+
+// Samples of a float format may hold any value, and a YUV matrix can meet them before any curve:
+// there the identity's domain goes first, so that the matrix cannot overflow. The codes of the
+// other depths are bounded, and nothing is added for them.
+void LimitFloatSamples(RowPlan& plan, zel::PixelFormat format);
 
 }  // namespace CSC

@@ -2,8 +2,38 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace CSC {
+
+// Linear light inside a conversion stays within plus or minus this (2^32): every curve's domain
+// keeps its light side there (see CurveDomain). The matrices between two curves (primaries,
+// reference white, YUV, LMS) multiply by less than 10^6, so nothing computed on the way comes
+// near the largest float (3.4e38), and an infinity, or NaN from one, cannot arise.
+constexpr float kLightLimit = 4294967296.0f;
+
+// The inputs a curve is defined on. A value outside is taken to the nearer edge before the curve
+// runs (an infinity too); NaN stays NaN. Encoding curves take linear light within kLightLimit;
+// decoding curves take the codes of that light, up to the last float whose light is within it;
+// the adjustments between scene and display light take what they map within it.
+struct CurveDomain {
+    float low;
+    float high;
+};
+
+// Every float: the domain of a curve of the caller's own, which is not limited.
+constexpr CurveDomain kEveryFloat = {-std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::infinity()};
+
+// Channels 0 to 2 of one working pixel into the domain (NaN passes).
+inline void LimitToDomain(float* channels, const CurveDomain& domain) {
+    for (int c = 0; c < 3; ++c) {
+        float v = channels[c];
+        if (v < domain.low) v = domain.low;
+        if (v > domain.high) v = domain.high;
+        channels[c] = v;
+    }
+}
 
 // Which catalogue curve a TransferCurve holds.
 enum class CurveId : std::uint8_t {
@@ -45,15 +75,16 @@ enum class CurveId : std::uint8_t {
 // Channels 0 to 2 of one working pixel, replaced in place; the gamma is read by the power, sRGB
 // and ST 428 curves only.
 using TransferCurveFunction = void (*)(float* channels, float gamma);
-// The same over count working pixels (four floats each, 16 bytes apart).
-using PixelsKernel = void (*)(float* pixels, int count, float gamma);
+// The same over count working pixels (four floats each, 16 bytes apart), each first taken into the
+// curve's domain.
+using PixelsKernel = void (*)(float* pixels, int count, float gamma, const CurveDomain& domain);
 
 // The vectorised formula families: a catalogue curve with one of these has a vector kernel
 // (TransferKernels), which gives the floats of its scalar function within one unit in the last
 // place.
 enum class VectorCurve : std::uint8_t {
     kNone = 0,
-    kSkip,  // the identity: nothing to compute
+    kSkip,  // the identity: only its domain to apply
     kPowerDecode,
     kPowerEncode,
     kSrgbDecode,
@@ -63,24 +94,27 @@ enum class VectorCurve : std::uint8_t {
 };
 
 // One curve of the catalogue. Everything that runs a curve comes from its entry: the curve object
-// calls its scalar function, a batch runs its portable loop or its vector kernel. A domain for a
-// curve (an input clamp, an output saturation) is therefore one more column of this entry.
+// takes the input into the domain and calls the scalar function, a batch runs the portable loop
+// or the vector kernel with the domain.
 struct CurveEntry {
     CurveId id;
     TransferCurveFunction scalar;
     PixelsKernel portable;
     VectorCurve vector;
+    CurveDomain domain;
 };
 
-// The entry of an id (kNone has no functions).
+// The entry of an id (kNone has no functions, and every float as its domain).
 const CurveEntry& CurveEntryOf(CurveId id);
 
-// A function object holding one curve, or none. Calling an empty one throws
-// boost::bad_function_call ("call to empty boost::function").
+// A function object holding one curve, or none: a call takes the channels into the curve's domain
+// and runs its function. Calling an empty one throws boost::bad_function_call ("call to empty
+// boost::function").
 class TransferCurve {
 public:
     TransferCurve() = default;
-    // A curve of the caller's own passes kNone: batches then call its function pixel by pixel.
+    // A curve of the caller's own passes kNone: batches then call its function pixel by pixel, on
+    // every float.
     TransferCurve(TransferCurveFunction function, CurveId id)
         : function_(function), id_(function ? id : CurveId::kNone) {}
 

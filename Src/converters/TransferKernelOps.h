@@ -67,19 +67,19 @@ struct PqInverseEotfOp {
     P operator()(const P& a) const {
         using namespace curves;
         // p = (a / 10000)^m1. For a = 0 the smallest normal double stands in: p is then about
-        // 1e-49, which leaves q at c1 as p = 0 does. Infinity and NaN are settled at the end.
+        // 1e-49, which leaves q at c1 as p = 0 does. NaN is settled at the end.
         const P scaled = Max(Splat(a, 2.2250738585072014e-308), Mul(a, Splat(a, 1.0 / kPqPeak)));
         const P p = ExpNarrow(Mul(Splat(a, kPqM1), Log(scaled)));
         // q = (c2 p + c1) / (c3 p + 1) lies between c1 and c2 / c3 (0.836 to 1.009), so ln q needs no
         // range reduction: ln q = 2 atanh((q - 1) / (q + 1)), one division for both quotients.
         const P t = Div(MulAdd(p, kPqC2 - kPqC3, kPqC1 - 1.0), MulAdd(p, kPqC2 + kPqC3, kPqC1 + 1.0));
         const P y = ExpNarrow(Mul(Splat(a, kPqM2), TwoAtanh(t)));
-        // Infinity and NaN give NaN, as (c2 p + c1) / (c3 p + 1) does for them.
+        // NaN stays NaN (the domain has taken infinity to its edge before).
         return Blend(y, Splat(a, __builtin_nan("")), CmpNotLess(a, Splat(a, __builtin_inf())));
     }
 };
 
-// No curve: the values pass as they are.
+// The identity: the values pass as they are, once in its domain.
 struct SkipOp {};
 
 // The operation of a vector form for a gamma, handed to f.
@@ -107,29 +107,34 @@ inline void WithOp(VectorCurve curve, float gamma, const F& f) {
 
 // The passes over working pixels for the instruction set whose block layout Isa gives:
 // kBlockPixels pixels per Block (their colour planes beside the pixels as loaded), Load and Store
-// between pixels and block, Odd (an operation on the block's planes, |x| in and the sign put
-// back), and Matrix with MatrixOf (the 3x3 matrix on the planes, rounded as CSMatrix rounds it).
+// between pixels and block, Odd (an operation on the block's planes, |x| in, within the edge that
+// EdgeOf gives for a domain, and the sign put back), and Matrix with MatrixOf (the 3x3 matrix on
+// the planes, rounded as CSMatrix rounds it).
 template <class Isa>
 struct BlockPasses {
     template <class Op>
-    static void Curve(const Op& op, float* pixels, int count) {
-        EachBlock(pixels, count, [&op](float* p) {
+    static void Curve(const Op& op, const CurveDomain& domain, float* pixels, int count) {
+        const auto edge = Isa::EdgeOf(domain);
+        EachBlock(pixels, count, [&](float* p) {
             typename Isa::Block b;
             Isa::Load(p, b);
-            Isa::Odd(op, b);
+            Isa::Odd(op, edge, b);
             Isa::Store(b, p);
         });
     }
 
     template <class Decode, class Encode>
-    static void Fused(const Decode& decode, const float* matrix, const Encode& encode, float* pixels, int count) {
+    static void Fused(const Decode& decode, const CurveDomain& decodeDomain, const float* matrix, const Encode& encode,
+                      const CurveDomain& encodeDomain, float* pixels, int count) {
+        const auto decodeEdge = Isa::EdgeOf(decodeDomain);
+        const auto encodeEdge = Isa::EdgeOf(encodeDomain);
         const typename Isa::Matrix m = Isa::MatrixOf(matrix);
         EachBlock(pixels, count, [&](float* p) {
             typename Isa::Block b;
             Isa::Load(p, b);
-            Isa::Odd(decode, b);
+            Isa::Odd(decode, decodeEdge, b);
             Isa::ApplyMatrix(m, b);
-            Isa::Odd(encode, b);
+            Isa::Odd(encode, encodeEdge, b);
             Isa::Store(b, p);
         });
     }
@@ -167,22 +172,23 @@ public:
 
 private:
     template <VectorCurve curve>
-    static void CurveOf(float* pixels, int count, float gamma) {
-        WithOp(curve, gamma, [&](const auto& op) { BlockPasses<Isa>::Curve(op, pixels, count); });
+    static void CurveOf(float* pixels, int count, float gamma, const CurveDomain& domain) {
+        WithOp(curve, gamma, [&](const auto& op) { BlockPasses<Isa>::Curve(op, domain, pixels, count); });
     }
     template <VectorCurve decode, VectorCurve encode>
-    static void FusedOf(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma) {
+    static void FusedOf(float* pixels, int count, float decodeGamma, const CurveDomain& decodeDomain,
+                        const float* matrix, float encodeGamma, const CurveDomain& encodeDomain) {
         WithOp(decode, decodeGamma, [&](const auto& decodeOp) {
-            WithOp(encode, encodeGamma,
-                   [&](const auto& encodeOp) { BlockPasses<Isa>::Fused(decodeOp, matrix, encodeOp, pixels, count); });
+            WithOp(encode, encodeGamma, [&](const auto& encodeOp) {
+                BlockPasses<Isa>::Fused(decodeOp, decodeDomain, matrix, encodeOp, encodeDomain, pixels, count);
+            });
         });
     }
-    static void SkipPixels(float*, int, float) {}
 
     // In the order of VectorCurve.
     static constexpr PixelsKernel kCurves[] = {
         nullptr,
-        SkipPixels,
+        CurveOf<VectorCurve::kSkip>,
         CurveOf<VectorCurve::kPowerDecode>,
         CurveOf<VectorCurve::kPowerEncode>,
         CurveOf<VectorCurve::kSrgbDecode>,

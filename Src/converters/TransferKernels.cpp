@@ -80,6 +80,7 @@ CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma
     }
     const CurveEntry& entry = CurveEntryOf(curve.id());
     kernel_ = entry.portable;
+    domain_ = entry.domain;
     if (entry.vector == VectorCurve::kNone || !kernels::VectorFormSupports(entry.vector, gamma)) return;
     const kernels::KernelSet set = kernels::UsableKernelSet();
     if (const PixelsKernel vector = kernels::VectorKernelOf(entry.vector, set)) {
@@ -91,7 +92,7 @@ CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma
 
 void CurveRunner::operator()(float* pixels, int count) const {
     if (kernel_) {
-        kernel_(pixels, count, gamma_);
+        kernel_(pixels, count, gamma_, domain_);
     } else if (own_) {
         for (int i = 0; i < count; ++i) own_(pixels + 4 * i, gamma_);
     } else {
@@ -109,11 +110,13 @@ FusedCurveMatrixCurve::FusedCurveMatrixCurve(const CurveRunner& decode, const IR
                                              const CurveRunner& encode)
     : kernel_(kernels::FusedKernelOf(decode.vector(), encode.vector(), decode.set_)),
       decodeGamma_(decode.gamma()),
+      decodeDomain_(decode.domain()),
       matrix_(matrix),
-      encodeGamma_(encode.gamma()) {}
+      encodeGamma_(encode.gamma()),
+      encodeDomain_(encode.domain()) {}
 
 void FusedCurveMatrixCurve::operator()(float* pixels, int count) const {
-    kernel_(pixels, count, decodeGamma_, matrix_.m, encodeGamma_);
+    kernel_(pixels, count, decodeGamma_, decodeDomain_, matrix_.m, encodeGamma_, encodeDomain_);
 }
 
 void ApplyTransferCurveToPixels(const TransferCurve& curve, float* pixels, int count, float gamma) {

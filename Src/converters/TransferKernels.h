@@ -9,6 +9,9 @@
 namespace CSC {
 
 namespace kernels {
+using FusedKernel = void (*)(float* pixels, int count, float decodeGamma, const CurveDomain& decodeDomain,
+                             const float* matrix, float encodeGamma, const CurveDomain& encodeDomain);
+
 // The kernels a runner can take, narrowest first: the curves' scalar functions, then each vector
 // instruction set.
 enum class KernelSet { kScalar, kAvx2, kAvx512 };
@@ -20,8 +23,8 @@ void LimitKernelSet(KernelSet widest);
 KernelSet UsableKernelSet();
 }  // namespace kernels
 
-// One curve with its gamma, ready to run over count working pixels (four floats each, 16 bytes
-// apart; channels 0 to 2 change, alpha never). Running an empty curve throws
+// One curve with its gamma and domain, ready to run over count working pixels (four floats each, 16
+// bytes apart; channels 0 to 2 change, alpha never). Running an empty curve throws
 // boost::bad_function_call, as calling it would.
 class CurveRunner {
 public:
@@ -32,12 +35,14 @@ public:
     // The vector form this runner runs, kNone when it runs the scalar function.
     VectorCurve vector() const { return vector_; }
     float gamma() const { return gamma_; }
+    const CurveDomain& domain() const { return domain_; }
 
 private:
     PixelsKernel kernel_ = nullptr;
     // A curve of the caller's own, outside the catalogue: called pixel by pixel.
     TransferCurveFunction own_ = nullptr;
     float gamma_ = 1.0f;
+    CurveDomain domain_ = kEveryFloat;
     VectorCurve vector_ = VectorCurve::kNone;
     // The instruction set of the vector kernel.
     kernels::KernelSet set_ = kernels::KernelSet::kScalar;
@@ -56,11 +61,12 @@ public:
     void operator()(float* pixels, int count) const;
 
 private:
-    using Kernel = void (*)(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma);
-    Kernel kernel_;
+    kernels::FusedKernel kernel_;
     float decodeGamma_;
+    CurveDomain decodeDomain_;
     IR::CSMatrix matrix_;
     float encodeGamma_;
+    CurveDomain encodeDomain_;
 };
 
 // The curve over count working pixels, its kernel chosen for this call.

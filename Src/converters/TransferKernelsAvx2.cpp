@@ -45,16 +45,23 @@ struct Avx2 {
         for (int k = 0; k < 4 * kGroups; ++k) _mm_storeu_ps(p + 4 * k, b.q[k]);
     }
 
-    // The planes through an odd curve: widened, |x| computed, the sign put back, rounded to float.
+    // The planes through an odd curve: widened, |x| computed and taken to the edge of the curve's
+    // domain (which is symmetric), the sign put back, rounded to float. min returns its second
+    // operand for a NaN, which keeps it.
+    static __m128 EdgeOf(const CurveDomain& domain) { return _mm_set1_ps(domain.high); }
     template <class Op>
-    static void Odd(const Op& op, Block& b) {
+    static void Odd(const Op& op, __m128 edge, Block& b) {
         const __m128 signMask = _mm_set1_ps(-0.0f);
         Pack<kPlanes> a;
-        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm256_cvtps_pd(_mm_andnot_ps(signMask, b.c[k]));
+        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm256_cvtps_pd(_mm_min_ps(edge, _mm_andnot_ps(signMask, b.c[k])));
         const Pack<kPlanes> y = op(a);
-        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, b.c[k]));
+        for (int k = 0; k < kPlanes; ++k)
+            b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, b.c[k]));
     }
-    static void Odd(const SkipOp&, Block&) {}
+    static void Odd(const SkipOp&, __m128 edge, Block& b) {
+        const __m128 lowEdge = _mm_sub_ps(_mm_setzero_ps(), edge);
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm_min_ps(edge, _mm_max_ps(lowEdge, b.c[k]));
+    }
 
     // The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
     struct Matrix {

@@ -65,17 +65,24 @@ struct Avx512 {
         }
     }
 
-    // The planes through an odd curve: widened, |x| computed, the sign put back, rounded to float.
+    // The planes through an odd curve: widened, |x| computed and taken to the edge of the curve's
+    // domain (which is symmetric), the sign put back, rounded to float. min returns its second
+    // operand for a NaN, which keeps it.
+    static __m256 EdgeOf(const CurveDomain& domain) { return _mm256_set1_ps(domain.high); }
     template <class Op>
-    static void Odd(const Op& op, Block& b) {
+    static void Odd(const Op& op, __m256 edge, Block& b) {
         const __m256 signMask = _mm256_set1_ps(-0.0f);
         Pack<kPlanes> a;
-        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm512_cvtps_pd(_mm256_andnot_ps(signMask, b.c[k]));
+        for (int k = 0; k < kPlanes; ++k)
+            a.v[k] = _mm512_cvtps_pd(_mm256_min_ps(edge, _mm256_andnot_ps(signMask, b.c[k])));
         const Pack<kPlanes> y = op(a);
         for (int k = 0; k < kPlanes; ++k)
             b.c[k] = _mm256_or_ps(_mm512_cvtpd_ps(y.v[k]), _mm256_and_ps(signMask, b.c[k]));
     }
-    static void Odd(const SkipOp&, Block&) {}
+    static void Odd(const SkipOp&, __m256 edge, Block& b) {
+        const __m256 lowEdge = _mm256_sub_ps(_mm256_setzero_ps(), edge);
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm256_min_ps(edge, _mm256_max_ps(lowEdge, b.c[k]));
+    }
 
     // The matrix in float exactly as CSMatrix::ApplyToPixel computes it (no fused multiply-add).
     struct Matrix {

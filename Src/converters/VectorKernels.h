@@ -4,14 +4,14 @@
 #pragma once
 
 #include "converters/TransferCurve.h"
+#include "converters/TransferKernels.h"
 
 namespace CSC {
 namespace kernels {
 
-using FusedKernel = void (*)(float* pixels, int count, float decodeGamma, const float* matrix, float encodeGamma);
-
 // For each set: the kernel of a vector form over working pixels, and decode, matrix, encode fused
-// for two vector forms (kSkip leaves a curve out); null where the build has none.
+// for two vector forms (kSkip, the identity, only applies its domain); null where the build has
+// none.
 namespace avx2 {
 PixelsKernel CurveKernel(VectorCurve curve);
 FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);

@@ -2,6 +2,14 @@
 // BT.709 (BT.1886, gamma 2.4) and each class's encoding, with an extra linear-light matrix.
 // Every curve is extended to negative values with odd symmetry; alpha is never touched.
 //
+// Linear light stays within plus or minus 2^32 (cd/m² on the PQ and HLG side), the limit of the
+// model converters' curves, whose results these rows stand in for: codes are taken to the codes
+// of that light before they are decoded, and light to the limit before it is encoded, at the
+// edges of those curves' domains. So nothing on the way comes near the largest float, and no
+// infinity (or NaN from one) can arise from finite values. Each limit sits in a step that looks
+// at |x| anyway, where it costs one minimum; the encodes' limits only in rows whose matrix can
+// take the decoded light beyond them (which the model converters' rows, but for HLG, never do).
+//
 // A row is taken in chunks of 64 pixels, turned into planes, run through a series of short
 // passes and turned back. Each pass runs one step of the chain (a logarithm, an exponential, the
 // matrix, a table) on eight pixels at a time, their three channels in lockstep. The
@@ -12,6 +20,7 @@
 // has is chosen once at run time.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE__)
@@ -44,11 +53,20 @@ constexpr float kHLGGamma = 1.2f;
 constexpr float kYr = 0.2627f, kYg = 0.6780f, kYb = 0.0593f;
 
 constexpr float kLog2e = 1.44269504088896341f;
+
+// The limit of linear light, and the codes of it: for BT.1886, the model converters' edge for
+// every gamma law (the code of the limit at gamma 2.8); for PQ and HLG (through the OOTF, on
+// grey), the last float code whose light is within it.
+constexpr float kLightLimit = 4294967296.0f;
+constexpr float kBT1886CodeLimit = 2756.40381f;
+constexpr float kPQCodeLimit = 1.81878471f;
+constexpr float kHLGCodeLimit = 3.28038049f;
 constexpr float kLn2 = 0.69314718055994531f;
 
 struct Row {
     float m[9];  // linear-light matrix on (R, G, B)
     bool nonnegative;  // no coefficient below 0 (nor -0): nonnegative inputs give nonnegative outputs
+    bool limitsLight;  // the matrix can take decoded light beyond the limit of the encode
 };
 
 // The instruction sets the kernels are compiled for.
@@ -70,14 +88,19 @@ template <int K, class V>
 IR_INLINE void Scale(V* x, float factor) {
     IR_EACH x[k] *= factor;
 }
+// Magnitudes to at most limit.
+template <int K, class V>
+IR_INLINE void Limit(V* x, float limit) {
+    IR_EACH x[k] = Min(x[k], Splat<V>(limit));
+}
 
 // BT.1886 with black at 0: L = V^2.4, and its inverse. The decode runs at full float accuracy:
 // the matrix that follows may cancel large terms, and its error is what the encode then sees.
 // It runs in two passes on |V|, the range limits (NaN to the low one) on the input, where they
-// replace those of the exp2; the sign goes back on afterwards.
+// replace those of the exp2: the code limit above; the sign goes back on afterwards.
 template <int K, class V>
 IR_INLINE void GammaDecodeLog(V* x) {
-    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat<V>(0x1p-50f)), Splat<V>(0x1p50f));
+    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat<V>(0x1p-50f)), Splat<V>(kBT1886CodeLimit));
     Log2N<5, K>(x);
 }
 template <int K, class V>
@@ -154,10 +177,11 @@ IR_INLINE void PQEncodeLog(V* x) {
 }
 
 // Directly from the formula, for chunks with a value above the table.
-template <int K, class V>
+template <int K, bool kLimitLight, class V>
 IR_INLINE void PQEncodeFormula(V* x) {
     IntOf<V> sign[K];
     SplitSign<K>(x, sign);
+    if (kLimitLight) Limit<K>(x, kLightLimit / kPQPeak);
     Log2N<5, K>(x);
     Scale<K>(x, kPQ_m1);
     Exp2N<5, false, K>(x);  // t = y^m1
@@ -322,13 +346,16 @@ IR_INLINE void HLGOETF(V* x) {
     if (kSigned) RestoreSign<K>(x, sign);
 }
 
+// The code limit applies to the exponential's argument, which the exp2 limits anyway: beyond
+// it the codes take the exponential branch with the edge's argument, which is the edge's result.
 template <int K, class V>
 IR_INLINE void HLGInverseOETF(V* x) {
+    constexpr float kScale = kLog2e / kHLG_a;
     IntOf<V> sign[K];
     V high[K];
     SplitSign<K>(x, sign);
-    IR_EACH high[k] = (x[k] - kHLG_c) * (kLog2e / kHLG_a);
-    Exp2N<5, true, K>(high);
+    IR_EACH high[k] = (x[k] - kHLG_c) * kScale;
+    Exp2N<5, true, K>(high, 1.0f, (kHLGCodeLimit - kHLG_c) * kScale);
     IR_EACH x[k] = Select(x[k] <= 0.5f, x[k] * x[k] * (1.0f / 3.0f), (high[k] + kHLG_b) * (1.0f / 12.0f));
     RestoreSign<K>(x, sign);
 }
@@ -399,11 +426,27 @@ IR_INLINE void Pass(ChunkPlanes& c, F f) {
 }
 
 // What a pass saw of its values: the largest magnitude and the OR of the sign bits, each where
-// the next pass needs it.
+// the next pass needs it. The magnitude is kept as its bits, whose integer order is that of the
+// magnitudes with NaN above all: a NaN cannot hide a larger value of the chunk (which this file's
+// float comparisons, built for finite values, could), so the chunk still takes the path its other
+// values need.
 template <class V>
 struct Extent {
-    V largest = {};
+    IntOf<V> largest = {};
     IntOf<V> signs = {};
+    void Include(V magnitude) {
+        const IntOf<V> bits = (IntOf<V>)magnitude;
+        largest = bits > largest ? bits : largest;
+    }
+    bool AnyAbove(float value) const { return AnyLane(largest > BitsOf(value)); }
+    bool AnyAtLeast(float value) const { return AnyLane(largest >= BitsOf(value)); }
+
+private:
+    static std::int32_t BitsOf(float value) {
+        std::int32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
 };
 
 // Turns the chunk's B G R A pixels into planes; the sign bits of R, G and B, and with kLargest
@@ -420,7 +463,8 @@ IR_INLINE Extent<V> SplitIn(const float* source, ChunkPlanes& c) {
         Store(c.a + i, v3);
         V x[kLanes] = {v2, v1, v0};
         e.signs |= (IntOf<V>)v0 | (IntOf<V>)v1 | (IntOf<V>)v2;
-        if (kLargest) e.largest = Max(e.largest, Max(Abs(v0), Max(Abs(v1), Abs(v2))));
+        if (kLargest)
+            for (int k = 0; k < kLanes; ++k) e.Include(Abs(x[k]));
         if (kDecodeLog) {
             StoreLanes(c.high, i, x);
             GammaDecodeLog<kLanes>(x);
@@ -461,10 +505,11 @@ IR_INLINE void DecodePasses(ChunkPlanes& c, bool negative) {
 }
 
 // BT.1886 encode of the planes, written out as B G R A pixels.
-template <class V>
+template <class V, bool kLimitLight>
 IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
     Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
         KeepSigns(c, i, x);
+        if (kLimitLight) Limit<kLanes>(x, kLightLimit);
         Log2N<6, kLanes>(x);
     });
     LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
@@ -475,21 +520,27 @@ IR_INLINE void EncodePasses(ChunkPlanes& c, float* destination) {
 
 // The matrix on the planes, tracking what the next pass needs to know. Nonnegative inputs
 // through a nonnegative matrix stay nonnegative: then the largest value is the largest magnitude.
-template <bool kLargest, bool kSigns, class V>
+// With kLimitHLG the results are taken within the light limit here (HLG light is relative to its
+// 1000 cd/m² peak): the HLG encode looks at the three channels together before it looks at the
+// magnitude of any.
+template <bool kLargest, bool kSigns, bool kLimitHLG, class V>
 IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m) {
+    constexpr float limit = kLightLimit / kHLGPeak;
     Extent<V> e;
     Pass<V>(c, [m, &e](V* x, int) IR_INLINE_LAMBDA {
         ApplyMatrix(x, m);
+        if (kLimitHLG)
+            for (int k = 0; k < kLanes; ++k) x[k] = Min(kSigns ? Max(x[k], Splat<V>(-limit)) : x[k], Splat<V>(limit));
         for (int k = 0; k < kLanes; ++k) {
-            if (kLargest) e.largest = Max(e.largest, kSigns ? Abs(x[k]) : x[k]);
+            if (kLargest) e.Include(kSigns ? Abs(x[k]) : x[k]);
             if (kSigns) e.signs |= (IntOf<V>)x[k];
         }
     });
     return e;
 }
-template <bool kLargest, class V>
+template <bool kLargest, bool kLimitHLG, class V>
 IR_INLINE Extent<V> MatrixPass(ChunkPlanes& c, const V* m, bool mayBeNegative) {
-    return mayBeNegative ? MatrixPass<kLargest, true>(c, m) : MatrixPass<kLargest, false>(c, m);
+    return mayBeNegative ? MatrixPass<kLargest, true, kLimitHLG>(c, m) : MatrixPass<kLargest, false, kLimitHLG>(c, m);
 }
 
 // |Y|^exponent of every pixel of the chunk into c.factor, Y the BT.2020 luminance of R, G, B:
@@ -513,7 +564,7 @@ IR_INLINE void ApplyFactors(const ChunkPlanes& c, int i, V* x) {
     x[0] *= f, x[1] *= f, x[2] *= f;
 }
 
-template <Op op, Isa isa, class V>
+template <Op op, Isa isa, bool kLimitLight, class V>
 IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, const V* m, const Row& row) {
     constexpr bool kFromGamma = op == Op::kGammaToGamma || op == Op::kGammaToPQ || op == Op::kGammaToHLG;
     const Extent<V> in = SplitIn<V, kFromGamma, op == Op::kPQToGamma>(source, c);
@@ -522,14 +573,15 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
     switch (op) {
         case Op::kGammaToGamma:
             DecodePasses<V>(c, negativeInput);
-            MatrixPass<false, false>(c, m);
-            EncodePasses<V>(c, destination);
+            MatrixPass<false, false, false>(c, m);
+            EncodePasses<V, kLimitLight>(c, destination);
             break;
         case Op::kGammaToPQ: {
             DecodePasses<V>(c, negativeInput);
-            const Extent<V> e = MatrixPass<true>(c, m, mayBeNegative);
-            if (AnyLane(e.largest >= kPQTableTop)) {
-                LastPass<V>(c, destination, [](V* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes>(x); });
+            const Extent<V> e = MatrixPass<true, false>(c, m, mayBeNegative);
+            if (e.AnyAtLeast(kPQTableTop)) {
+                LastPass<V>(c, destination,
+                            [](V* x, int) IR_INLINE_LAMBDA { PQEncodeFormula<kLanes, kLimitLight>(x); });
             } else if (AnyLane(e.signs < 0)) {
                 Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
                     KeepSigns(c, i, x);
@@ -546,9 +598,10 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
             break;
         }
         case Op::kPQToGamma:
-            if (AnyLane(in.largest > 1.0f)) {
+            if (in.AnyAbove(1.0f)) {
                 Pass<V>(c, [&c](V* x, int i) IR_INLINE_LAMBDA {
                     KeepSigns(c, i, x);
+                    Limit<kLanes>(x, kPQCodeLimit);
                     Log2N<8, kLanes>(x);
                 });
                 Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeRatio<kLanes>(x); });
@@ -567,11 +620,11 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
                 Pass<V>(c, [](V* x, int) IR_INLINE_LAMBDA { PQDecodeFromTable<kLanes>(x); });
             }
             Pass<V>(c, [m](V* x, int) IR_INLINE_LAMBDA { ApplyMatrix(x, m); });
-            EncodePasses<V>(c, destination);
+            EncodePasses<V, kLimitLight>(c, destination);
             break;
         case Op::kGammaToHLG: {
             DecodePasses<V>(c, negativeInput);
-            const Extent<V> e = MatrixPass<false>(c, m, mayBeNegative);
+            const Extent<V> e = MatrixPass<false, kLimitLight>(c, m, mayBeNegative);
             LuminanceFactors<V>(c, (1.0f - kHLGGamma) / kHLGGamma);
             if (AnyLane(e.signs < 0)) {
                 LastPass<V>(c, destination, [&c](V* x, int i) IR_INLINE_LAMBDA {
@@ -593,27 +646,35 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
                 ApplyFactors(c, i, x);
                 ApplyMatrix(x, m);
             });
-            EncodePasses<V>(c, destination);
+            EncodePasses<V, kLimitLight>(c, destination);
             break;
     }
 }
 
-template <Op op, Isa isa, class V>
-IR_INLINE void RowBody(const float* source, float* destination, int width, const Row& row) {
+template <Op op, Isa isa, bool kLimitLight, class V>
+IR_INLINE void Chunks(const float* source, float* destination, int width, const Row& row) {
     V m[9];
     for (int i = 0; i < 9; ++i) m[i] = Splat<V>(row.m[i]);
     ChunkPlanes c;
     int x = 0;
     for (; x + kChunk <= width; x += kChunk) {
-        Process<op, isa>(source + 4 * x, c, destination + 4 * x, m, row);
+        Process<op, isa, kLimitLight>(source + 4 * x, c, destination + 4 * x, m, row);
     }
     if (x < width) {
         alignas(64) float tail[4 * kChunk] = {};
         const std::size_t bytes = std::size_t(width - x) * 16;
         std::memcpy(tail, source + 4 * x, bytes);
-        Process<op, isa>(tail, c, tail, m, row);
+        Process<op, isa, kLimitLight>(tail, c, tail, m, row);
         std::memcpy(destination + 4 * x, tail, bytes);
     }
+}
+
+template <Op op, Isa isa, class V>
+IR_INLINE void RowBody(const float* source, float* destination, int width, const Row& row) {
+    if (row.limitsLight)
+        Chunks<op, isa, true, V>(source, destination, width, row);
+    else
+        Chunks<op, isa, false, V>(source, destination, width, row);
 }
 
 template <Op op>
@@ -680,15 +741,35 @@ void Run(const float* source, float* destination, int width, const Row& row) {
     RowPortable<op>(source, destination, width, row);
 }
 
-// primaries x scale x factor, in double.
-Row MakeRow(const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double factor) {
+// The largest light an operation's decode gives (that of its code limit: for BT.1886,
+// 2756.40381^2.4 rounded up) and the light limit of its encode, in the row's units (PQ light
+// relative to 10000 cd/m², HLG light to 1000).
+constexpr double DecodedLightLimit(Op op) {
+    return op == Op::kPQToGamma    ? double(kLightLimit) / kPQPeak
+           : op == Op::kHLGToGamma ? double(kLightLimit) / kHLGPeak
+                                   : 180643700.0;
+}
+constexpr double EncodedLightLimit(Op op) {
+    return op == Op::kGammaToPQ ? double(kLightLimit) / kPQPeak
+           : op == Op::kGammaToHLG ? double(kLightLimit) / kHLGPeak
+                                   : double(kLightLimit);
+}
+
+// primaries x scale x factor, in double, for the operation op.
+Row MakeRow(Op op, const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double factor) {
     Row row;
-    for (int i = 0; i < 3; ++i)
+    double gain = 0.0;  // the largest sum of a row's magnitudes
+    for (int i = 0; i < 3; ++i) {
+        double magnitudes = 0.0;
         for (int j = 0; j < 3; ++j) {
             double s = 0.0;
             for (int k = 0; k < 3; ++k) s += double(primaries.m[i * 3 + k]) * double(scale.m[k * 3 + j]);
             row.m[i * 3 + j] = float(s * factor);
+            magnitudes += std::fabs(double(row.m[i * 3 + j]));
         }
+        gain = std::max(gain, magnitudes);
+    }
+    row.limitsLight = !(gain * DecodedLightLimit(op) <= EncodedLightLimit(op));
     // By the sign bit: -0 counts as negative, as it turns a zero into -0 (and this file is built
     // without signed zeros, so no floating-point test would tell).
     row.nonnegative = std::all_of(row.m, row.m + 9, [](float v) {
@@ -724,14 +805,14 @@ namespace IR {
 // The base class: BT.1886 (gamma 2.4) on its own primaries.
 void ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
                                          const CSMatrix& scale) const {
-    const Row row = MakeRow(fromRec709_, scale, 1.0);
+    const Row row = MakeRow(Op::kGammaToGamma, fromRec709_, scale, 1.0);
     if (IsIdentity(row)) return CopyRow(source, destination, width);
     Run<Op::kGammaToGamma>(source, destination, width, row);
 }
 
 void ColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
                                        const CSMatrix& scale) const {
-    const Row row = MakeRow(toRec709_, scale, 1.0);
+    const Row row = MakeRow(Op::kGammaToGamma, toRec709_, scale, 1.0);
     if (IsIdentity(row)) return CopyRow(source, destination, width);
     Run<Op::kGammaToGamma>(source, destination, width, row);
 }
@@ -755,20 +836,20 @@ void Rec2020ColorSpace::ConvertPixelsToRec709(const float* source, float* destin
 
 void PQColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
                                            const CSMatrix& scale) const {
-    Run<Op::kGammaToPQ>(source, destination, width, MakeRow(fromRec709_, scale, 1.0 / kPQPeak));
+    Run<Op::kGammaToPQ>(source, destination, width, MakeRow(Op::kGammaToPQ, fromRec709_, scale, 1.0 / kPQPeak));
 }
 void PQColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
                                          const CSMatrix& scale) const {
-    Run<Op::kPQToGamma>(source, destination, width, MakeRow(toRec709_, scale, kPQPeak));
+    Run<Op::kPQToGamma>(source, destination, width, MakeRow(Op::kPQToGamma, toRec709_, scale, kPQPeak));
 }
 
 void HLGColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
                                             const CSMatrix& scale) const {
-    Run<Op::kGammaToHLG>(source, destination, width, MakeRow(fromRec709_, scale, 1.0 / kHLGPeak));
+    Run<Op::kGammaToHLG>(source, destination, width, MakeRow(Op::kGammaToHLG, fromRec709_, scale, 1.0 / kHLGPeak));
 }
 void HLGColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
                                           const CSMatrix& scale) const {
-    Run<Op::kHLGToGamma>(source, destination, width, MakeRow(toRec709_, scale, kHLGPeak));
+    Run<Op::kHLGToGamma>(source, destination, width, MakeRow(Op::kHLGToGamma, toRec709_, scale, kHLGPeak));
 }
 
 // V U Y A to B G R A with BT.2020 luma weights (ITU-R BT.2020-2 Table 4), chroma centred on 0.

@@ -174,17 +174,18 @@ IR_INLINE void Log2N(V* x) {
     IR_EACH x[k] = __builtin_convertvector(e[k], V) + f[k] * p[k];
 }
 
-// 2^(scale y). kClampLow false: the caller guarantees scale y >= -125. Without clamps the scale
-// goes into the two fused steps that split off the integer part, and costs nothing.
+// 2^(scale y). kClampLow false: the caller guarantees scale y >= -125. kClampHigh: scale y at
+// most high (127 or less). Without clamps the scale goes into the two fused steps that split off
+// the integer part, and costs nothing.
 template <int Degree, bool kClampHigh, int K, bool kClampLow = true, class V>
-IR_INLINE void Exp2N(V* y, float scale = 1.0f) {
+IR_INLINE void Exp2N(V* y, float scale = 1.0f, float high = 127.0f) {
     const V shifter = Splat<V>(12582912.0f);
     V shifted[K], f[K], p[K];
     IR_EACH {
         if (kClampLow || kClampHigh) {
             V v = y[k] * scale;
             if (kClampLow) v = Max(v, Splat<V>(-125.0f));
-            if (kClampHigh) v = Min(v, Splat<V>(127.0f));
+            if (kClampHigh) v = Min(v, Splat<V>(high));
             shifted[k] = v + shifter;
             f[k] = v - (shifted[k] - shifter);
         } else {

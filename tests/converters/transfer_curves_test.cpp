@@ -37,10 +37,18 @@ TEST(PqCurve, PublishedValues) {
     EXPECT_EQ(std::lround(876.0f * white), 509);
 }
 
-TEST(PqCurve, CodesAboveTheNominalRangeDecodeToZero) {
-    // r = (p - c1) / (c2 - c3 p) turns negative above about 1.99.
-    EXPECT_EQ(Apply(CurveId::kPqEotf, 2.0f), 0.0f);
+TEST(PqCurve, CodesAboveTheNominalRangeSaturateBelowThePole) {
+    // Above 1 the formula rises to its pole near 1.9916, where c2 - c3 p reaches 0, and r turns
+    // negative beyond it. The domain ends at the code of 2^32 cd/m²: every code above it decodes
+    // to that light, neither to infinity nor, beyond the pole, to black.
     EXPECT_GT(Apply(CurveId::kPqEotf, 1.5f), 10000.0f);
+    const float top = Apply(CurveId::kPqEotf, 1.81878471f);
+    EXPECT_LE(top, 4294967296.0f);
+    EXPECT_GT(top, 0.999f * 4294967296.0f);
+    for (float code : {1.9f, 1.9916f, 2.0f, 1e6f, INFINITY}) {
+        EXPECT_EQ(Apply(CurveId::kPqEotf, code), top) << code;
+        EXPECT_EQ(Apply(CurveId::kPqEotf, -code), -top) << code;
+    }
 }
 
 TEST(PqCurve, NanPropagates) {

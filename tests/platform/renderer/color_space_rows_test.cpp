@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -431,6 +432,124 @@ TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
                                        << ", " << r.at[2];
         std::printf("%s to BT.709 max error %.3g at %g %g %g\n", which == 0 ? "PQ" : "HLG", r.worst, r.at[0], r.at[1],
                     r.at[2]);
+    }
+}
+
+// Codes beyond the edges of the model curves' domains give what the edges give, and stay finite
+// through the matrix and the encode: BT.1886 codes end at 2756.40381 (the code of 2^32 at gamma
+// 2.8, the model converters' edge for every gamma law), PQ codes at 1.81878471 and HLG codes at
+// 3.28038049 (the last float codes of 2^32 cd/m², HLG through its OOTF on grey).
+TEST_P(RendererRowsSweep, CodesBeyondTheDomainsGiveTheEdgesResults) {
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const IR::Rec2020ColorSpace rec2020;
+    const struct {
+        const char* name;
+        const IR::ColorSpace* space;
+        bool fromRec709;
+        float edge;
+        float scale;
+    } cases[] = {
+        {"709ToPQ", &pq, true, 2756.40381f, 203.0f},     {"709ToHLG", &hlg, true, 2756.40381f, 203.0f},
+        {"709To2020", &rec2020, true, 2756.40381f, 1.0f}, {"PQTo709", &pq, false, 1.81878471f, 1.0f / 203.0f},
+        {"HLGTo709", &hlg, false, 3.28038049f, 1.0f / 203.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float e = c.edge;
+        // Grey, one channel alone and opposite signs, at the edge and beyond it.
+        const double edgePixels[][3] = {{e, e, e}, {e, 0, 0}, {0, -e, 0.5}, {-e, -e, -e}, {e, -e, e}};
+        std::vector<float> atEdge = Row(edgePixels, 5);
+        auto convert = [&](std::vector<float>& row) {
+            if (c.fromRec709)
+                c.space->ConvertPixelsFromRec709(row.data(), row.data(), int(row.size() / 4), false, CSMatrix(c.scale));
+            else
+                c.space->ConvertPixelsToRec709(row.data(), row.data(), int(row.size() / 4), false, CSMatrix(c.scale));
+        };
+        convert(atEdge);
+        for (float v : atEdge) ASSERT_TRUE(std::isfinite(v)) << v;
+        for (double beyond : {double(std::nextafter(e, 2 * e)), 2.0 * e, 1e30, double(FLT_MAX)}) {
+            SCOPED_TRACE(beyond);
+            const double b = beyond;
+            const double beyondPixels[][3] = {{b, b, b}, {b, 0, 0}, {0, -b, 0.5}, {-b, -b, -b}, {b, -b, b}};
+            std::vector<float> row = Row(beyondPixels, 5);
+            convert(row);
+            for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i], atEdge[i]) << i;
+        }
+    }
+}
+
+// Where the matrix can take the decoded light beyond 2^32 (cd/m² on the PQ and HLG side; a scale
+// of 1 is a graphics white of 1 cd/m²), the encode takes it to that limit first, as the model
+// converters' encoding curves do.
+TEST_P(RendererRowsSweep, EncodesTakeLightBeyondTheLimitToIt) {
+    const double limit = 4294967296.0;
+    auto within = [limit](double v) { return std::max(-limit, std::min(limit, v)); };
+    const IR::PQColorSpace pq(false, false);
+    const IR::HLGColorSpace hlg;
+    const CSMatrix to709 = IR::ColorSpace::CalculateConversionMatrix(IR::Rec2020ColorSpace(), IR::Rec709ColorSpace());
+    const CSMatrix from709 = IR::ColorSpace::CalculateConversionMatrix(IR::Rec709ColorSpace(), hlg);
+    const double edge = 1.81878471, bt1886Edge = 2756.40381;
+    // PQ to BT.709 at a scale of 1: the red edge code gives 1.66 times the limit in red.
+    const double pqCodes[][3] = {{edge, 0, 0}, {edge, edge, 0.5}, {-edge, 0.2, edge}};
+    std::vector<float> row = Row(pqCodes, 3);
+    pq.ConvertPixelsToRec709(row.data(), row.data(), 3, false, CSMatrix(1.0f));
+    for (int i = 0; i < 3; ++i) {
+        double linear[3], moved[3];
+        for (int k = 0; k < 3; ++k) linear[k] = PQDecode(double(float(pqCodes[i][k])));
+        Apply(to709, linear, moved);
+        for (int k = 0; k < 3; ++k) {
+            const double expected = BT1886Encode(within(moved[k]));
+            EXPECT_NEAR(row[4 * i + 2 - k], expected, 2e-5 * std::max(1.0, std::fabs(expected))) << i << " " << k;
+        }
+    }
+    // BT.709 to HLG: the BT.1886 edge at 203 cd/m² is 3.7e10 cd/m², each channel taken to the limit
+    // before the inverse OOTF weighs them together.
+    const double bt709Codes[][3] = {{bt1886Edge, bt1886Edge, bt1886Edge}, {bt1886Edge, 0.5, 0}, {0.3, -bt1886Edge, 1}};
+    row = Row(bt709Codes, 3);
+    hlg.ConvertPixelsFromRec709(row.data(), row.data(), 3, false, CSMatrix(203.0f));
+    for (int i = 0; i < 3; ++i) {
+        double linear[3], moved[3], relative[3];
+        for (int k = 0; k < 3; ++k) linear[k] = BT1886Decode(double(float(bt709Codes[i][k]))) * 203.0;
+        Apply(from709, linear, moved);
+        for (int k = 0; k < 3; ++k) relative[k] = within(moved[k]) / 1000.0;
+        const double factor = std::pow(std::fabs(Luminance2020(relative)), (1.0 - 1.2) / 1.2);
+        for (int k = 0; k < 3; ++k) {
+            const double expected = HLGOETF(relative[k] * factor);
+            EXPECT_NEAR(row[4 * i + 2 - k], expected, 2e-5 * std::max(1.0, std::fabs(expected))) << i << " " << k;
+        }
+    }
+}
+
+// The path a chunk takes depends on its largest value (PQ codes above 1 take the formula, light
+// beyond the PQ table takes the encoding formula): a NaN pixel in the chunk must not hide a larger
+// value before it, or its neighbours would go through a table outside its range.
+TEST_P(RendererRowsSweep, ANanPixelLeavesTheRestOfItsChunkAsItWas) {
+    const IR::PQColorSpace pq(false, false);
+    const struct {
+        const char* name;
+        bool fromRec709;
+        double large;  // the first pixel's value, which decides the chunk's path
+        float scale;
+    } cases[] = {{"PQTo709", false, 1.5, 1.0f / 203.0f}, {"709ToPQ", true, 40.0, 203.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> values(3 * 64, 0.4);
+        for (int k = 0; k < 3; ++k) values[k] = c.large;
+        std::vector<float> clean = RowOf(values);
+        std::vector<float> withNan = clean;
+        for (int pixel : {17, 40})
+            for (int k = 0; k < 3; ++k) withNan[4 * pixel + k] = NAN;
+        for (std::vector<float>* row : {&clean, &withNan}) {
+            if (c.fromRec709)
+                pq.ConvertPixelsFromRec709(row->data(), row->data(), 64, false, CSMatrix(c.scale));
+            else
+                pq.ConvertPixelsToRec709(row->data(), row->data(), 64, false, CSMatrix(c.scale));
+        }
+        for (int i = 0; i < 4 * 64; ++i) {
+            if (i / 4 == 17 || i / 4 == 40) continue;
+            EXPECT_EQ(withNan[i], clean[i]) << "pixel " << i / 4 << " channel " << i % 4;
+        }
     }
 }
 
