@@ -1,7 +1,7 @@
 // ICC-to-ICC conversions of a 1920x1080 frame on one thread, against the frame-copy baseline:
 // sRGB to Image P3 through the converter (float and 8-bit), and float transforms between
 // matrix-shaper profiles through the colour engine (its matrix-shaper plan) and through LittleCMS
-// alone, for four pairs: sRGB to Display P3, an Adobe RGB like v2 profile to sRGB, a v2 profile
+// alone, for four pairs: sRGB to Display P3, an opRGB (IEC 61966-2-5) v2 profile to sRGB, a v2 profile
 // with sampled curves to Display P3, and Image P3 to OR709.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -107,10 +107,10 @@ struct FloatPair {
 FloatPair PairOf(int which) {
     switch (which) {
         case 0: return {BytesOf(KROW::GetSRGBKroProfile()), BytesOf(KROW::GetImageP3KROProfile())};
-        // Adobe RGB (1998) primaries, gamma 563/256.
+        // opRGB (IEC 61966-2-5): its primaries, gamma 563/256.
         case 1:
-            return {Serialise(RGBProfile(2.1, lcms_profiles::kAdobeRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
-                                         "Adobe RGB like")),
+            return {Serialise(RGBProfile(2.1, lcms_profiles::kOpRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
+                                         "opRGB")),
                     BytesOf(KROW::GetSRGBKroProfile())};
         // sRGB with the IEC 61966-2-1 decoding sampled in 1024 entries.
         case 2:
@@ -169,7 +169,7 @@ void BM_LittleCMS_MatrixShaper_Float(benchmark::State& state) {
     cmsCloseProfile(destination);
 }
 
-// 0: sRGB -> Display P3, 1: Adobe RGB like (v2 gamma) -> sRGB, 2: v2 sampled sRGB -> Display P3
+// 0: sRGB -> Display P3, 1: opRGB (v2 gamma) -> sRGB, 2: v2 sampled sRGB -> Display P3
 // (these three take the fast rows); 3: Image P3 -> OR709, a matrix before a pure power, which is
 // steep near zero, so the exact rows run it.
 BENCHMARK(BM_Engine_MatrixShaper_Float)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();

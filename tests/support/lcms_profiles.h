@@ -29,9 +29,9 @@ inline void Describe(cmsHPROFILE profile, const char* text) {
     cmsMLUfree(mlu);
 }
 
-// ITU-R BT.709 / IEC 61966-2-1 primaries, Adobe RGB (1998) primaries, SMPTE EG 432-1 (P3).
+// ITU-R BT.709 / IEC 61966-2-1 primaries, opRGB (IEC 61966-2-5) primaries, SMPTE EG 432-1 (P3).
 const cmsCIExyYTRIPLE kSRGBPrimaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-const cmsCIExyYTRIPLE kAdobeRGBPrimaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+const cmsCIExyYTRIPLE kOpRGBPrimaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
 const cmsCIExyYTRIPLE kP3Primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
 
 // A D65 matrix-shaper display profile with one curve for all channels (which it frees), written as

@@ -31,10 +31,10 @@ ProfileHandle FromBytes(const Bytes& bytes) {
     return KROW::GetKROProfileFromColorSpace(zel::ColorSpace::ICC(bytes.data(), bytes.size(), "test"));
 }
 
-// Adobe RGB (1998): its primaries, D65, gamma 563/256 written as a v2 single-value curve.
-Bytes AdobeRGBLike() {
-    return Serialise(RGBProfile(2.1, lcms_profiles::kAdobeRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
-                                "Adobe RGB (1998) like"));
+// opRGB (IEC 61966-2-5): its primaries, D65, gamma 563/256 written as a v2 single-value curve.
+Bytes OpRGB() {
+    return Serialise(RGBProfile(2.1, lcms_profiles::kOpRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
+                                "opRGB"));
 }
 
 // A v2 profile with sampled curves (the IEC 61966-2-1 decoding in the given number of entries).
@@ -113,7 +113,7 @@ std::vector<Pair> MatrixShaperPairs() {
     const Bytes tabulatedSRGB = TabulatedV2(lcms_profiles::kSRGBPrimaries, 1024, "v2 sRGB, 1024 entries");
     return {
         {"sRGB -> Display P3", srgb, p3},
-        {"Adobe RGB like (v2 gamma) -> sRGB", AdobeRGBLike(), srgb},
+        {"opRGB (v2 gamma) -> sRGB", OpRGB(), srgb},
         {"v2 tabulated sRGB -> Display P3", tabulatedSRGB, p3},
         {"v2 tabulated sRGB -> v2 tabulated P3", tabulatedSRGB, TabulatedV2(lcms_profiles::kP3Primaries, 256, "v2 P3, 256 entries")},
         {"sRGB -> XYZ D65", srgb, BytesOf(KROW::GetXYZD65KROProfile())},
