@@ -110,22 +110,44 @@ void BM_Vuya8VideoRangeToBgraFloat(benchmark::State& state) {
     csc_bench::ReportPixels(state, double(kWidth) * kHeight);
 }
 
-// One curve over every pixel of the frame, for the break-down of the generic path.
-void CurveOverFrame(benchmark::State& state, CSC::CurveId id, float gamma) {
-    const CSC::TransferCurve curve = CSC::TransferCurveForId(id);
-    Frame frame = MakeFloatFrame();
+// Runs run() on a float frame every iteration, its samples put back before each (not timed): for
+// work that does not map the frame into itself.
+template <class Run>
+void OnPristineFrame(benchmark::State& state, const Frame& frame, const Run& run) {
     std::vector<float> pristine(std::size_t(kWidth) * kHeight * 4);
     std::memcpy(pristine.data(), Base(frame), pristine.size() * sizeof(float));
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(Base(frame), pristine.data(), pristine.size() * sizeof(float));
         state.ResumeTiming();
-        for (int y = 0; y < kHeight; ++y)
-            CSC::ApplyTransferCurveToPixels(curve, reinterpret_cast<float*>(Base(frame) + std::ptrdiff_t(y) * RowBytes(frame)),
-                                            kWidth, gamma);
+        run();
         benchmark::ClobberMemory();
     }
     csc_bench::ReportPixels(state, double(kWidth) * kHeight);
+}
+
+// Float BGRA to 8-bit video-range BT.709 VUYA: in place on the float frame, the clamp before YUV
+// encoding and the YUV matrix, then the 8-bit frame.
+void BM_BgraFloatToVuya8VideoRange(benchmark::State& state) {
+    auto converter = Converter("BT.709 RGB Full", zel::kPixelFormat_BGRA_4444_32f, "BT.709",
+                               zel::kPixelFormat_VUYA_4444_8u_709);
+    const Frame frame = MakeFloatFrame();
+    OnPristineFrame(state, frame, [&] {
+        Frame converted = frame;
+        if (converter->ConvertVideoFrame(converted, nullptr) != 0) state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(converted);
+    });
+}
+
+// One curve over every pixel of the frame, for the break-down of the generic path.
+void CurveOverFrame(benchmark::State& state, CSC::CurveId id, float gamma) {
+    const CSC::TransferCurve curve = CSC::TransferCurveForId(id);
+    const Frame frame = MakeFloatFrame();
+    OnPristineFrame(state, frame, [&] {
+        for (int y = 0; y < kHeight; ++y)
+            CSC::ApplyTransferCurveToPixels(curve, reinterpret_cast<float*>(Base(frame) + std::ptrdiff_t(y) * RowBytes(frame)),
+                                            kWidth, gamma);
+    });
 }
 void BM_Curve_PowerDecode(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPowerDecode, 2.4f); }
 void BM_Curve_PqInverseEotf(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPqInverseEotf, 2.4f); }
@@ -182,6 +204,7 @@ BENCHMARK(BM_Bt709ToPq_Generic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bt709ToBt2020_Optimized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bt709ToBt2020_Generic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vuya8VideoRangeToBgraFloat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BgraFloatToVuya8VideoRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curve_PowerDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curve_PqInverseEotf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_SRGBToXYZ)->Unit(benchmark::kMillisecond)->UseRealTime();

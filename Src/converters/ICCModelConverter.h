@@ -59,10 +59,6 @@ protected:
     bool CanConvert() const {
         return state == kConverterReady && (!modelLinearConverter || modelLinearConverter->IsReady());
     }
-    // Whether the model side's rows can be built (a model side that is not ready has none).
-    const LinearConverter* ReadyModelSide() const {
-        return modelLinearConverter && modelLinearConverter->IsReady() ? modelLinearConverter.get() : nullptr;
-    }
 
     KROW::ProfileHandle iccProfile;
     KROW::ProfileHandle xyzProfile;

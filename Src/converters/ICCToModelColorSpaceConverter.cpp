@@ -12,7 +12,8 @@ ICCToModelColorSpaceConverter::ICCToModelColorSpaceConverter(const ConversionReq
     state = kConverterReady;
     if (!CanConvert()) return;
 
-    const LinearConverter* model = ReadyModelSide();
+    // Past CanConvert, a model side is ready, or there is none.
+    const LinearConverter* model = modelLinearConverter.get();
     const bool floatDestination =
         zel::pixelprops::Depth(destinationPixelFormat.properties) == zel::pixelprops::kDepth32f;
     for (bool argb : {false, true}) {

@@ -13,7 +13,8 @@ ModelToICCColorSpaceConverter::ModelToICCColorSpaceConverter(const ConversionReq
     state = kConverterReady;
     if (!CanConvert()) return;
 
-    const LinearConverter* model = ReadyModelSide();
+    // Past CanConvert, a model side is ready, or there is none.
+    const LinearConverter* model = modelLinearConverter.get();
     const workingframes::WorkingFramePlan working =
         workingframes::ModelWorkingFrame(sourcePixelFormat, destinationPixelFormat);
     // The engine hands back B G R A floats (A R G B ones reversed), converted from that layout

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "converters/RowPlan.h"
+#include "converters/TransferCurve.h"
 #include "converters/TransferKernels.h"
 #include "renderer.h"
 #include "zelmediatypes.h"
@@ -42,14 +43,11 @@ private:
 // Channels 0 to 2 into [low, high], alpha into [0, 1]; a NaN sample passes unchanged.
 class ClampStep : public RowStep {
 public:
-    ClampStep(float low, float high) : low_(low), high_(high) {}
+    ClampStep(float low, float high) : bounds_{low, high} {}
     void Run(float* pixels, int count) const override;
 
 private:
-    void ClampPixel(float* pixel) const;
-
-    const float low_;
-    const float high_;
+    const CurveDomain bounds_;
 };
 
 // Samples of a float format may hold any value, and a YUV matrix can meet them before any curve:

@@ -91,6 +91,7 @@ enum class VectorCurve : std::uint8_t {
     kSrgbEncode,
     kPqEotf,
     kPqInverseEotf,
+    kCount
 };
 
 // One curve of the catalogue. Everything that runs a curve comes from its entry: the curve object

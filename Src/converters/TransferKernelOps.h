@@ -8,7 +8,9 @@
 // built for its own set, never share one.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 #include "converters/TransferCurve.h"
 #include "converters/TransferFormulas.h"
@@ -101,6 +103,7 @@ inline void WithOp(VectorCurve curve, float gamma, const F& f) {
             return f(PqInverseEotfOp{});
         case VectorCurve::kSkip:
         case VectorCurve::kNone:
+        case VectorCurve::kCount:
             return f(SkipOp{});
     }
 }
@@ -163,11 +166,11 @@ class KernelTable {
 public:
     static PixelsKernel Curve(VectorCurve curve) {
         const auto i = static_cast<std::size_t>(curve);
-        return i > 0 && i < kForms ? kCurves[i] : nullptr;
+        return i < kForms ? kCurves[i] : nullptr;
     }
     static FusedKernel Fused(VectorCurve decode, VectorCurve encode) {
         const auto d = static_cast<std::size_t>(decode), e = static_cast<std::size_t>(encode);
-        return d > 0 && d < kForms && e > 0 && e < kForms ? kFused[d][e] : nullptr;
+        return d < kForms && e < kForms ? kFused[d][e] : nullptr;
     }
 
 private:
@@ -185,39 +188,39 @@ private:
         });
     }
 
-    // In the order of VectorCurve.
-    static constexpr PixelsKernel kCurves[] = {
-        nullptr,
-        CurveOf<VectorCurve::kSkip>,
-        CurveOf<VectorCurve::kPowerDecode>,
-        CurveOf<VectorCurve::kPowerEncode>,
-        CurveOf<VectorCurve::kSrgbDecode>,
-        CurveOf<VectorCurve::kSrgbEncode>,
-        CurveOf<VectorCurve::kPqEotf>,
-        CurveOf<VectorCurve::kPqInverseEotf>,
-    };
-    static constexpr std::size_t kForms = sizeof kCurves / sizeof kCurves[0];
-    template <VectorCurve decode>
-    static constexpr FusedKernel kFusedWith[kForms] = {
-        nullptr,
-        FusedOf<decode, VectorCurve::kSkip>,
-        FusedOf<decode, VectorCurve::kPowerDecode>,
-        FusedOf<decode, VectorCurve::kPowerEncode>,
-        FusedOf<decode, VectorCurve::kSrgbDecode>,
-        FusedOf<decode, VectorCurve::kSrgbEncode>,
-        FusedOf<decode, VectorCurve::kPqEotf>,
-        FusedOf<decode, VectorCurve::kPqInverseEotf>,
-    };
-    static constexpr const FusedKernel* kFused[kForms] = {
-        nullptr,
-        kFusedWith<VectorCurve::kSkip>,
-        kFusedWith<VectorCurve::kPowerDecode>,
-        kFusedWith<VectorCurve::kPowerEncode>,
-        kFusedWith<VectorCurve::kSrgbDecode>,
-        kFusedWith<VectorCurve::kSrgbEncode>,
-        kFusedWith<VectorCurve::kPqEotf>,
-        kFusedWith<VectorCurve::kPqInverseEotf>,
-    };
+    // Indexed by VectorCurve; kNone (0) has no kernel.
+    static constexpr std::size_t kForms = static_cast<std::size_t>(VectorCurve::kCount);
+    using Forms = std::make_index_sequence<kForms>;
+
+    template <std::size_t curve>
+    static constexpr PixelsKernel CurveAt() {
+        if constexpr (curve == 0)
+            return nullptr;
+        else
+            return CurveOf<static_cast<VectorCurve>(curve)>;
+    }
+    template <std::size_t decode, std::size_t encode>
+    static constexpr FusedKernel FusedAt() {
+        if constexpr (decode == 0 || encode == 0)
+            return nullptr;
+        else
+            return FusedOf<static_cast<VectorCurve>(decode), static_cast<VectorCurve>(encode)>;
+    }
+    template <std::size_t... curve>
+    static constexpr std::array<PixelsKernel, kForms> Curves(std::index_sequence<curve...>) {
+        return {{CurveAt<curve>()...}};
+    }
+    template <std::size_t decode, std::size_t... encode>
+    static constexpr std::array<FusedKernel, kForms> FusedWith(std::index_sequence<encode...>) {
+        return {{FusedAt<decode, encode>()...}};
+    }
+    template <std::size_t... decode>
+    static constexpr std::array<std::array<FusedKernel, kForms>, kForms> AllFused(std::index_sequence<decode...>) {
+        return {{FusedWith<decode>(Forms{})...}};
+    }
+
+    static constexpr std::array<PixelsKernel, kForms> kCurves = Curves(Forms{});
+    static constexpr std::array<std::array<FusedKernel, kForms>, kForms> kFused = AllFused(Forms{});
 };
 
 }  // namespace kernels
