@@ -44,30 +44,6 @@ bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::Col
     return true;
 }
 
-void XyzFromArgbStep::Run(float* pixels, int count) const {
-    const float* m = m_.m;
-    for (int i = 0; i < count; ++i) {
-        float* p = pixels + 4 * i;
-        const float alpha = p[0], X = p[1], Y = p[2], Z = p[3];
-        p[0] = m[6] * X + m[7] * Y + m[8] * Z;
-        p[1] = m[3] * X + m[4] * Y + m[5] * Z;
-        p[2] = m[0] * X + m[1] * Y + m[2] * Z;
-        p[3] = alpha;
-    }
-}
-
-void XyzIntoArgbStep::Run(float* pixels, int count) const {
-    const float* m = m_.m;
-    for (int i = 0; i < count; ++i) {
-        float* p = pixels + 4 * i;
-        const float b = p[0], g = p[1], r = p[2], alpha = p[3];
-        p[0] = alpha;
-        p[1] = m[0] * r + m[1] * g + m[2] * b;
-        p[2] = m[3] * r + m[4] * g + m[5] * b;
-        p[3] = m[6] * r + m[7] * g + m[8] * b;
-    }
-}
-
 void ReverseStep::Run(float* pixels, int count) const {
     for (int i = 0; i < count; ++i) std::reverse(pixels + 4 * i, pixels + 4 * i + 4);
 }

@@ -1,6 +1,6 @@
 // What the ICC-to-model and model-to-ICC converters share besides their data: the model side built
 // from tags, primaries and reference white, the engine pixel order chosen by the host, and the
-// row steps between the engine's A R G B order and the working B G R A order.
+// row step between the engine's A R G B order and the working B G R A order.
 #pragma once
 
 #include <cstdint>
@@ -32,26 +32,6 @@ std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorS
 // scale. False when the primaries or the white point are not in the tables.
 bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::ColorManagementSettings& settings,
                  IR::CSMatrix& whiteScale, IR::CSMatrix& conversionMatrix);
-
-// X, Y, Z in the engine's A R G B order to model R G B in working B G R A order, by the matrix.
-class XyzFromArgbStep : public RowStep {
-public:
-    explicit XyzFromArgbStep(const IR::CSMatrix& matrix) : m_(matrix) {}
-    void Run(float* pixels, int count) const override;
-
-private:
-    const IR::CSMatrix m_;
-};
-
-// Model R G B in working order to X, Y, Z in the engine's A R G B order, by the matrix.
-class XyzIntoArgbStep : public RowStep {
-public:
-    explicit XyzIntoArgbStep(const IR::CSMatrix& matrix) : m_(matrix) {}
-    void Run(float* pixels, int count) const override;
-
-private:
-    const IR::CSMatrix m_;
-};
 
 // The four floats of every pixel reversed: A R G B back to B G R A.
 class ReverseStep : public RowStep {

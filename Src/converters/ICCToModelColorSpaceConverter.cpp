@@ -28,13 +28,10 @@ ICCToModelColorSpaceConverter::ICCToModelColorSpaceConverter(const ConversionReq
                             IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat),
                             IR_ZELPixelFormatToIRPixelFormat(plan.order.format)};
         }
-        // XYZ to the model's linear RGB, leaving B G R A (or V U Y A) working order behind.
-        if (argb) {
-            plan.afterEngine.Add<iccmodel::XyzFromArgbStep>(conversionMatrix);
-            if (model) plan.afterEngine.Append(model->Steps());
-        } else {
-            plan.afterEngine = DecodeMatrixEncodePlan(nullptr, conversionMatrix, model);
-        }
+        // XYZ to the model's linear RGB, leaving B G R A (or V U Y A) working order behind. Both
+        // engine orders run the same plan, so they take samples to the same limits.
+        if (argb) plan.afterEngine.Add<iccmodel::ReverseStep>();
+        plan.afterEngine.Append(DecodeMatrixEncodePlan(nullptr, conversionMatrix, model));
         plan.result = workingframes::ModelResultFrame(plan.working.format, destinationPixelFormat);
     }
 }

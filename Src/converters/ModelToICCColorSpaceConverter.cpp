@@ -25,13 +25,12 @@ ModelToICCColorSpaceConverter::ModelToICCColorSpaceConverter(const ConversionReq
         EnginePlan& plan = plans[argb ? 1 : 0];
         plan.order = iccmodel::EngineOrderOf(argb);
         plan.working = working;
-        // Decode, then the model's linear RGB to XYZ, in the order the engine reads.
+        // Decode, then the model's linear RGB to XYZ, in the order the engine reads. Both engine
+        // orders run the same plan, so they take samples to the same limits.
+        plan.beforeEngine = DecodeMatrixEncodePlan(model, conversionMatrix, nullptr);
         if (argb) {
-            if (model) plan.beforeEngine.Append(model->Steps());
-            plan.beforeEngine.Add<iccmodel::XyzIntoArgbStep>(conversionMatrix);
+            plan.beforeEngine.Add<iccmodel::ReverseStep>();
             plan.afterEngine.Add<iccmodel::ReverseStep>();
-        } else {
-            plan.beforeEngine = DecodeMatrixEncodePlan(model, conversionMatrix, nullptr);
         }
         plan.result = result;
     }

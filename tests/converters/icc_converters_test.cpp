@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -419,6 +421,36 @@ TEST(ICCAndModel, HostType1RunsTheEngineOnARGBAndGivesTheSameColours) {
     const std::vector<Pixel> roundTrip = FloatPixels(frame);
     for (std::size_t i = 0; i < input.size(); ++i)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(input[i][c], roundTrip[i][c], 2e-4) << i << " " << c;
+}
+
+// A linear model side has no curve whose domain would keep huge samples from the XYZ matrix: both
+// engine orders take them within the light limit first, so they agree and nothing overflows.
+TEST(ICCAndModel, HugeLinearSamplesStayFiniteInBothEngineOrders) {
+    const zel::ColorSpace srgb = Builtin(KROW::GetSRGBKroProfile());
+    zel::ColorSpace linear = Named("BT.2020 RGB Full");
+    linear.isLinear = 1;
+    const float huge = std::numeric_limits<float>::max();
+    const std::vector<Pixel> input = {{huge, huge, huge, 1}, {huge, 0, -huge, 1}, {1e30f, -1e30f, 0.5f, 1}};
+    auto convert = [&](int host, bool toModel) {
+        ScopedApplicationType type(host);
+        const ConversionRequest request{toModel ? srgb : linear, zel::kPixelFormat_BGRA_4444_32f,
+                                        toModel ? linear : srgb, zel::kPixelFormat_BGRA_4444_32f, false, Settings()};
+        Frame frame = FloatFrame(input);
+        const int result = toModel ? ICCToModelColorSpaceConverter(request).ConvertVideoFrame(frame, nullptr)
+                                   : ModelToICCColorSpaceConverter(request).ConvertVideoFrame(frame, nullptr);
+        EXPECT_EQ(0, result);
+        return FloatPixels(frame);
+    };
+    for (bool toModel : {false, true}) {
+        SCOPED_TRACE(toModel ? "ICC to linear model" : "linear model to ICC");
+        const std::vector<Pixel> bgra = convert(0, toModel), argb = convert(1, toModel);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_TRUE(std::isfinite(argb[i][c])) << i << " " << c << " " << argb[i][c];
+                EXPECT_NEAR(bgra[i][c], argb[i][c], 1e-5 * std::max(1.0f, std::fabs(bgra[i][c]))) << i << " " << c;
+            }
+        }
+    }
 }
 
 TEST(ICCAndModel, FailureCodes) {
