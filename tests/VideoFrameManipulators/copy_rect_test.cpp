@@ -236,9 +236,8 @@ TEST(CopyRect, RendererFailures) {
 }
 
 TEST(CopyRect, LinesOutsideAFramesMemoryAreNotTouched) {
-    VF::FrameTraits noLines;
-    noLines.offers2DPixelMemoryAccess = false;  // row bytes become the data size
-    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 3, Rec709(), noLines);
+    // Without a 2-D accessor the row bytes become the data size.
+    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 3, Rec709(), Without2DAccess());
     Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 3);
     EXPECT_EQ(CopyRect(source, Rect(0, 0, 4, 3), destination, Rect(0, 0, 4, 3), 4, 3, kSettings),
               kResultNoMemoryAccess);

@@ -114,9 +114,20 @@ private:
     std::string key_;
 };
 
-inline VF::FrameTraits WithTraits(void (*edit)(VF::FrameTraits&)) {
+// Traits of frames that lack what an operation needs.
+inline VF::FrameTraits ReadOnly() {
     VF::FrameTraits traits;
-    edit(traits);
+    traits.readOnly = true;
+    return traits;
+}
+inline VF::FrameTraits WithoutMemoryAccess() {
+    VF::FrameTraits traits;
+    traits.offersMemoryAccess = false;
+    return traits;
+}
+inline VF::FrameTraits Without2DAccess() {
+    VF::FrameTraits traits;
+    traits.offers2DPixelMemoryAccess = false;
     return traits;
 }
 
