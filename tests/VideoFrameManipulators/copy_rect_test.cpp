@@ -16,11 +16,6 @@ const zel::ColorManagementSettings kSettings;
 constexpr int kWidth = 6, kHeight = 5;
 constexpr int kSourceTag = 1, kDestinationTag = 2;
 
-const zel::ColorSpace& PQ() {
-    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
-    return colorSpace;
-}
-
 bool Inside(const Rect& rect, int x, int row) {
     return x >= rect.left && x < rect.Right() && row >= rect.top && row < rect.Bottom();
 }

@@ -12,11 +12,6 @@ using namespace VF::VideoFrameManipulators;
 
 const zel::ColorManagementSettings kSettings;
 
-const zel::ColorSpace& PQ() {
-    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
-    return colorSpace;
-}
-
 // ---------------------------------------------------------------------------------------------
 struct FieldTypeCase {
     const char* what;

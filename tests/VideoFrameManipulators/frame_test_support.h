@@ -30,6 +30,10 @@ inline const zel::ColorSpace& Rec709() {
     static const zel::ColorSpace colorSpace = Named("BT.709 RGB Full");
     return colorSpace;
 }
+inline const zel::ColorSpace& PQ() {
+    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
+    return colorSpace;
+}
 
 inline Frame MakeFrame(zel::PixelFormat format, int width, int height, const zel::ColorSpace& colorSpace = Rec709(),
                        const VF::FrameTraits& traits = VF::FrameTraits()) {
