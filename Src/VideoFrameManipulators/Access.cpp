@@ -1,5 +1,6 @@
 // Frame access: addressable and writeable frames, bytes per pixel and row bytes.
 #include "VF/VideoFrameManipulators.h"
+#include "VideoFrameManipulators/FrameMemory.h"
 #include "framelibrary.h"
 #include "renderer.h"
 
@@ -83,7 +84,7 @@ int GetBytesPerPixelForFrame(const Frame& frame) {
 int GetRowBytesForFrame(const Frame& frame) {
     if (frame.empty()) return 0;
     if (const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()) return access2D->GetRowBytes();
-    return static_cast<int>(zel::UncompressedPixelFormatRowBytes(frame->GetPixelType(), frame->GetBounds().width));
+    return static_cast<int>(LineBytesOf(frame));
 }
 
 }  // namespace VideoFrameManipulators

@@ -62,7 +62,6 @@ struct AlphaSamples {
     }
 
     static constexpr AlphaScan kScan{&First, &Last};
-    static constexpr int kBytes = kPixelBytes;
 };
 
 using Alpha8 = AlphaSamples<std::uint8_t, 0xFF, 4, 3>;
@@ -72,18 +71,17 @@ using AlphaFloat = AlphaSamples<std::uint32_t, 0x7FFFFFFF, 16, 12>;
 struct ScannedFormat {
     zel::PixelFormat format;
     AlphaScan scan;
-    int pixelBytes;
 };
 
 const ScannedFormat kScannedFormats[] = {
-    {zel::kPixelFormat_BGRA_4444_8u, Alpha8::kScan, Alpha8::kBytes},
-    {zel::kPixelFormat_VUYA_4444_8u, Alpha8::kScan, Alpha8::kBytes},
-    {zel::kPixelFormat_VUYA_4444_8u_709, Alpha8::kScan, Alpha8::kBytes},
-    {zel::kPixelFormat_BGRA_4444_15u, Alpha15::kScan, Alpha15::kBytes},
-    {zel::kPixelFormat_VUYA_4444_15u, Alpha15::kScan, Alpha15::kBytes},
-    {zel::kPixelFormat_BGRA_4444_32f, AlphaFloat::kScan, AlphaFloat::kBytes},
-    {zel::kPixelFormat_VUYA_4444_32f, AlphaFloat::kScan, AlphaFloat::kBytes},
-    {zel::kPixelFormat_VUYA_4444_32f_709, AlphaFloat::kScan, AlphaFloat::kBytes},
+    {zel::kPixelFormat_BGRA_4444_8u, Alpha8::kScan},
+    {zel::kPixelFormat_VUYA_4444_8u, Alpha8::kScan},
+    {zel::kPixelFormat_VUYA_4444_8u_709, Alpha8::kScan},
+    {zel::kPixelFormat_BGRA_4444_15u, Alpha15::kScan},
+    {zel::kPixelFormat_VUYA_4444_15u, Alpha15::kScan},
+    {zel::kPixelFormat_BGRA_4444_32f, AlphaFloat::kScan},
+    {zel::kPixelFormat_VUYA_4444_32f, AlphaFloat::kScan},
+    {zel::kPixelFormat_VUYA_4444_32f_709, AlphaFloat::kScan},
 };
 
 const ScannedFormat* ScannedFormatOf(zel::PixelFormat format) {
@@ -109,8 +107,8 @@ void CalculateAlphaBounds(const Frame& frame, zel::Rect& bounds) {
     const ScannedFormat* scanned = ScannedFormatOf(format);
     if (!scanned || !frame.Query<zel::IVideoFrame2DPixelMemoryAccess>() || frameBounds.height <= 0) return;
     const FrameMemory memory = RequiredMemoryOf(frame);
+    if (!HoldsFrame(frame, memory)) return;
     const int width = frameBounds.width;
-    if (!memory.Holds(std::int64_t(scanned->pixelBytes) * width, frameBounds.height)) return;
 
     // Columns relative to the bounds' left edge; rows from the top, memory lines from the bottom.
     // The bounds do not depend on the order of the rows, so memory is read upward, the way the

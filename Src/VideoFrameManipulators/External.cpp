@@ -22,10 +22,9 @@ PixelView FrameSideOf(const Frame& frame, const char* memoryCondition, const cha
     CheckContract(bool(memoryAccess), memoryCondition, function, __LINE__);
     CheckContract(bool(access2D), condition2D, function, __LINE__);
     if (writeableCondition) CheckContract(!frame->GetReadOnly(), writeableCondition, function, __LINE__);
-    FrameMemory memory;
-    memory.base = static_cast<std::uint8_t*>(memoryAccess->GetBaseAddress());
+    FrameMemory memory = RequiredMemoryOf(frame);
+    // A missing 2-D accessor throws here.
     memory.rowBytes = access2D->GetRowBytes();
-    memory.dataSize = memoryAccess->GetDataSize();
     usable = HoldsFrame(frame, memory);
     return PixelView{memory.base, memory.rowBytes, bounds.width, bounds.height, RendererFormatOf(frame)};
 }

@@ -176,6 +176,12 @@ void MakeOpaque(const FormatInfo& f, std::uint8_t* row, int width) {
     for (int x = 0; x < width; ++x) WriteAlpha(f, row + std::ptrdiff_t(x) * f.bytesPerPixel, AlphaMaximum(f));
 }
 
+// Where a blend's rows go. The alpha of opaque rows is written again right after the blend: those
+// stay in the caches.
+RowStores StoresForBlend(const FormatInfo& d, int destinationRowBytes, int height, std::int64_t bytes) {
+    return IgnoresAlphaSample(d) ? RowStores::kCached : StoresForLines(destinationRowBytes, height, bytes);
+}
+
 // Rows streamed from memory: the hardware prefetchers follow a line within a page but not the jump
 // to another line (two lines on when deinterlacing, one line down for the vertical filter), so the
 // source lines about 64 KB further on in memory are asked for while this row is blended. That
@@ -244,8 +250,7 @@ int IR_CrossDissolve(const void* first, int firstRowBytes, int firstFormat, cons
     if (sameSamples) {
         const bool opaque = IgnoresAlphaSample(d);
         const std::int64_t bytes = RowSize(d, width);
-        // The alpha of opaque rows is written again right after the blend: those stay in the caches.
-        const RowStores stores = opaque ? RowStores::kCached : StoresForLines(destinationRowBytes, height, bytes);
+        const RowStores stores = StoresForBlend(d, destinationRowBytes, height, bytes);
         const int ahead = stores == RowStores::kStreaming ? PrefetchRowsAhead(destinationRowBytes) : height;
         for (int y = 0; y < height; ++y) {
             if (y + ahead < height) {
@@ -293,7 +298,7 @@ int IR_CrossDissolveNeighbours(const void* first, const void* second, const void
 
     const std::int64_t bytes = RowSize(f, width);
     const bool opaque = IgnoresAlphaSample(f);
-    const RowStores stores = opaque ? RowStores::kCached : StoresForLines(destinationRowBytes, height, bytes);
+    const RowStores stores = StoresForBlend(f, destinationRowBytes, height, bytes);
     const int ahead = stores == RowStores::kStreaming ? PrefetchRowsAhead(sourceRowBytes) : height;
     for (int y = 0; y < height; ++y) {
         if (y + ahead < height)

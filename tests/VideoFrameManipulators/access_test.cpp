@@ -14,12 +14,6 @@ constexpr std::uint32_t Props(std::uint32_t depth, std::uint32_t fourth, std::ui
     return (depth << 1) | (fourth << 8) | (interleave << 11) | (1u << 19) | (components << 21);
 }
 
-VF::FrameTraits Without2DAccess() {
-    VF::FrameTraits traits;
-    traits.offers2DPixelMemoryAccess = false;
-    return traits;
-}
-
 // ---------------------------------------------------------------------------------------------
 struct BytesPerPixelCase {
     const char* what;

@@ -115,8 +115,6 @@ TEST(CalculateAlphaBounds, FloatAlphaNaNCountsAndNegativeZeroDoesNot) {
 }
 
 TEST(CalculateAlphaBounds, FramesThatAreNotScannedGiveTheirBounds) {
-    VF::FrameTraits no2D;
-    no2D.offers2DPixelMemoryAccess = false;
     struct Case {
         const char* what;
         zel::PixelFormat format;
@@ -126,7 +124,7 @@ TEST(CalculateAlphaBounds, FramesThatAreNotScannedGiveTheirBounds) {
         {"ARGB order", zel::kPixelFormat_ARGB_4444_8u, {}},
         {"no alpha sample", zel::kPixelFormat_BGRX_4444_8u, {}},
         {"float ARGB", zel::kPixelFormat_ARGB_4444_32f, {}},
-        {"no 2-D accessor", zel::kPixelFormat_BGRA_4444_8u, no2D},
+        {"no 2-D accessor", zel::kPixelFormat_BGRA_4444_8u, Without2DAccess()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,10 +168,9 @@ TEST(OpaqueAlpha, MakesEveryPixelOpaqueAndSaysSo) {
 }
 
 TEST(AlphaOperations, FramesWithoutAlphaOrA2DAccessorAreLeftAlone) {
-    VF::FrameTraits noAlpha, no2D;
+    VF::FrameTraits noAlpha;
     noAlpha.hasAlpha = false;
-    no2D.offers2DPixelMemoryAccess = false;
-    for (const VF::FrameTraits& traits : {noAlpha, no2D}) {
+    for (const VF::FrameTraits& traits : {noAlpha, Without2DAccess()}) {
         const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 1, Rec709(), traits);
         std::memset(Base(frame), 0x40, 8);
         frame->SetAlphaType(2);

@@ -13,22 +13,6 @@ using zel::Rect;
 
 const zel::ColorManagementSettings kSettings;
 
-VF::FrameTraits ReadOnly() {
-    VF::FrameTraits traits;
-    traits.readOnly = true;
-    return traits;
-}
-VF::FrameTraits NoMemoryAccess() {
-    VF::FrameTraits traits;
-    traits.offersMemoryAccess = false;
-    return traits;
-}
-VF::FrameTraits No2DAccess() {
-    VF::FrameTraits traits;
-    traits.offers2DPixelMemoryAccess = false;
-    return traits;
-}
-
 Frame Plain(int width = 4, int height = 4) {
     const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, width, height);
     FillWithMarkers(frame, 1);
@@ -78,13 +62,13 @@ TEST(ContractChecks, ReportTheirConditionSourceFileAndFunction) {
         {"CopyRect from a frame without memory access",
          [] {
              Frame destination = Plain();
-             CopyRect(With(NoMemoryAccess()), Rect(0, 0, 4, 4), destination, Rect(0, 0, 4, 4), 4, 3, kSettings);
+             CopyRect(With(WithoutMemoryAccess()), Rect(0, 0, 4, 4), destination, Rect(0, 0, 4, 4), 4, 3, kSettings);
          },
          {{"srcMemoryAccess != NULL", "CopyRect"}},
          true},
         {"CopyRect into a frame without memory access",
          [] {
-             Frame destination = With(NoMemoryAccess());
+             Frame destination = With(WithoutMemoryAccess());
              CopyRect(Plain(), Rect(0, 0, 4, 4), destination, Rect(0, 0, 4, 4), 4, 3, kSettings);
          },
          {{"destMemoryAccess != NULL", "CopyRect"}},
@@ -148,19 +132,19 @@ TEST(ContractChecks, ReportTheirConditionSourceFileAndFunction) {
          {{"inDestVideoFrame->GetReadOnly() == false", "LoadExternal"}},
          false},
         {"LoadExternal into a frame without memory access",
-         [&buffer] { LoadExternal(With(NoMemoryAccess()), buffer.data(), 16); },
+         [&buffer] { LoadExternal(With(WithoutMemoryAccess()), buffer.data(), 16); },
          {{"destMemoryAccess != NULL", "LoadExternal"}},
          true},
         {"LoadExternal into a frame without a 2-D accessor",
-         [&buffer] { LoadExternal(With(No2DAccess()), buffer.data(), 16); },
+         [&buffer] { LoadExternal(With(Without2DAccess()), buffer.data(), 16); },
          {{"dest2DPixelMemoryAccess != NULL", "LoadExternal"}},
          true},
         {"StoreExternal from a frame without memory access",
-         [&buffer] { StoreExternal(With(NoMemoryAccess()), buffer.data(), 16); },
+         [&buffer] { StoreExternal(With(WithoutMemoryAccess()), buffer.data(), 16); },
          {{"srcMemoryAccess != NULL", "StoreExternal"}},
          true},
         {"StoreExternal from a frame without a 2-D accessor",
-         [&buffer] { StoreExternal(With(No2DAccess()), buffer.data(), 16); },
+         [&buffer] { StoreExternal(With(Without2DAccess()), buffer.data(), 16); },
          {{"src2DPixelMemoryAccess != NULL", "StoreExternal"}},
          true},
         {"StoreExternal from a read-only frame: nothing to report",

@@ -16,11 +16,6 @@ const zel::ColorManagementSettings kSettings;
 constexpr int kWidth = 6, kHeight = 5;
 constexpr int kSourceTag = 1, kDestinationTag = 2;
 
-const zel::ColorSpace& PQ() {
-    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
-    return colorSpace;
-}
-
 bool Inside(const Rect& rect, int x, int row) {
     return x >= rect.left && x < rect.Right() && row >= rect.top && row < rect.Bottom();
 }
@@ -236,9 +231,8 @@ TEST(CopyRect, RendererFailures) {
 }
 
 TEST(CopyRect, LinesOutsideAFramesMemoryAreNotTouched) {
-    VF::FrameTraits noLines;
-    noLines.offers2DPixelMemoryAccess = false;  // row bytes become the data size
-    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 3, Rec709(), noLines);
+    // Without a 2-D accessor the row bytes become the data size.
+    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 3, Rec709(), Without2DAccess());
     Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 4, 3);
     EXPECT_EQ(CopyRect(source, Rect(0, 0, 4, 3), destination, Rect(0, 0, 4, 3), 4, 3, kSettings),
               kResultNoMemoryAccess);

@@ -12,11 +12,6 @@ using namespace VF::VideoFrameManipulators;
 
 const zel::ColorManagementSettings kSettings;
 
-const zel::ColorSpace& PQ() {
-    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
-    return colorSpace;
-}
-
 // ---------------------------------------------------------------------------------------------
 struct FieldTypeCase {
     const char* what;
@@ -247,9 +242,7 @@ TEST(CopyFrame, FailureCodes) {
 }
 
 TEST(CopyFrame, OneLineFrameWithoutA2DAccessorIsCopied) {
-    VF::FrameTraits noLines;
-    noLines.offers2DPixelMemoryAccess = false;
-    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 3, 1, Rec709(), noLines);
+    const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 3, 1, Rec709(), Without2DAccess());
     const Pixel8 pixel{1, 2, 3, 255};
     std::memcpy(Base(source) + 8, pixel.data(), 4);
     Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 3, 1);

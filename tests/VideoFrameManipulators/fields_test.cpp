@@ -10,11 +10,6 @@ using zel::Rect;
 
 constexpr int kSourceTag = 1, kDestinationTag = 2;
 
-const zel::ColorSpace& PQ() {
-    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
-    return colorSpace;
-}
-
 // Fills memory line k of an 8-bit B G R A frame with the bytes tag * 64 + k * 8 + column byte.
 void FillLines(const Frame& frame, int tag) {
     const Rect bounds = frame->GetBounds();

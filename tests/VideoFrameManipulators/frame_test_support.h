@@ -30,6 +30,10 @@ inline const zel::ColorSpace& Rec709() {
     static const zel::ColorSpace colorSpace = Named("BT.709 RGB Full");
     return colorSpace;
 }
+inline const zel::ColorSpace& PQ() {
+    static const zel::ColorSpace colorSpace = Named("BT.2100 PQ RGB Full");
+    return colorSpace;
+}
 
 inline Frame MakeFrame(zel::PixelFormat format, int width, int height, const zel::ColorSpace& colorSpace = Rec709(),
                        const VF::FrameTraits& traits = VF::FrameTraits()) {
@@ -114,9 +118,20 @@ private:
     std::string key_;
 };
 
-inline VF::FrameTraits WithTraits(void (*edit)(VF::FrameTraits&)) {
+// Traits of frames that lack what an operation needs.
+inline VF::FrameTraits ReadOnly() {
     VF::FrameTraits traits;
-    edit(traits);
+    traits.readOnly = true;
+    return traits;
+}
+inline VF::FrameTraits WithoutMemoryAccess() {
+    VF::FrameTraits traits;
+    traits.offersMemoryAccess = false;
+    return traits;
+}
+inline VF::FrameTraits Without2DAccess() {
+    VF::FrameTraits traits;
+    traits.offers2DPixelMemoryAccess = false;
     return traits;
 }
 

@@ -275,16 +275,13 @@ TEST(VerticalConvolve, LeavesFramesItCannotFilterAlone) {
 
 TEST(VerticalConvolve, NeedsTheSources2DAccessorAndBothMemoryAccessors) {
     const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3);
-    VF::FrameTraits no2D, noMemory;
-    no2D.offers2DPixelMemoryAccess = false;
-    noMemory.offersMemoryAccess = false;
     EXPECT_THROW(VerticalConvolve(frame, Frame()), zel::NullPtrException);
-    EXPECT_THROW(VerticalConvolve(MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), no2D), frame),
+    EXPECT_THROW(VerticalConvolve(MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), Without2DAccess()), frame),
                  zel::NullPtrException);
-    EXPECT_THROW(VerticalConvolve(frame, MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), noMemory)),
+    EXPECT_THROW(VerticalConvolve(frame, MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), WithoutMemoryAccess())),
                  zel::NullPtrException);
     // The destination's own 2-D accessor is not needed.
-    const Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), no2D);
+    const Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), Without2DAccess());
     EXPECT_NO_THROW(VerticalConvolve(frame, destination));
 }
 

@@ -331,6 +331,15 @@ std::vector<float> RowOf(const std::vector<double>& rgb) {
     return row;
 }
 
+// The whole row in place, from BT.709 into the space or from the space back to BT.709.
+void ConvertRow(const IR::ColorSpace& space, bool fromRec709, std::vector<float>& row, float scale) {
+    const int count = int(row.size() / 4);
+    if (fromRec709)
+        space.ConvertPixelsFromRec709(row.data(), row.data(), count, false, CSMatrix(scale));
+    else
+        space.ConvertPixelsToRec709(row.data(), row.data(), count, false, CSMatrix(scale));
+}
+
 // The row is converted in slices of a 1920-pixel line, as frames are.
 template <class F>
 void ConvertInLines(std::vector<float>& row, F convert) {
@@ -460,20 +469,14 @@ TEST_P(RendererRowsSweep, CodesBeyondTheDomainsGiveTheEdgesResults) {
         // Grey, one channel alone and opposite signs, at the edge and beyond it.
         const double edgePixels[][3] = {{e, e, e}, {e, 0, 0}, {0, -e, 0.5}, {-e, -e, -e}, {e, -e, e}};
         std::vector<float> atEdge = Row(edgePixels, 5);
-        auto convert = [&](std::vector<float>& row) {
-            if (c.fromRec709)
-                c.space->ConvertPixelsFromRec709(row.data(), row.data(), int(row.size() / 4), false, CSMatrix(c.scale));
-            else
-                c.space->ConvertPixelsToRec709(row.data(), row.data(), int(row.size() / 4), false, CSMatrix(c.scale));
-        };
-        convert(atEdge);
+        ConvertRow(*c.space, c.fromRec709, atEdge, c.scale);
         for (float v : atEdge) ASSERT_TRUE(std::isfinite(v)) << v;
         for (double beyond : {double(std::nextafter(e, 2 * e)), 2.0 * e, 1e30, double(FLT_MAX)}) {
             SCOPED_TRACE(beyond);
             const double b = beyond;
             const double beyondPixels[][3] = {{b, b, b}, {b, 0, 0}, {0, -b, 0.5}, {-b, -b, -b}, {b, -b, b}};
             std::vector<float> row = Row(beyondPixels, 5);
-            convert(row);
+            ConvertRow(*c.space, c.fromRec709, row, c.scale);
             for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i], atEdge[i]) << i;
         }
     }
@@ -540,12 +543,7 @@ TEST_P(RendererRowsSweep, ANanPixelLeavesTheRestOfItsChunkAsItWas) {
         std::vector<float> withNan = clean;
         for (int pixel : {17, 40})
             for (int k = 0; k < 3; ++k) withNan[4 * pixel + k] = NAN;
-        for (std::vector<float>* row : {&clean, &withNan}) {
-            if (c.fromRec709)
-                pq.ConvertPixelsFromRec709(row->data(), row->data(), 64, false, CSMatrix(c.scale));
-            else
-                pq.ConvertPixelsToRec709(row->data(), row->data(), 64, false, CSMatrix(c.scale));
-        }
+        for (std::vector<float>* row : {&clean, &withNan}) ConvertRow(pq, c.fromRec709, *row, c.scale);
         for (int i = 0; i < 4 * 64; ++i) {
             if (i / 4 == 17 || i / 4 == 40) continue;
             EXPECT_EQ(withNan[i], clean[i]) << "pixel " << i / 4 << " channel " << i % 4;
