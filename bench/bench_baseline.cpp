@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace csc_bench {
@@ -38,8 +39,7 @@ double MeasureBaseline(int copies) {
         const auto stop = std::chrono::steady_clock::now();
         samples.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / kBaselinePixels);
     }
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
+    return Median(std::move(samples));
 }
 
 void BM_BaselineCopyFloatBGRA_1920x1080(benchmark::State& state) {
@@ -50,6 +50,11 @@ void BM_BaselineCopyFloatBGRA_1920x1080(benchmark::State& state) {
 BENCHMARK(BM_BaselineCopyFloatBGRA_1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+double Median(std::vector<double> samples) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
 
 double CopyBaselineNsPerPixel() {
     static const double nsPerPixel = MeasureBaseline(15);

@@ -5,11 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace csc_bench {
 
 constexpr int kBaselineWidth = 1920;
 constexpr int kBaselineHeight = 1080;
 constexpr double kBaselinePixels = double(kBaselineWidth) * kBaselineHeight;
+
+// The median of the samples (the upper middle one of an even count).
+double Median(std::vector<double> samples);
 
 // Nanoseconds per pixel of the baseline copy, measured once per process (median of several
 // copies after a warm-up) and cached.

@@ -99,11 +99,6 @@ struct Measurement {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double Median(std::vector<double> samples) {
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
-}
-
 void BM_DeltaITP_AllPixels_1920x1080(benchmark::State& state) {
     Measurement& m = Measurement::Instance();
     if (m.DeltaITP() != std::size_t(kWidth) * kHeight) state.SkipWithError("deltaITP gave no values");
@@ -121,7 +116,7 @@ void BM_DeltaITP_AllPixels_1920x1080(benchmark::State& state) {
         m.TwoCopies();
         copies.push_back(Seconds(start));
     }
-    state.counters["ratio_to_two_copies"] = Median(samples) / Median(copies);
+    state.counters["ratio_to_two_copies"] = csc_bench::Median(samples) / csc_bench::Median(copies);
 }
 BENCHMARK(BM_DeltaITP_AllPixels_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

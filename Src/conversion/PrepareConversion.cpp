@@ -109,13 +109,13 @@ struct WorkingSide {
     WorkingSide& operator=(const WorkingSide&) = delete;
 };
 
+}  // namespace
+
 bool IsScenePreferredConversion() {
     static const std::string key = kScenePreferredSwitch;
     static const std::string off = "false";
     return zel::DebugDatabase::Instance().GetEntry(key, off) == "true";
 }
-
-}  // namespace
 
 bool IsAcceptedPixelFormat(zel::PixelFormat format) {
     const std::uint32_t lastCharacter = format.code & 0xFFu;

@@ -14,6 +14,8 @@ constexpr const char* kFrontEndTraceCategory = "CSCImpl";
 constexpr int kFrontEndTraceLevel = 5;
 // The debug-database switch that selects scene-referred model conversions.
 constexpr const char* kScenePreferredSwitch = "CSC.IsScenePreferredConversion";
+// Whether the switch is "true" (read afresh on each call).
+bool IsScenePreferredConversion();
 
 // Formats the converters can address: the uncompressed kind (properties bits 19-20 equal to 1),
 // or a code whose last character is '@' or '_'.

@@ -38,8 +38,6 @@ int SceneReferenceKind(const zel::ColorSpace& colorSpace) {
     return zel::TaggedColorSpaceFromID(colorSpace.identifier).referred;
 }
 
-bool ScenePreferred() { return zel::DebugDatabase::Instance().GetEntry(kScenePreferredSwitch, "false") == "true"; }
-
 // The working frame with the frame's pixels, or an empty reference.
 Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSettings& settings, bool sceneReferred) {
     const zel::Rect bounds = frame->GetBounds();
@@ -58,7 +56,7 @@ Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSetting
 bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace) {
     if (colorSpace.IsICC()) return false;
     const int kind = SceneReferenceKind(colorSpace);
-    return kind == kEitherReferred ? ScenePreferred() : kind == kSceneReferred;
+    return kind == kEitherReferred ? IsScenePreferredConversion() : kind == kSceneReferred;
 }
 
 int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpace& second, bool& sceneReferred) {
@@ -69,7 +67,7 @@ int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpa
     int a = SceneReferenceKind(first);
     int b = SceneReferenceKind(second);
     if (a == kEitherReferred && b == kEitherReferred) {
-        a = b = ScenePreferred() ? kSceneReferred : 0;
+        a = b = IsScenePreferredConversion() ? kSceneReferred : 0;
     } else if (a == kEitherReferred) {
         a = b;
     } else if (b == kEitherReferred) {

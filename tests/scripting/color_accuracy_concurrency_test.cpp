@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 #include "VideoFrameManipulators/frame_test_support.h"
@@ -12,6 +11,7 @@
 #include "optimized_switch.h"
 #include "script_host.h"
 #include "scripting/OptimizedConversionPause.h"
+#include "support/run_threads.h"
 
 namespace {
 
@@ -26,13 +26,6 @@ constexpr int kThreads = 8;
 using optimized_switch::Entry;
 using optimized_switch::kUnset;
 const std::string& kOptimizedEntry = optimized_switch::kKey;
-
-template <class F>
-void RunThreads(F body) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) threads.emplace_back(body, t);
-    for (auto& thread : threads) thread.join();
-}
 
 Frame ColourFrame() {
     const Frame frame = frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, 16, 4, frame_test::Rec709());
@@ -62,7 +55,7 @@ TEST_F(ColorAccuracyConcurrency, OverlappingMeasurementsAnswerAsAloneAndRestoreT
     ASSERT_EQ(alone.size(), 9u);
     for (const std::string& before : {kUnset, std::string("true"), std::string("false")}) {
         if (before != kUnset) DebugDatabase::Instance().SetEntry(kOptimizedEntry, before);
-        RunThreads([&](int) {
+        RunThreads(kThreads, [&](int) {
             const ScriptObjectPtr accuracy = Create(context_, "ColorAccuracy");
             const ScriptObjectPtr object = FrameObject(frame);
             for (int i = 0; i < 20; ++i) EXPECT_EQ(Measure(accuracy, object), alone);
@@ -79,7 +72,7 @@ TEST_F(ColorAccuracyConcurrency, AValueWrittenWhileMeasurementsRunIsKept) {
     const Frame frame = ObservingFrame::Wrap(ColourFrame(), [&] {
         if (!written.exchange(true)) DebugDatabase::Instance().SetEntry(kOptimizedEntry, "custom");
     });
-    RunThreads([&](int) {
+    RunThreads(kThreads, [&](int) {
         const ScriptObjectPtr accuracy = Create(context_, "ColorAccuracy");
         const ScriptObjectPtr object = FrameObject(frame);
         for (int i = 0; i < 20; ++i) EXPECT_EQ(Measure(accuracy, object).size(), 9u);
@@ -90,7 +83,7 @@ TEST_F(ColorAccuracyConcurrency, AValueWrittenWhileMeasurementsRunIsKept) {
 
 TEST_F(ColorAccuracyConcurrency, SwitchIsOffWhileAnyPauseRuns) {
     DebugDatabase::Instance().SetEntry(kOptimizedEntry, "true");
-    RunThreads([&](int) {
+    RunThreads(kThreads, [&](int) {
         for (int i = 0; i < 500; ++i) {
             const CSC::Scripting::OptimizedConversionPause pause;
             EXPECT_EQ(Entry(), "false");

@@ -13,7 +13,7 @@
 
 #include "ocioprovider.h"
 #include "support/scoped_ocio_variable.h"
-#include "zelcore.h"
+#include "support/trace_recorder.h"
 
 namespace {
 
@@ -275,20 +275,8 @@ std::string WriteFile(const std::string& name, const std::string& text) {
     return path;
 }
 
-// Collects what the wrapper traces about configurations.
-class TraceCapture {
-public:
-    TraceCapture()
-        : previous_(zel::SetTraceSink([this](int, const std::string& category, const std::string& message) {
-              if (category == "OCIOProvider") messages_ += message;
-          })) {}
-    ~TraceCapture() { zel::SetTraceSink(previous_); }
-    const std::string& messages() const { return messages_; }
-
-private:
-    std::string messages_;
-    zel::TraceSink previous_;
-};
+// What the wrapper traced about configurations.
+std::string OCIOTraces(const zeltest::TraceRecorder& trace) { return trace.Text("OCIOProvider"); }
 
 class OCIOProviderHostileConfiguration : public testing::Test {
 protected:
@@ -328,7 +316,7 @@ TEST_F(OCIOProviderHostileConfiguration, AReferenceCycleMeansNoProviderForThatCo
         // A file of its own each: a refused configuration is traced once per path.
         const std::string path =
             WriteFile("ocioprovider_cycle" + std::to_string(index++) + ".ocio", ConfigText(c.colorSpaces));
-        TraceCapture trace;
+        const zeltest::TraceRecorder trace;
         const auto start = std::chrono::steady_clock::now();
         {
             ScopedOCIOVariable variable(path.c_str());
@@ -345,7 +333,7 @@ TEST_F(OCIOProviderHostileConfiguration, AReferenceCycleMeansNoProviderForThatCo
                                               zel::kPixelFormat_BGRA_4444_32f, Space(c.to, path), 1, 1, settings_));
         EXPECT_EQ(0.25f, px[0]);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        EXPECT_NE(std::string::npos, trace.messages().find("cycle")) << trace.messages();
+        EXPECT_NE(std::string::npos, OCIOTraces(trace).find("cycle")) << OCIOTraces(trace);
         std::remove(path.c_str());
     }
 }
@@ -360,12 +348,12 @@ TEST_F(OCIOProviderHostileConfiguration, AnOCIOVariableNamingNoRegularFileMeansN
     mkdir(directory.c_str(), 0700);
     for (const std::string& path : {fifo, directory, std::string("/dev/zero"), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
-        TraceCapture trace;
+        const zeltest::TraceRecorder trace;
         ScopedOCIOVariable variable(path.c_str());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(CreateOCIOAPIProvider());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        EXPECT_NE(std::string::npos, trace.messages().find(path + "\" is not used")) << trace.messages();
+        EXPECT_NE(std::string::npos, OCIOTraces(trace).find(path + "\" is not used")) << OCIOTraces(trace);
     }
     std::remove(fifo.c_str());
     rmdir(directory.c_str());

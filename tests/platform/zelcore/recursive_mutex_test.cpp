@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "trace_recorder.h"
+#include "support/trace_recorder.h"
 #include "zelcore.h"
 
 namespace {

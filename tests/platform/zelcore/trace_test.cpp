@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "trace_recorder.h"
+#include "support/trace_recorder.h"
 #include "zelcore.h"
 
 namespace {

@@ -35,6 +35,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return messages_;
     }
+    // The messages of one category, joined in the order they came.
+    std::string Text(const std::string& category) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string text;
+        for (const TracedMessage& traced : messages_)
+            if (traced.category == category) text += traced.message;
+        return text;
+    }
 
 private:
     mutable std::mutex mutex_;
