@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VF/PNG.h"
+#include "png/Latin1.h"
 #include "png/LibpngStructs.h"
 #include "png/ReadSource.h"
 
@@ -53,12 +54,6 @@ bool Inflate(const png_byte* p, const png_byte* end, std::string& text) {
 
 bool IsUTF8(const std::string& text) { return zel::string::UTF16toStdString(zel::string::UTF8to16(text)) == text; }
 
-std::string Latin1ToUTF8(const std::string& latin1) {
-    zel::UTF16String wide;
-    for (const char c : latin1) wide.push_back(char16_t(static_cast<unsigned char>(c)));
-    return zel::string::UTF16toStdString(wide);
-}
-
 // The text of a tEXt, zTXt or iTXt chunk with the keyword; false for other chunks and keywords,
 // and for text that cannot be unpacked.
 bool ReadText(const png_unknown_chunk& chunk, const std::string& keyword, std::string& text) {
@@ -88,7 +83,7 @@ bool ReadText(const png_unknown_chunk& chunk, const std::string& keyword, std::s
     if (international || IsUTF8(text)) {
         text = zel::string::UTF16toStdString(zel::string::UTF8to16(text));  // ill-formed sequences replaced
     } else {
-        text = Latin1ToUTF8(text);
+        text = png::Latin1ToUTF8(text);
     }
     return true;
 }
