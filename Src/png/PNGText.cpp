@@ -101,12 +101,10 @@ int OnChunk(png_structp png, png_unknown_chunkp chunk) {
 bool GetPNGText(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& keyword, std::string& text) {
     png::LibpngStructs structs(png::Direction::kRead);
     if (!structs.ok()) return false;
-    if (!input || !input->data() || input->size() <= 8 || png_sig_cmp(input->data(), 0, 8) != 0) return false;
     png_structp png = structs.png();
 
-    png::ReadSource source{8, input};
-    png_set_read_fn(png, &source, png::ReadFromSource);
-    png_set_sig_bytes(png, 8);
+    png::ReadSource source{input};
+    if (!png::StartReading(png, source)) return false;
     png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
     TextSearch search{keyword, std::string()};
     // Every ancillary chunk goes to OnChunk instead of libpng's own handlers, which would unpack
