@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/lcms_profiles.h"
+
 namespace pngtest {
 
 namespace {
@@ -234,17 +236,11 @@ Bytes Inflate(const Bytes& data, std::size_t expectedSize) {
 
 Bytes LinearSRGBProfile() {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.640, 0.330, 1.0}, {0.300, 0.600, 1.0}, {0.150, 0.060, 1.0}};
     cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
     cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &lcms_profiles::kSRGBPrimaries, curves);
     cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return lcms_profiles::Serialise(profile);
 }
 
 std::shared_ptr<const zel::RecycledMemory> ToMemory(const Bytes& bytes) {
