@@ -51,20 +51,18 @@ InterfaceRef<IVideoFrame> DecodeImage(png_structp png, png_infop info, const png
 InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::RecycledMemory>& input) {
     png::LibpngStructs structs(png::Direction::kRead);
     if (!structs.ok()) return {};
-    if (!input || !input->data() || input->size() <= 8 || png_sig_cmp(input->data(), 0, 8) != 0) return {};
     png_structp png = structs.png();
     png_infop info = structs.info();
 
-    png::ReadSource source{8, input};
-    png_set_read_fn(png, &source, png::ReadFromSource);
-    png_set_sig_bytes(png, 8);
+    png::ReadSource source{input};
+    if (!png::StartReading(png, source)) return {};
     png::LimitChunks(png);
 
     // A damaged or short header throws from here to the caller.
     png_read_info(png, info);
     png::PNGHeader header;
     if (!png::ReadHeader(png, info, header)) return {};
-    const int passes = png::SetDecodeTransforms(png, info, header);
+    const int passes = png::SetDecodeTransforms(png, header);
 
     try {
         return DecodeImage(png, info, header, passes);

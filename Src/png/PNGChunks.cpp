@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "png/Latin1.h"
+
 namespace VF::png {
 
 namespace {
@@ -13,13 +15,6 @@ constexpr std::uint32_t kTwoToOneRatioBits = 0x40000B90;
 
 // PNG four-byte unsigned integers stop at 2^31 - 1 (ISO/IEC 15948 7.1).
 constexpr png_uint_32 kLargestPNGInteger = 0x7FFFFFFF;
-
-// iCCP profile names are Latin-1 (ISO/IEC 15948 11.3.3.3); colour-space names are UTF-8.
-std::string Latin1ToUTF8(const char* latin1) {
-    zel::UTF16String wide;
-    for (const char* c = latin1; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
-    return zel::string::UTF16toStdString(wide);
-}
 
 }  // namespace
 

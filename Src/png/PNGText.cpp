@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VF/PNG.h"
+#include "png/Latin1.h"
 #include "png/LibpngStructs.h"
 #include "png/ReadSource.h"
 
@@ -53,12 +54,6 @@ bool Inflate(const png_byte* p, const png_byte* end, std::string& text) {
 
 bool IsUTF8(const std::string& text) { return zel::string::UTF16toStdString(zel::string::UTF8to16(text)) == text; }
 
-std::string Latin1ToUTF8(const std::string& latin1) {
-    zel::UTF16String wide;
-    for (const char c : latin1) wide.push_back(char16_t(static_cast<unsigned char>(c)));
-    return zel::string::UTF16toStdString(wide);
-}
-
 // The text of a tEXt, zTXt or iTXt chunk with the keyword; false for other chunks and keywords,
 // and for text that cannot be unpacked.
 bool ReadText(const png_unknown_chunk& chunk, const std::string& keyword, std::string& text) {
@@ -88,7 +83,7 @@ bool ReadText(const png_unknown_chunk& chunk, const std::string& keyword, std::s
     if (international || IsUTF8(text)) {
         text = zel::string::UTF16toStdString(zel::string::UTF8to16(text));  // ill-formed sequences replaced
     } else {
-        text = Latin1ToUTF8(text);
+        text = png::Latin1ToUTF8(text);
     }
     return true;
 }
@@ -106,12 +101,10 @@ int OnChunk(png_structp png, png_unknown_chunkp chunk) {
 bool GetPNGText(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& keyword, std::string& text) {
     png::LibpngStructs structs(png::Direction::kRead);
     if (!structs.ok()) return false;
-    if (!input || !input->data() || input->size() <= 8 || png_sig_cmp(input->data(), 0, 8) != 0) return false;
     png_structp png = structs.png();
 
-    png::ReadSource source{8, input};
-    png_set_read_fn(png, &source, png::ReadFromSource);
-    png_set_sig_bytes(png, 8);
+    png::ReadSource source{input};
+    if (!png::StartReading(png, source)) return false;
     png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
     TextSearch search{keyword, std::string()};
     // Every ancillary chunk goes to OnChunk instead of libpng's own handlers, which would unpack

@@ -11,9 +11,13 @@
 namespace VF::png {
 
 struct ReadSource {
-    std::size_t position = 8;
     std::shared_ptr<const zel::RecycledMemory> input;
+    std::size_t position = 0;
 };
+
+// When the input is a PNG (more than the 8-byte signature, and that signature first), points
+// libpng's reads at it past the signature and returns true; else false, leaving libpng as it was.
+bool StartReading(png_structp png, ReadSource& source);
 
 // libpng's read callback; its pointer is the ReadSource. Input that ends before count bytes throws
 // VF::PNGException and moves nothing.

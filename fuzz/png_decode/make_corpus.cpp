@@ -5,15 +5,7 @@
 
 #include "support/png_test_files.h"
 
-namespace {
-
 using namespace pngtest;
-
-Bytes BigEndian(std::uint32_t value) {
-    return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

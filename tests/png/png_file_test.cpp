@@ -15,6 +15,7 @@
 
 #include "framelibrary.h"
 #include "png_frames.h"
+#include "support/scratch_directory.h"
 
 extern char** environ;
 
@@ -40,24 +41,10 @@ Bytes ReadAll(const std::string& path) {
 
 class PNGFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/png_file_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& path : created_) {
-            if (unlink(path.c_str()) != 0) rmdir(path.c_str());
-        }
-        rmdir(folder_.c_str());
-    }
-    std::string Path(const std::string& name) {
-        created_.push_back(folder_ + "/" + name);
-        return created_.back();
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
+    std::string Path(const std::string& name) const { return scratch_.Path(name); }
 
-    std::string folder_;
-    std::vector<std::string> created_;
+    ScratchDirectory scratch_;
 };
 
 TEST_F(PNGFileTest, WritesTheEncodingAndReadsItBack) {
@@ -82,7 +69,7 @@ TEST_F(PNGFileTest, WritesTheEncodingAndReadsItBack) {
 }
 
 TEST_F(PNGFileTest, AFileThatCannotBeWrittenLeavesNoTrace) {
-    const std::string path = folder_ + "/missing/frame.png";
+    const std::string path = Path("missing/frame.png");
     VF::CompressPNG(Wide(path), RampFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, {1, 1}));
     struct stat info {};
     EXPECT_NE(stat(path.c_str(), &info), 0);
@@ -102,15 +89,15 @@ TEST_F(PNGFileTest, OnlyRegularFilesAreRead) {
     const std::string replacement = Path("\xEF\xBF\xBD.png");
     std::ofstream(replacement, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     ASSERT_FALSE(VF::DecompressPNG(Wide(replacement)).empty());
-    zel::UTF16String loneSurrogate = Wide(folder_ + "/");
+    zel::UTF16String loneSurrogate = Wide(Path(""));
     loneSurrogate += u"\xD800.png";
 
     const struct Case {
         const char* name;
         zel::UTF16String path;
     } cases[] = {
-        {"missing", Wide(folder_ + "/missing.png")}, {"FIFO", Wide(fifo)},         {"directory", Wide(directory)},
-        {"device", Wide("/dev/zero")},               {"empty file", Wide(empty)}, {"no path", zel::UTF16String()},
+        {"missing", Wide(Path("missing.png"))}, {"FIFO", Wide(fifo)},         {"directory", Wide(directory)},
+        {"device", Wide("/dev/zero")},          {"empty file", Wide(empty)}, {"no path", zel::UTF16String()},
         {"lone surrogate", loneSurrogate},
     };
     for (const Case& c : cases) EXPECT_TRUE(VF::DecompressPNG(c.path).empty()) << c.name;

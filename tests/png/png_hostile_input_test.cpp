@@ -36,16 +36,6 @@ Outcome DecodeOutcome(const std::shared_ptr<const zel::RecycledMemory>& input) {
 }
 Outcome DecodeOutcome(const Bytes& png) { return DecodeOutcome(ToMemory(png)); }
 
-Bytes BigEndian(std::uint32_t value) {
-    return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
 Bytes Header(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colorType) {
     return MakeChunk("IHDR", Concat({BigEndian(width), BigEndian(height), {depth, colorType, 0, 0, 0}}));
 }

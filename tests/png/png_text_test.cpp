@@ -12,24 +12,10 @@ namespace {
 
 using namespace pngtest;
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
 const Bytes kNul{0};
 
-Bytes TextChunk(const std::string& keyword, const std::string& text) {
-    return MakeChunk("tEXt", Join({Text(keyword), kNul, Text(text)}));
-}
 Bytes CompressedTextChunk(const std::string& keyword, const Bytes& compressed) {
-    return MakeChunk("zTXt", Join({Text(keyword), kNul, kNul, compressed}));
-}
-// Compression flag and method, an empty language tag and translated keyword, then the text.
-Bytes InternationalTextChunk(const std::string& keyword, const std::string& text, bool compressed) {
-    const Bytes body = compressed ? Deflate(Text(text)) : Text(text);
-    return MakeChunk("iTXt", Join({Text(keyword), kNul, Bytes{std::uint8_t(compressed), 0}, kNul, kNul, body}));
+    return MakeChunk("zTXt", Concat({Text(keyword), kNul, kNul, compressed}));
 }
 
 const Bytes& Plain() {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/lcms_profiles.h"
+
 namespace pngtest {
 
 namespace {
@@ -44,10 +46,6 @@ Bytes PackRow(const Image& image, int row) {
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-void PutBigEndian32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
 }
 
 }  // namespace
@@ -176,16 +174,32 @@ Bytes ChunkData(const Bytes& png, const Chunk& chunk) {
     return Bytes(png.begin() + std::ptrdiff_t(chunk.offset + 8), png.begin() + std::ptrdiff_t(chunk.offset + 8 + chunk.length));
 }
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes joined;
+    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+Bytes BigEndian(std::uint32_t value) {
+    return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
+}
+
 Bytes MakeChunk(const std::string& type, const Bytes& data) {
     if (type.size() != 4) throw std::runtime_error("chunk types have four letters");
-    Bytes chunk;
-    chunk.reserve(12 + data.size());
-    PutBigEndian32(chunk, std::uint32_t(data.size()));
-    for (char letter : type) chunk.push_back(std::uint8_t(letter));
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
-    PutBigEndian32(chunk, std::uint32_t(crc));
-    return chunk;
+    const Bytes typeAndData = Concat({Text(type), data});
+    const uLong crc = crc32(crc32(0, nullptr, 0), typeAndData.data(), uInt(typeAndData.size()));
+    return Concat({BigEndian(std::uint32_t(data.size())), typeAndData, BigEndian(std::uint32_t(crc))});
+}
+
+Bytes TextChunk(const std::string& keyword, const std::string& text) {
+    return MakeChunk("tEXt", Concat({Text(keyword), {0}, Text(text)}));
+}
+
+Bytes InternationalTextChunk(const std::string& keyword, const std::string& text, bool compressed) {
+    const Bytes body = compressed ? Deflate(Text(text)) : Text(text);
+    return MakeChunk("iTXt", Concat({Text(keyword), {0, std::uint8_t(compressed), 0, 0, 0}, body}));
 }
 
 namespace {
@@ -234,17 +248,11 @@ Bytes Inflate(const Bytes& data, std::size_t expectedSize) {
 
 Bytes LinearSRGBProfile() {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.640, 0.330, 1.0}, {0.300, 0.600, 1.0}, {0.150, 0.060, 1.0}};
     cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
     cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &lcms_profiles::kSRGBPrimaries, curves);
     cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return lcms_profiles::Serialise(profile);
 }
 
 std::shared_ptr<const zel::RecycledMemory> ToMemory(const Bytes& bytes) {

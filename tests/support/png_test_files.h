@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,8 +62,18 @@ std::optional<Chunk> FindChunk(const std::vector<Chunk>& chunks, const std::stri
 // The chunk's data bytes.
 Bytes ChunkData(const Bytes& png, const Chunk& chunk);
 
+// The bytes of text; parts one after another; a PNG four-byte integer (most significant byte first).
+Bytes Text(const std::string& text);
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes BigEndian(std::uint32_t value);
+
 // length, type, data and CRC.
 Bytes MakeChunk(const std::string& type, const Bytes& data);
+// tEXt: keyword, NUL, text. iTXt: keyword, NUL, compression flag and method 0, an empty language
+// tag and translated keyword, each ended by a NUL, then the text, deflated when compressed
+// (ISO/IEC 15948 11.3.4).
+Bytes TextChunk(const std::string& keyword, const std::string& text);
+Bytes InternationalTextChunk(const std::string& keyword, const std::string& text, bool compressed = false);
 // png with chunk inserted before the first chunk of the type.
 Bytes InsertBefore(const Bytes& png, const std::string& type, const Bytes& chunk);
 // png with the first chunk of the type replaced by chunk (removed, when chunk is empty).

@@ -13,24 +13,8 @@ namespace {
 
 using namespace tool_run;
 
-pngtest::Bytes Text(const std::string& text) { return pngtest::Bytes(text.begin(), text.end()); }
-
-// A tEXt chunk (keyword, NUL, Latin-1 text) or an iTXt chunk (keyword, NUL, uncompressed, method
-// 0, no language tag, no translated keyword, UTF-8 text): ISO/IEC 15948 11.3.4.
-pngtest::Bytes TextChunk(const std::string& keyword, const std::string& text) {
-    pngtest::Bytes data = Text(keyword);
-    data.push_back(0);
-    const pngtest::Bytes body = Text(text);
-    data.insert(data.end(), body.begin(), body.end());
-    return pngtest::MakeChunk("tEXt", data);
-}
-pngtest::Bytes InternationalTextChunk(const std::string& keyword, const std::string& text) {
-    pngtest::Bytes data = Text(keyword);
-    data.insert(data.end(), {0, 0, 0, 0, 0});
-    const pngtest::Bytes body = Text(text);
-    data.insert(data.end(), body.begin(), body.end());
-    return pngtest::MakeChunk("iTXt", data);
-}
+using pngtest::InternationalTextChunk;
+using pngtest::TextChunk;
 
 // The value of a line "label   value".
 std::string Field(const std::string& out, const std::string& label) {

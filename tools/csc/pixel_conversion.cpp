@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr zel::MatchColorSpaceFlag kMatchAll = 15;
-
 // Values are R G B A (Y U V A); the frame holds B G R A (V U Y A): the first three swap ends.
 void ToMemoryOrder(const float values[4], float memory[4]) {
     memory[0] = values[2];
@@ -34,7 +32,8 @@ std::string FormatPixel(const float values[4]) {
 
 bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,
                   const float input[4], float output[4], std::string& error) {
-    if (CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(), kMatchAll)) {
+    if (CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(),
+                                      zel::kMatchColorSpace_All)) {
         // The library converts nothing between equivalent colour spaces, and it does not
         // re-encode samples between YUV and RGB on its own.
         if (from.yuv != to.yuv) {

@@ -42,7 +42,8 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
         return false;
     }
     const zel::ColorSpace spaceA = images.a->GetColorSpace(), spaceB = images.b->GetColorSpace();
-    if (!CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any, 15)) {
+    if (!CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
+                                       zel::kMatchColorSpace_All)) {
         error = images.pathA + " (" + DescribeColorSpace(spaceA) + ") and " + images.pathB + " (" +
                 DescribeColorSpace(spaceB) + ") are in colour spaces that are not equivalent; --from SPACE measures "
                 "both in one";
