@@ -10,9 +10,10 @@ bool ReadHeader(png_structp png, png_infop info, PNGHeader& header) {
                         &header.interlace, &compression, &filter) != 0;
 }
 
-int SetDecodeTransforms(png_structp png, const PNGHeader& header) {
-    // Palette to RGB, grey below 8 bits to 8, and tRNS to alpha: the one request covers all three.
+int SetDecodeTransforms(png_structp png, png_infop info, const PNGHeader& header) {
     png_set_expand(png);
+    if (header.colorType & PNG_COLOR_MASK_PALETTE) png_set_palette_to_rgb(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     png_set_bgr(png);
     if (header.bitDepth == 16) png_set_strip_16(png);
     const bool grey = (header.colorType & PNG_COLOR_MASK_COLOR) == 0;

@@ -21,7 +21,7 @@ bool ReadHeader(png_structp png, png_infop info, PNGHeader& header);
 
 // Asks libpng for 8-bit B G R rows with alpha (from the file, or from tRNS) or a 255 filler, grey
 // copied into all three. Returns the number of passes over the rows: 7 for Adam7, else 1.
-int SetDecodeTransforms(png_structp png, const PNGHeader& header);
+int SetDecodeTransforms(png_structp png, png_infop info, const PNGHeader& header);
 
 // kPixelFormat_BGRA_4444_8u when the file holds transparency (an alpha channel or tRNS), else
 // kPixelFormat_BGRX_4444_8u.

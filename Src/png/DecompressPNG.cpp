@@ -62,7 +62,7 @@ InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::Recycle
     png_read_info(png, info);
     png::PNGHeader header;
     if (!png::ReadHeader(png, info, header)) return {};
-    const int passes = png::SetDecodeTransforms(png, header);
+    const int passes = png::SetDecodeTransforms(png, info, header);
 
     try {
         return DecodeImage(png, info, header, passes);
