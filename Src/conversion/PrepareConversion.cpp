@@ -17,9 +17,6 @@ namespace {
 constexpr int kHostWithoutConversionA = 2;
 constexpr int kHostWithoutConversionB = 16;
 
-// The one match flag value every caller passes.
-constexpr zel::MatchColorSpaceFlag kMatchAll = 15;
-
 // A trace site caches whether its category is enabled and asks again only after the trace
 // configuration changed. The saved count starts at a value the change count does not start at,
 // so the first message of each site asks.
@@ -158,7 +155,8 @@ int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& source
         return kResultFailure;
     }
 
-    if (AreColorSpacesEquivalent(sourceColorSpace, destinationColorSpace, sourceFormat, destinationFormat, kMatchAll))
+    if (AreColorSpacesEquivalent(sourceColorSpace, destinationColorSpace, sourceFormat, destinationFormat,
+                                 zel::kMatchColorSpace_All))
         return 0;
 
     const WorkingSide source(sourceColorSpace, sourceFormat);
