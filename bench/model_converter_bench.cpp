@@ -12,7 +12,7 @@
 #include "converters/ICCToModelColorSpaceConverter.h"
 #include "converters/ModelToICCColorSpaceConverter.h"
 #include "converters/ModelToModelColorSpaceConverter.h"
-#include "converters/TransferKernels.h"
+#include "kernels/TransferKernels.h"
 #include "framelibrary.h"
 #include "krow.h"
 

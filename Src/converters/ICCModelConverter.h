@@ -10,9 +10,9 @@
 #include "converters/ColorSpaceConverterBase.h"
 #include "converters/ICCModelConverterSupport.h"
 #include "converters/IColorSpaceConverter.h"
-#include "converters/LinearConverter.h"
-#include "converters/RowPlan.h"
-#include "converters/WorkingFrames.h"
+#include "rows/LinearConverter.h"
+#include "rows/RowPlan.h"
+#include "rows/WorkingFrames.h"
 #include "krow.h"
 #include "renderer.h"
 

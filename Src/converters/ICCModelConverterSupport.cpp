@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "converters/ColorTagTables.h"
-#include "converters/ReferenceWhite.h"
+#include "curves/ColorTagTables.h"
+#include "curves/ReferenceWhite.h"
 #include "qex.h"
 
 namespace CSC {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "converters/RowPlan.h"
+#include "rows/RowPlan.h"
 #include "krow.h"
 #include "mediaframework.h"
 #include "renderer.h"

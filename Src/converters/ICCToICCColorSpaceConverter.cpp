@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "converters/WorkingFrames.h"
+#include "rows/WorkingFrames.h"
 #include "qex.h"
 #include "renderer.h"
 

@@ -1,7 +1,7 @@
 #include "converters/ModelToICCColorSpaceConverter.h"
 
-#include "converters/DecodeMatrixEncode.h"
-#include "converters/RowSteps.h"
+#include "rows/DecodeMatrixEncode.h"
+#include "rows/RowSteps.h"
 
 namespace CSC {
 

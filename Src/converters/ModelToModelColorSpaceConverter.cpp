@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "converters/ColorTagTables.h"
-#include "converters/DecodeMatrixEncode.h"
-#include "converters/ReferenceWhite.h"
-#include "converters/RowSteps.h"
-#include "converters/TransferKernels.h"
+#include "curves/ColorTagTables.h"
+#include "rows/DecodeMatrixEncode.h"
+#include "curves/ReferenceWhite.h"
+#include "rows/RowSteps.h"
+#include "kernels/TransferKernels.h"
 #include "zelcore.h"
 
 namespace CSC {

@@ -13,9 +13,9 @@
 
 #include "converters/ColorSpaceConverterBase.h"
 #include "converters/IColorSpaceConverter.h"
-#include "converters/LinearConverter.h"
-#include "converters/RowPlan.h"
-#include "converters/WorkingFrames.h"
+#include "rows/LinearConverter.h"
+#include "rows/RowPlan.h"
+#include "rows/WorkingFrames.h"
 #include "mediaframework.h"
 #include "renderer.h"
 

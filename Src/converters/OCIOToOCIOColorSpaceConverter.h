@@ -4,7 +4,7 @@
 
 #include "converters/ColorSpaceConverterBase.h"
 #include "converters/IColorSpaceConverter.h"
-#include "converters/WorkingFrames.h"
+#include "rows/WorkingFrames.h"
 
 namespace CSC {
 

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "converters/ColorTagTables.h"
-#include "converters/LinearConverter.h"
+#include "curves/ColorTagTables.h"
+#include "rows/LinearConverter.h"
 #include "converters/ModelToModelColorSpaceConverter.h"
-#include "converters/ReferenceWhite.h"
-#include "converters/TransferCurveTables.h"
+#include "curves/ReferenceWhite.h"
+#include "curves/TransferCurveTables.h"
 #include "framelibrary.h"
 
 namespace CSC {

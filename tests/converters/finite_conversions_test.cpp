@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "CSC/ConvertFrame.h"
-#include "converters/TransferCurve.h"
+#include "curves/TransferCurve.h"
 
 namespace CSC {
 namespace {

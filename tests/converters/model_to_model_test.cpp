@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "converters/ModelToModelColorSpaceConverter.h"
-#include "converters/TransferKernels.h"
+#include "kernels/TransferKernels.h"
 #include "framelibrary.h"
 
 namespace CSC {

@@ -2,8 +2,8 @@
 // fused into one pass where both sides are plain curves with vector kernels.
 #pragma once
 
-#include "converters/LinearConverter.h"
-#include "converters/RowPlan.h"
+#include "rows/LinearConverter.h"
+#include "rows/RowPlan.h"
 #include "renderer.h"
 
 namespace CSC {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "converters/TransferCurve.h"
-#include "converters/TransferFormulas.h"
+#include "curves/TransferCurve.h"
+#include "curves/TransferFormulas.h"
 
 namespace CSC {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "converters/ReferenceWhite.h"
-#include "converters/TransferCurveTables.h"
-#include "converters/TransferKernels.h"
+#include "curves/ReferenceWhite.h"
+#include "curves/TransferCurveTables.h"
+#include "kernels/TransferKernels.h"
 
 namespace CSC {
 namespace {

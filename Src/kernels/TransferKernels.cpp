@@ -1,10 +1,10 @@
-#include "converters/TransferKernels.h"
+#include "kernels/TransferKernels.h"
 
 #include <algorithm>
 #include <atomic>
 #include <boost/function/function_base.hpp>
 
-#include "converters/VectorKernels.h"
+#include "kernels/VectorKernels.h"
 
 namespace CSC {
 namespace kernels {

@@ -1,11 +1,11 @@
-#include "converters/LinearConverter.h"
+#include "rows/LinearConverter.h"
 
 #include <cmath>
 
 #include "ResultCodes.h"
-#include "converters/ColorTagTables.h"
-#include "converters/RowSteps.h"
-#include "converters/TransferCurveTables.h"
+#include "curves/ColorTagTables.h"
+#include "rows/RowSteps.h"
+#include "curves/TransferCurveTables.h"
 
 namespace CSC {
 namespace {

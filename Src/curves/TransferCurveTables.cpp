@@ -1,6 +1,6 @@
 // The four curve tables, keyed by ITU-T H.273 transfer code (vendor codes from 1000 for camera
 // logs), built once on first use.
-#include "converters/TransferCurveTables.h"
+#include "curves/TransferCurveTables.h"
 
 #include <map>
 #include <mutex>

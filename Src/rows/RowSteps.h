@@ -2,9 +2,9 @@
 // encoding, and a decode-matrix-encode pass fused in one kernel.
 #pragma once
 
-#include "converters/RowPlan.h"
-#include "converters/TransferCurve.h"
-#include "converters/TransferKernels.h"
+#include "rows/RowPlan.h"
+#include "curves/TransferCurve.h"
+#include "kernels/TransferKernels.h"
 #include "renderer.h"
 #include "zelmediatypes.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "converters/RowPlan.h"
-#include "converters/TransferCurve.h"
-#include "converters/TransferKernels.h"
+#include "rows/RowPlan.h"
+#include "curves/TransferCurve.h"
+#include "kernels/TransferKernels.h"
 #include "mediaframework.h"
 #include "renderer.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "converters/TransferCurve.h"
-#include "converters/TransferKernels.h"
+#include "curves/TransferCurve.h"
+#include "kernels/TransferKernels.h"
 
 namespace CSC {
 namespace {

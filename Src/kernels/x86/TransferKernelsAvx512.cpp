@@ -1,8 +1,8 @@
 // AVX-512 kernels of the vectorised curves (built with -mavx512f -mavx512dq -mavx512vl; called only
 // after the run-time check in TransferKernels): eight double lanes, and table-driven logarithms
 // and exponentials without a division (VectorMathAvx512.h).
-#include "converters/TransferKernelOps.h"
-#include "converters/VectorKernels.h"
+#include "kernels/TransferKernelOps.h"
+#include "kernels/VectorKernels.h"
 
 #if defined(CSC_HAVE_AVX512_KERNELS)
 // GCC 12's AVX-512 intrinsics start from registers they leave undefined on purpose, and its
@@ -11,7 +11,7 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#include "converters/VectorMathAvx512.h"
+#include "kernels/x86/VectorMathAvx512.h"
 
 namespace CSC {
 namespace kernels {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "converters/TransferCurve.h"
+#include "curves/TransferCurve.h"
 #include "mediaframework.h"
 
 namespace CSC {

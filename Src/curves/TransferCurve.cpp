@@ -1,10 +1,10 @@
 // The curve catalogue: each curve once, with its scalar function, its portable loop over many
 // pixels, its vector form and its domain. Adding a curve is one enum value and one line here.
-#include "converters/TransferCurve.h"
+#include "curves/TransferCurve.h"
 
 #include <boost/function/function_base.hpp>
 
-#include "converters/TransferFormulas.h"
+#include "curves/TransferFormulas.h"
 
 namespace CSC {
 namespace {

@@ -3,7 +3,7 @@
 // of calling the curve on each pixel, within one unit in the last place.
 #pragma once
 
-#include "converters/TransferCurve.h"
+#include "curves/TransferCurve.h"
 #include "renderer.h"
 
 namespace CSC {

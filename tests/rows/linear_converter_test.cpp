@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "converters/LinearConverter.h"
+#include "rows/LinearConverter.h"
 
 namespace CSC {
 namespace {

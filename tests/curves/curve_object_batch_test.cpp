@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "converters/TransferKernels.h"
+#include "kernels/TransferKernels.h"
 
 namespace CSC {
 namespace {

@@ -1,8 +1,8 @@
-#include "converters/ReferenceWhite.h"
+#include "curves/ReferenceWhite.h"
 
 #include <cmath>
 
-#include "converters/TransferCurveTables.h"
+#include "curves/TransferCurveTables.h"
 
 namespace CSC {
 

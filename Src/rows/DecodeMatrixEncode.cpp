@@ -1,6 +1,6 @@
-#include "converters/DecodeMatrixEncode.h"
+#include "rows/DecodeMatrixEncode.h"
 
-#include "converters/RowSteps.h"
+#include "rows/RowSteps.h"
 
 namespace CSC {
 

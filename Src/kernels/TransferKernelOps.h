@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "converters/TransferCurve.h"
-#include "converters/TransferFormulas.h"
-#include "converters/VectorKernels.h"
+#include "curves/TransferCurve.h"
+#include "curves/TransferFormulas.h"
+#include "kernels/VectorKernels.h"
 
 namespace CSC {
 namespace kernels {

@@ -1,10 +1,10 @@
 // AVX2 kernels of the vectorised curves (built with -mavx2 -mfma; called only after the run-time
 // check in TransferKernels). Every curve runs in double lanes through the shared operations.
-#include "converters/TransferKernelOps.h"
-#include "converters/VectorKernels.h"
+#include "kernels/TransferKernelOps.h"
+#include "kernels/VectorKernels.h"
 
 #if defined(CSC_HAVE_AVX2_KERNELS)
-#include "converters/VectorMathAvx2.h"
+#include "kernels/x86/VectorMathAvx2.h"
 
 namespace CSC {
 namespace kernels {

@@ -1,4 +1,4 @@
-#include "converters/RowSteps.h"
+#include "rows/RowSteps.h"
 
 namespace CSC {
 

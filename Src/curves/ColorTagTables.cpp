@@ -1,4 +1,4 @@
-#include "converters/ColorTagTables.h"
+#include "curves/ColorTagTables.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "converters/WorkingFrames.h"
+#include "rows/WorkingFrames.h"
 
 #include "ResultCodes.h"
 #include "framelibrary.h"

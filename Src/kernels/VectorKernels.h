@@ -3,8 +3,8 @@
 // TransferKernels has found the set on the processor.
 #pragma once
 
-#include "converters/TransferCurve.h"
-#include "converters/TransferKernels.h"
+#include "curves/TransferCurve.h"
+#include "kernels/TransferKernels.h"
 
 namespace CSC {
 namespace kernels {

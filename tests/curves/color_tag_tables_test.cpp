@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "converters/ColorTagTables.h"
+#include "curves/ColorTagTables.h"
 
 namespace CSC {
 namespace {
