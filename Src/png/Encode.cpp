@@ -6,10 +6,8 @@
 #include "VF/PNG.h"
 #include "VF/VideoFrameManipulators.h"
 #include "framelibrary.h"
-#include "png/LibpngStructs.h"
-#include "png/MemorySink.h"
-#include "png/PNGChunks.h"
-#include "png/PictureRows.h"
+#include "png/Chunks.h"
+#include "png/LibpngGlue.h"
 #include "renderer.h"
 
 namespace VF {

@@ -1,4 +1,5 @@
-// The chunks the codec writes and reads besides the image: pHYs, the "Creator" text and iCCP.
+// The chunks the codec writes and reads besides the image: pHYs, the "Creator" text, iCCP and the
+// text chunks GetPNGText looks through.
 #pragma once
 
 #include <png.h>
@@ -8,6 +9,10 @@
 #include "mediaframework.h"
 
 namespace VF::png {
+
+// PNG keeps tEXt and zTXt text, and iCCP profile names, in Latin-1 (ISO/IEC 15948 11.3.3.3,
+// 11.3.4.3); the codec hands out UTF-8.
+std::string Latin1ToUTF8(const std::string& latin1);
 
 // pHYs without a unit: x = numerator, y = denominator. A ratio that is not positive has no
 // meaning a reader could use, and no chunk is written for it.

@@ -1,4 +1,5 @@
-// How every PNG becomes rows of 8-bit B G R and a fourth byte, and which frame format holds them.
+// The decoder's steps: how every PNG becomes rows of 8-bit B G R and a fourth byte, and which frame
+// format holds them.
 #pragma once
 
 #include <png.h>
