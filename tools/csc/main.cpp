@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "arguments.h"
-#include "conversion_arguments.h"
+#include "arguments/arguments.h"
+#include "arguments/conversion_arguments.h"
 #include "commands/commands.h"
-#include "output.h"
+#include "output/output.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image_files.h"
-#include "sample_colours.h"
+#include "imaging/image_files.h"
+#include "imaging/sample_colours.h"
 
 namespace {
 

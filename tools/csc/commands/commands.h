@@ -1,7 +1,7 @@
 // The subcommands, one file each in this folder; main.cpp lists them in its table.
 #pragma once
 
-#include "command.h"
+#include "commands/command.h"
 
 extern const Command kNamesCommand;
 extern const Command kPixelCommand;

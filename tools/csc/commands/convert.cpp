@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "VF/VideoFrameManipulators.h"
-#include "arguments.h"
+#include "arguments/arguments.h"
 #include "commands/commands.h"
-#include "conversion_arguments.h"
-#include "image_files.h"
-#include "output.h"
+#include "arguments/conversion_arguments.h"
+#include "imaging/image_files.h"
+#include "output/output.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr Option kConvertOptions[] = {
 };
 
 // What every file of one run is converted with.
-struct ConversionRequest {
+struct FileConversionSettings {
     zel::ColorSpace from;  // empty: the colour space each file brings
     zel::ColorSpace to;
     zel::ColorManagementSettings settings;
@@ -32,7 +32,7 @@ struct ConversionRequest {
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
 // in the input's own 8-bit format, then written. False with error set.
-bool ConvertFile(const std::string& in, const std::string& out, const ConversionRequest& request, std::string& error) {
+bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request, std::string& error) {
     Frame source;
     if (!ReadImage(in, request.from, source, error)) return false;
     const zel::Rect bounds = source->GetBounds();
@@ -119,7 +119,7 @@ bool SafeToWrite(const Job& job, std::set<std::string>& written, std::string& er
 
 int RunConvert(const Arguments& arguments) {
     const std::vector<Job> jobs = Jobs(arguments);
-    ConversionRequest request;
+    FileConversionSettings request;
     unsigned long quality = zel::kRenderQuality_High;
     if (const std::string* text = arguments.Value("--quality")) {
         if (!ParseWholeNumber(*text, zel::kRenderQuality_Max, quality) || quality < zel::kRenderQuality_Draft)

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "color_accuracy.h"
+#include "arguments/arguments.h"
+#include "imaging/color_accuracy.h"
 #include "commands/commands.h"
-#include "conversion_arguments.h"
-#include "delta_statistics.h"
-#include "heat_map.h"
-#include "json_writer.h"
-#include "measurement_arguments.h"
-#include "output.h"
+#include "arguments/conversion_arguments.h"
+#include "output/delta_statistics.h"
+#include "output/heat_map.h"
+#include "output/json_writer.h"
+#include "arguments/measurement_arguments.h"
+#include "output/output.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "conversion_arguments.h"
+#include "arguments/arguments.h"
+#include "arguments/conversion_arguments.h"
 #include "commands/commands.h"
-#include "output.h"
-#include "pixel_conversion.h"
-#include "sample_colours.h"
+#include "output/output.h"
+#include "imaging/pixel_conversion.h"
+#include "imaging/sample_colours.h"
 
 namespace {
 

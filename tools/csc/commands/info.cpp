@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "arguments.h"
+#include "arguments/arguments.h"
 #include "commands/commands.h"
-#include "conversion_arguments.h"
-#include "image_files.h"
-#include "output.h"
+#include "arguments/conversion_arguments.h"
+#include "imaging/image_files.h"
+#include "output/output.h"
 
 namespace {
 

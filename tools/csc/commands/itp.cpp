@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "color_accuracy.h"
+#include "arguments/arguments.h"
+#include "imaging/color_accuracy.h"
 #include "commands/commands.h"
-#include "conversion_arguments.h"
-#include "measurement_arguments.h"
-#include "output.h"
+#include "arguments/conversion_arguments.h"
+#include "arguments/measurement_arguments.h"
+#include "output/output.h"
 
 namespace {
 

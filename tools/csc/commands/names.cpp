@@ -1,7 +1,7 @@
 // csc names: the predefined colour-space names, one a line.
 #include <cstdio>
 
-#include "arguments.h"
+#include "arguments/arguments.h"
 #include "commands/commands.h"
 #include "CSC/CSC.h"
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "arguments.h"
-#include "conversion_arguments.h"
+#include "arguments/arguments.h"
+#include "arguments/conversion_arguments.h"
 #include "commands/commands.h"
-#include "output.h"
-#include "pixel_conversion.h"
+#include "output/output.h"
+#include "imaging/pixel_conversion.h"
 
 namespace {
 

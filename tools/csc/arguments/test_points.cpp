@@ -1,9 +1,9 @@
-#include "test_points.h"
+#include "arguments/test_points.h"
 
 #include <limits>
 #include <sstream>
 
-#include "arguments.h"
+#include "arguments/arguments.h"
 
 std::string TestPoints::Name(std::size_t i) const { return std::to_string(x[i]) + "," + std::to_string(y[i]); }
 

@@ -1,10 +1,10 @@
-#include "pixel_conversion.h"
+#include "imaging/pixel_conversion.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "output.h"
+#include "output/output.h"
 
 namespace {
 

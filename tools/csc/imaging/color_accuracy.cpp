@@ -1,4 +1,4 @@
-#include "color_accuracy.h"
+#include "imaging/color_accuracy.h"
 
 #include <stdexcept>
 

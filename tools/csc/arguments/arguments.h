@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
+#include "commands/command.h"
 
 // A number argument: every finite float, subnormals included, written as strtof reads it (decimal
 // or hexadecimal) with nothing before or after it. False for anything else, infinity and NaN too.

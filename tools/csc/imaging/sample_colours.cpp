@@ -1,4 +1,4 @@
-#include "sample_colours.h"
+#include "imaging/sample_colours.h"
 
 #include <fstream>
 #include <sstream>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image_files.h"
+#include "imaging/image_files.h"
 
 constexpr const char* kHeatMapRampName = "cubehelix";
 constexpr double kDefaultHeatMapMaximum = 5.0;

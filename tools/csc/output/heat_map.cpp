@@ -1,4 +1,4 @@
-#include "heat_map.h"
+#include "output/heat_map.h"
 
 #include <algorithm>
 #include <array>

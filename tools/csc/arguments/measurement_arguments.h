@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "image_files.h"
+#include "imaging/image_files.h"
 
 class Arguments;
 

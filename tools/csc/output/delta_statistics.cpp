@@ -1,4 +1,4 @@
-#include "delta_statistics.h"
+#include "output/delta_statistics.h"
 
 #include <algorithm>
 #include <cmath>

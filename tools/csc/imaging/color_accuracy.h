@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CSC/Scripting/ColorAccuracyObject.h"
-#include "image_files.h"
-#include "test_points.h"
+#include "imaging/image_files.h"
+#include "arguments/test_points.h"
 
 class ColorAccuracy {
 public:

@@ -1,8 +1,8 @@
-#include "conversion_arguments.h"
+#include "arguments/conversion_arguments.h"
 
 #include <memory>
 
-#include "arguments.h"
+#include "arguments/arguments.h"
 
 const char kColorSpaceHelp[] =
     "SPACE is one of\n"

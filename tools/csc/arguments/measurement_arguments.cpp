@@ -1,7 +1,7 @@
-#include "measurement_arguments.h"
+#include "arguments/measurement_arguments.h"
 
-#include "arguments.h"
-#include "conversion_arguments.h"
+#include "arguments/arguments.h"
+#include "arguments/conversion_arguments.h"
 
 bool MeasurementFromArguments(const Arguments& arguments, Measurement& measurement, std::string& error) {
     zel::ColorManagementSettings settings;
