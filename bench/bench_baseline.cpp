@@ -70,8 +70,8 @@ void ReportPixels(benchmark::State& state, double pixelsPerIteration) {
     const double baseline = MeasureBaseline(9);
     state.counters["baseline_ns_per_pixel"] = baseline;
     const double copySeconds = pixelsPerIteration * baseline * 1e-9;
-    state.counters["ratio_to_copy"] = benchmark::Counter(
-        copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ratio_to_copy"] =
+        benchmark::Counter(copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace csc_bench

@@ -69,8 +69,8 @@ void BM_CopyFrameStep_ScaleConvert(benchmark::State& state) {
     const Frame source = MakeFrame(zel::kPixelFormat_BGRA_4444_32f, Rec709());
     const Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_32f, PQ());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(IR_ScaleConvert(Base(source), RowBytes(source), kWidth, kHeight, kIRFormat_BGRA_32f,
-                                                 0, Base(destination), RowBytes(destination), kWidth, kHeight,
+        benchmark::DoNotOptimize(IR_ScaleConvert(Base(source), RowBytes(source), kWidth, kHeight, kIRFormat_BGRA_32f, 0,
+                                                 Base(destination), RowBytes(destination), kWidth, kHeight,
                                                  kIRFormat_BGRA_32f, 0, zel::kRenderQuality_High));
         benchmark::ClobberMemory();
     }

@@ -89,8 +89,8 @@ void BM_ExportedConvertFrame1x1(benchmark::State& state) {
     float source[4] = {1, 1, 1, 1};
     float destination[4] = {};
     for (auto _ : state) {
-        const int result = CSC::ConvertFrame(source, destination, 1, 1, f.source, f.format, 16, f.destination,
-                                             f.format, 16, f.settings);
+        const int result = CSC::ConvertFrame(source, destination, 1, 1, f.source, f.format, 16, f.destination, f.format,
+                                             16, f.settings);
         if (result != 0) {
             state.SkipWithError("no converter for BT.709 to BT.2100 PQ");
             break;

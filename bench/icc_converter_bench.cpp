@@ -106,7 +106,8 @@ struct FloatPair {
 
 FloatPair PairOf(int which) {
     switch (which) {
-        case 0: return {BytesOf(KROW::GetSRGBKroProfile()), BytesOf(KROW::GetImageP3KROProfile())};
+        case 0:
+            return {BytesOf(KROW::GetSRGBKroProfile()), BytesOf(KROW::GetImageP3KROProfile())};
         // opRGB (IEC 61966-2-5): its primaries, gamma 563/256.
         case 1:
             return {Serialise(RGBProfile(2.1, lcms_profiles::kOpRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
@@ -117,7 +118,8 @@ FloatPair PairOf(int which) {
             return {Serialise(RGBProfile(2.1, lcms_profiles::kSRGBPrimaries, lcms_profiles::SampledSRGBCurve(1024),
                                          "sampled sRGB")),
                     BytesOf(KROW::GetImageP3KROProfile())};
-        default: return {BytesOf(KROW::GetImageP3KROProfile()), BytesOf(KROW::GetOR709KROProfile())};
+        default:
+            return {BytesOf(KROW::GetImageP3KROProfile()), BytesOf(KROW::GetOR709KROProfile())};
     }
 }
 

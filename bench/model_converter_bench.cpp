@@ -57,8 +57,7 @@ std::shared_ptr<CSC::ModelToModelColorSpaceConverter> Converter(const char* sour
 // In place on the same frame every iteration: each of these conversions maps [0, 1] into itself.
 void ConvertInPlace(benchmark::State& state, const char* source, const char* destination, const char* optimized) {
     zel::DebugDatabase::Instance().SetEntry(kSwitch, optimized);
-    auto converter =
-        Converter(source, zel::kPixelFormat_BGRA_4444_32f, destination, zel::kPixelFormat_BGRA_4444_32f);
+    auto converter = Converter(source, zel::kPixelFormat_BGRA_4444_32f, destination, zel::kPixelFormat_BGRA_4444_32f);
     Frame frame = MakeFloatFrame();
     for (auto _ : state) {
         if (converter->ConvertVideoFrame(frame, nullptr) != 0) state.SkipWithError("conversion failed");
@@ -70,7 +69,9 @@ void ConvertInPlace(benchmark::State& state, const char* source, const char* des
 
 void BM_Bt709ToPq_Optimized(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2100 PQ RGB Full", "true"); }
 void BM_Bt709ToPq_Generic(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2100 PQ RGB Full", "false"); }
-void BM_Bt709ToBt2020_Optimized(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2020 RGB Full", "true"); }
+void BM_Bt709ToBt2020_Optimized(benchmark::State& state) {
+    ConvertInPlace(state, "BT.709", "BT.2020 RGB Full", "true");
+}
 void BM_Bt709ToBt2020_Generic(benchmark::State& state) { ConvertInPlace(state, "BT.709", "BT.2020 RGB Full", "false"); }
 
 // The renderer's row operation by itself on the same frame: what the optimized path adds to.
@@ -93,8 +94,8 @@ void BM_Bt709ToPq_RendererRows(benchmark::State& state) {
 
 // 8-bit video-range BT.709 VUYA to float BGRA: a working frame, the YUV matrix, no output copy.
 void BM_Vuya8VideoRangeToBgraFloat(benchmark::State& state) {
-    auto converter = Converter("BT.709", zel::kPixelFormat_VUYA_4444_8u_709, "BT.709 RGB Full",
-                               zel::kPixelFormat_BGRA_4444_32f);
+    auto converter =
+        Converter("BT.709", zel::kPixelFormat_VUYA_4444_8u_709, "BT.709 RGB Full", zel::kPixelFormat_BGRA_4444_32f);
     Frame source;
     VF::CreateVideoFrame(source, zel::kPixelFormat_VUYA_4444_8u_709, kWidth, kHeight, zel::PixelAspectRatio(),
                          zel::ColorSpace(), false, false);
@@ -129,8 +130,8 @@ void OnPristineFrame(benchmark::State& state, const Frame& frame, const Run& run
 // Float BGRA to 8-bit video-range BT.709 VUYA: in place on the float frame, the clamp before YUV
 // encoding and the YUV matrix, then the 8-bit frame.
 void BM_BgraFloatToVuya8VideoRange(benchmark::State& state) {
-    auto converter = Converter("BT.709 RGB Full", zel::kPixelFormat_BGRA_4444_32f, "BT.709",
-                               zel::kPixelFormat_VUYA_4444_8u_709);
+    auto converter =
+        Converter("BT.709 RGB Full", zel::kPixelFormat_BGRA_4444_32f, "BT.709", zel::kPixelFormat_VUYA_4444_8u_709);
     const Frame frame = MakeFloatFrame();
     OnPristineFrame(state, frame, [&] {
         Frame converted = frame;
@@ -145,8 +146,8 @@ void CurveOverFrame(benchmark::State& state, CSC::CurveId id, float gamma) {
     const Frame frame = MakeFloatFrame();
     OnPristineFrame(state, frame, [&] {
         for (int y = 0; y < kHeight; ++y)
-            CSC::ApplyTransferCurveToPixels(curve, reinterpret_cast<float*>(Base(frame) + std::ptrdiff_t(y) * RowBytes(frame)),
-                                            kWidth, gamma);
+            CSC::ApplyTransferCurveToPixels(
+                curve, reinterpret_cast<float*>(Base(frame) + std::ptrdiff_t(y) * RowBytes(frame)), kWidth, gamma);
     });
 }
 void BM_Curve_PowerDecode(benchmark::State& state) { CurveOverFrame(state, CSC::CurveId::kPowerDecode, 2.4f); }

@@ -26,10 +26,14 @@ constexpr int kHeight = csc_bench::kBaselineHeight;
 std::uint8_t Sample(int x, int y, int channel) {
     const int texture = int((std::uint32_t(x * 2654435761u) ^ std::uint32_t(y * 40503u)) >> 29);
     switch (channel) {
-        case 0: return std::uint8_t(x * 255 / (kWidth - 1) ^ texture);
-        case 1: return std::uint8_t(y * 255 / (kHeight - 1) + texture);
-        case 2: return std::uint8_t((x + y) / 12);
-        default: return std::uint8_t(255 - (x / 64) * 4);
+        case 0:
+            return std::uint8_t(x * 255 / (kWidth - 1) ^ texture);
+        case 1:
+            return std::uint8_t(y * 255 / (kHeight - 1) + texture);
+        case 2:
+            return std::uint8_t((x + y) / 12);
+        default:
+            return std::uint8_t(255 - (x / 64) * 4);
     }
 }
 
@@ -41,8 +45,8 @@ struct Pictures {
                 for (int c = 0; c < 4; ++c) p[c] = Sample(x, y, c);
             }
         }
-        VF::CreateVideoFrame(frame, zel::kPixelFormat_BGRA_4444_8u, kWidth, kHeight, {1, 1},
-                             zel::WorkingSpace::OR709(), false, false);
+        VF::CreateVideoFrame(frame, zel::kPixelFormat_BGRA_4444_8u, kWidth, kHeight, {1, 1}, zel::WorkingSpace::OR709(),
+                             false, false);
         auto* base = static_cast<std::uint8_t*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
         const int rowBytes = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
         for (int y = 0; y < kHeight; ++y) {

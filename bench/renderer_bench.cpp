@@ -29,7 +29,8 @@ void BM_ConvertBGRA8ToFloat(benchmark::State& state) {
     std::vector<std::uint8_t> source(std::size_t(kW) * kH * 4, 77);
     std::vector<float> destination(std::size_t(kW) * kH * 4);
     for (auto _ : state) {
-        IR_Convert(source.data(), kW * 4, kIRFormat_BGRA_8u, destination.data(), kW * 16, kIRFormat_BGRA_32f, kW, kH, 4);
+        IR_Convert(source.data(), kW * 4, kIRFormat_BGRA_8u, destination.data(), kW * 16, kIRFormat_BGRA_32f, kW, kH,
+                   4);
         benchmark::ClobberMemory();
     }
     csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
@@ -40,7 +41,8 @@ void BM_ConvertFloatToBGRA8(benchmark::State& state) {
     const std::vector<float> source = TestFrame(kW, kH);
     std::vector<std::uint8_t> destination(std::size_t(kW) * kH * 4);
     for (auto _ : state) {
-        IR_Convert(source.data(), kW * 16, kIRFormat_BGRA_32f, destination.data(), kW * 4, kIRFormat_BGRA_8u, kW, kH, 4);
+        IR_Convert(source.data(), kW * 16, kIRFormat_BGRA_32f, destination.data(), kW * 4, kIRFormat_BGRA_8u, kW, kH,
+                   4);
         benchmark::ClobberMemory();
     }
     csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);

@@ -30,12 +30,12 @@ struct FrameTraits {
     bool offersMemoryAccess = true;
     bool offers2DPixelMemoryAccess = true;
     bool readOnly = false;
-    bool nonWriteable = false;     // answers INonWriteableVideoFrame
-    bool selfDuplicating = false;  // answers ISelfDuplicatingVideoFrame
-    bool hardwareResident = false; // answers IHardwareResidentCPUFrameConversion
-    bool nullBaseAddress = false;  // GetBaseAddress answers nullptr
+    bool nonWriteable = false;      // answers INonWriteableVideoFrame
+    bool selfDuplicating = false;   // answers ISelfDuplicatingVideoFrame
+    bool hardwareResident = false;  // answers IHardwareResidentCPUFrameConversion
+    bool nullBaseAddress = false;   // GetBaseAddress answers nullptr
     bool hasAlpha = true;
-    int rowPaddingBytes = 0;       // extra bytes at the end of each row
+    int rowPaddingBytes = 0;  // extra bytes at the end of each row
 };
 
 int CreateVideoFrameWithTraits(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width,
@@ -58,7 +58,7 @@ public:
     zel::InterfaceRef<zel::IVideoFrame> GetVideoFrame() const;
     void SetVideoFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame);
 
-    unsigned int GetWidth() const;   // 0 without a frame
+    unsigned int GetWidth() const;  // 0 without a frame
     unsigned int GetHeight() const;
 
 private:

@@ -13,7 +13,7 @@ struct KROTransform;
 
 // Options passed on unchanged to ApplyKROTransform.
 struct _t_KRO_Options {
-    std::uint32_t intent = 0;    // perceptual 0, relative colorimetric 1, saturation 2, absolute 3
+    std::uint32_t intent = 0;  // perceptual 0, relative colorimetric 1, saturation 2, absolute 3
     std::uint32_t reserved = 0;
 };
 

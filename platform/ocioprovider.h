@@ -14,8 +14,8 @@ public:
     // Converts width x height pixels; source and destination may be the same memory. Returns 0 or
     // a negative code.
     virtual int ConvertColorSpace(const void* source, int sourceRowBytes, const zel::PixelFormat& sourceFormat,
-                                  const zel::ColorSpace& sourceColorSpace, void* destination,
-                                  int destinationRowBytes, const zel::PixelFormat& destinationFormat,
+                                  const zel::ColorSpace& sourceColorSpace, void* destination, int destinationRowBytes,
+                                  const zel::PixelFormat& destinationFormat,
                                   const zel::ColorSpace& destinationColorSpace, int width, int height,
                                   const zel::ColorManagementSettings& settings) = 0;
 
@@ -42,8 +42,8 @@ public:
     virtual bool HasConfiguration() = 0;
     virtual bool ColorSpacesMatch(const zel::ColorSpace& a, const zel::ColorSpace& b) = 0;
     virtual int ConvertColorSpace(const void* source, int sourceRowBytes, const zel::PixelFormat& sourceFormat,
-                                  const zel::ColorSpace& sourceColorSpace, void* destination,
-                                  int destinationRowBytes, const zel::PixelFormat& destinationFormat,
+                                  const zel::ColorSpace& sourceColorSpace, void* destination, int destinationRowBytes,
+                                  const zel::PixelFormat& destinationFormat,
                                   const zel::ColorSpace& destinationColorSpace, int width, int height,
                                   const zel::ColorManagementSettings& settings) = 0;
 };

@@ -179,8 +179,7 @@ protected:
 // primaries (H.273 code 10).
 class CustomColorSpace : public ColorSpace {
 public:
-    CustomColorSpace(const float* primaries, int primariesCount, const float* white, int whiteCount,
-                     bool whiteAdapted);
+    CustomColorSpace(const float* primaries, int primariesCount, const float* white, int whiteCount, bool whiteAdapted);
 };
 
 class Rec709ColorSpace : public ColorSpace {

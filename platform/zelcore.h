@@ -83,8 +83,9 @@ private:
 // Locks on construction, unlocks on destruction, exceptions included.
 class ScopedRecursiveLock {
 public:
-    ScopedRecursiveLock(RecursiveMutex& mutex, const char* site, std::uint32_t timeoutMilliseconds)
-        : mutex_(mutex) { mutex_.Lock(site, timeoutMilliseconds); }
+    ScopedRecursiveLock(RecursiveMutex& mutex, const char* site, std::uint32_t timeoutMilliseconds) : mutex_(mutex) {
+        mutex_.Lock(site, timeoutMilliseconds);
+    }
     ~ScopedRecursiveLock() { mutex_.Unlock(); }
     ScopedRecursiveLock(const ScopedRecursiveLock&) = delete;
     ScopedRecursiveLock& operator=(const ScopedRecursiveLock&) = delete;
@@ -194,9 +195,13 @@ struct RecyclingAllocator {
     void deallocate(T* p, std::size_t n) noexcept { RecyclingFree(p, n * sizeof(T)); }
 
     template <class U>
-    friend bool operator==(const RecyclingAllocator&, const RecyclingAllocator<U>&) { return true; }
+    friend bool operator==(const RecyclingAllocator&, const RecyclingAllocator<U>&) {
+        return true;
+    }
     template <class U>
-    friend bool operator!=(const RecyclingAllocator&, const RecyclingAllocator<U>&) { return false; }
+    friend bool operator!=(const RecyclingAllocator&, const RecyclingAllocator<U>&) {
+        return false;
+    }
 };
 
 // Narrow (UTF-8) and wide (UTF-16) strings of the recycling allocator.
@@ -298,7 +303,9 @@ public:
 
     // Same object (both empty counts as the same).
     template <class J>
-    bool SameObject(const InterfaceRef<J>& other) const { return object_ == other.object(); }
+    bool SameObject(const InterfaceRef<J>& other) const {
+        return object_ == other.object();
+    }
 
 private:
     I& Deref() const {

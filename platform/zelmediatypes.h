@@ -55,9 +55,7 @@ constexpr std::uint32_t Fourth(std::uint32_t properties) { return (properties & 
 constexpr std::uint32_t Interleave(std::uint32_t properties) {
     return (properties & kInterleaveMask) >> kInterleaveShift;
 }
-constexpr std::uint32_t MatrixVariant(std::uint32_t properties) {
-    return (properties & kMatrixMask) >> kMatrixShift;
-}
+constexpr std::uint32_t MatrixVariant(std::uint32_t properties) { return (properties & kMatrixMask) >> kMatrixShift; }
 
 constexpr std::uint32_t Uncompressed(std::uint32_t depth, std::uint32_t fourth, std::uint32_t extra = 0) {
     return (depth << kDepthShift) | (fourth << kFourthShift) | (kKindUncompressed << kKindShift) | extra;
@@ -74,31 +72,32 @@ constexpr std::uint32_t kFloatYUV = Uncompressed(kDepth32f, kFourthAlpha, kFloat
 }  // namespace detail
 
 // RGB, B G R A in memory (low address first).
-constexpr PixelFormat kPixelFormat_BGRA_4444_8u{FourCC('B', 'G', 'R', 'A'),
-                                                pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha)};
-constexpr PixelFormat kPixelFormat_BGRA_4444_15u{FourCC('B', 'G', 'R', 'A'),
-                                                 pixelprops::Uncompressed(pixelprops::kDepth15u, pixelprops::kFourthAlpha)};
+constexpr PixelFormat kPixelFormat_BGRA_4444_8u{
+    FourCC('B', 'G', 'R', 'A'), pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha)};
+constexpr PixelFormat kPixelFormat_BGRA_4444_15u{
+    FourCC('B', 'G', 'R', 'A'), pixelprops::Uncompressed(pixelprops::kDepth15u, pixelprops::kFourthAlpha)};
 constexpr PixelFormat kPixelFormat_BGRA_4444_32f{FourCC('B', 'G', 'R', 'A'), detail::kFloatRGB};
-constexpr PixelFormat kPixelFormat_BGRX_4444_8u{FourCC('B', 'G', 'R', 'X'),
-                                                pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthPadding)};
+constexpr PixelFormat kPixelFormat_BGRX_4444_8u{
+    FourCC('B', 'G', 'R', 'X'), pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthPadding)};
 // RGB, A R G B in memory.
 constexpr PixelFormat kPixelFormat_ARGB_4444_8u{
-    FourCC('A', 'R', 'G', 'B'), pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha, pixelprops::kARGB)};
+    FourCC('A', 'R', 'G', 'B'),
+    pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha, pixelprops::kARGB)};
 constexpr PixelFormat kPixelFormat_ARGB_4444_15u{
-    FourCC('A', 'R', 'G', 'B'), pixelprops::Uncompressed(pixelprops::kDepth15u, pixelprops::kFourthAlpha, pixelprops::kARGB)};
+    FourCC('A', 'R', 'G', 'B'),
+    pixelprops::Uncompressed(pixelprops::kDepth15u, pixelprops::kFourthAlpha, pixelprops::kARGB)};
 constexpr PixelFormat kPixelFormat_ARGB_4444_32f{FourCC('A', 'R', 'G', 'B'), detail::kFloatRGB | pixelprops::kARGB};
 // YUV, V U Y A in memory. 8-bit and 15u are video range; the plain ones use the BT.601 matrix.
-constexpr PixelFormat kPixelFormat_VUYA_4444_8u{
-    FourCC('V', 'U', 'Y', 'A'),
-    pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha, pixelprops::kYUV | pixelprops::kVideoRange)};
+constexpr PixelFormat kPixelFormat_VUYA_4444_8u{FourCC('V', 'U', 'Y', 'A'),
+                                                pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha,
+                                                                         pixelprops::kYUV | pixelprops::kVideoRange)};
 constexpr PixelFormat kPixelFormat_VUYA_4444_8u_709{
-    FourCC('V', 'U', 'Y', 'A'),
-    pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha,
-                             pixelprops::kYUV | pixelprops::kVideoRange |
-                                 (pixelprops::kMatrix709 << pixelprops::kMatrixShift))};
+    FourCC('V', 'U', 'Y', 'A'), pixelprops::Uncompressed(pixelprops::kDepth8, pixelprops::kFourthAlpha,
+                                                         pixelprops::kYUV | pixelprops::kVideoRange |
+                                                             (pixelprops::kMatrix709 << pixelprops::kMatrixShift))};
 constexpr PixelFormat kPixelFormat_VUYA_4444_15u{
-    FourCC('V', 'U', 'Y', 'A'),
-    pixelprops::Uncompressed(pixelprops::kDepth15u, pixelprops::kFourthAlpha, pixelprops::kYUV | pixelprops::kVideoRange)};
+    FourCC('V', 'U', 'Y', 'A'), pixelprops::Uncompressed(pixelprops::kDepth15u, pixelprops::kFourthAlpha,
+                                                         pixelprops::kYUV | pixelprops::kVideoRange)};
 constexpr PixelFormat kPixelFormat_VUYA_4444_32f{FourCC('V', 'U', 'Y', 'A'), detail::kFloatYUV};
 constexpr PixelFormat kPixelFormat_VUYA_4444_32f_709{
     FourCC('V', 'U', 'Y', 'A'), detail::kFloatYUV | (pixelprops::kMatrix709 << pixelprops::kMatrixShift)};
@@ -197,12 +196,12 @@ enum ColorSpaceKind : std::uint32_t {
 };
 
 struct ColorSpace {
-    std::string identifier;     // UTF-8; the model name or code text, the ICC profile's name
+    std::string identifier;  // UTF-8; the model name or code text, the ICC profile's name
     std::uint32_t kind = kColorSpaceKind_Empty;
-    std::uint8_t isLinear = 0;  // the linear-light variant of another colour space
+    std::uint8_t isLinear = 0;                         // the linear-light variant of another colour space
     std::shared_ptr<const RecycledMemory> iccProfile;  // ICC kind: the profile bytes
-    std::string ocioConfiguration;                      // OCIO kind: configuration path ("" default)
-    std::string ocioColorSpaceName;                     // OCIO kind: colour-space name
+    std::string ocioConfiguration;                     // OCIO kind: configuration path ("" default)
+    std::string ocioColorSpaceName;                    // OCIO kind: colour-space name
 
     bool empty() const { return kind == kColorSpaceKind_Empty; }
     bool IsModel() const { return kind == kColorSpaceKind_Model; }

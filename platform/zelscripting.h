@@ -111,8 +111,8 @@ inline bool HasScriptClass(const ScriptObjectPtr& object, const std::string& scr
     return ObjectHasScriptClass(object, scriptClass);
 }
 
-[[noreturn]] void ThrowArgumentMismatch(std::size_t index, const std::type_info& expected, const std::string& scriptClass,
-                                        bool missing);
+[[noreturn]] void ThrowArgumentMismatch(std::size_t index, const std::type_info& expected,
+                                        const std::string& scriptClass, bool missing);
 [[noreturn]] void ThrowResultMismatch(const std::type_info& type, const std::string& scriptClass);
 }  // namespace detail
 
@@ -153,7 +153,8 @@ public:
     // Stores value under kValueKey (a list's storage is handed over, not copied). Throws
     // ScriptValueException for a script object of another class.
     void Validate(T value, ValueMap& map) const {
-        if (!detail::HasScriptClass(value, this->ScriptClass())) detail::ThrowResultMismatch(typeid(T), this->ScriptClass());
+        if (!detail::HasScriptClass(value, this->ScriptClass()))
+            detail::ThrowResultMismatch(typeid(T), this->ScriptClass());
         map[kValueKey] = std::make_shared<boost::any>(std::move(value));
     }
 };
@@ -385,8 +386,9 @@ class ScriptItemDefinition final : public ScriptItemDefinitionBase {
 public:
     using Invoker = boost::function<void(T& object, const Arguments& arguments, ValueMap& result)>;
 
-    ScriptItemDefinition(std::uint32_t flags, std::string name, TypeInfo valueType, std::vector<TypeInfo> parameterTypes,
-                         std::string description, Invoker reader, Invoker writer = Invoker())
+    ScriptItemDefinition(std::uint32_t flags, std::string name, TypeInfo valueType,
+                         std::vector<TypeInfo> parameterTypes, std::string description, Invoker reader,
+                         Invoker writer = Invoker())
         : ScriptItemDefinitionBase(flags, std::move(name), std::move(valueType), std::move(parameterTypes),
                                    std::move(description)),
           reader_(std::move(reader)),
@@ -420,19 +422,18 @@ void InvokeMember(T& object, const Member& member, const PropertyType<R>& result
 // An item whose reader calls member on the object with the arguments in position order and
 // writes what it returns with resultType. member may be private to T when T builds the item.
 template <class T, class R, class Member, class... P>
-boost::intrusive_ptr<ScriptItemDefinition<T>> MakeMemberItem(std::uint32_t flags, std::string name,
-                                                             std::shared_ptr<const PropertyType<R>> resultType,
-                                                             Member member, std::string description,
-                                                             std::shared_ptr<const ParameterType<P>>... parameterTypes) {
+boost::intrusive_ptr<ScriptItemDefinition<T>> MakeMemberItem(
+    std::uint32_t flags, std::string name, std::shared_ptr<const PropertyType<R>> resultType, Member member,
+    std::string description, std::shared_ptr<const ParameterType<P>>... parameterTypes) {
     auto parameters = std::make_tuple(parameterTypes...);
     typename ScriptItemDefinition<T>::Invoker reader = [resultType, member, parameters](
                                                            T& object, const Arguments& arguments, ValueMap& result) {
         detail::InvokeMember(object, member, *resultType, parameters, arguments, result,
                              std::index_sequence_for<P...>());
     };
-    return boost::intrusive_ptr<ScriptItemDefinition<T>>(new ScriptItemDefinition<T>(
-        flags, std::move(name), resultType, std::vector<TypeInfo>{parameterTypes...}, std::move(description),
-        std::move(reader)));
+    return boost::intrusive_ptr<ScriptItemDefinition<T>>(
+        new ScriptItemDefinition<T>(flags, std::move(name), resultType, std::vector<TypeInfo>{parameterTypes...},
+                                    std::move(description), std::move(reader)));
 }
 
 // ---------------------------------------------------------------------------------------------

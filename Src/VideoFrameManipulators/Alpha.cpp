@@ -74,14 +74,10 @@ struct ScannedFormat {
 };
 
 const ScannedFormat kScannedFormats[] = {
-    {zel::kPixelFormat_BGRA_4444_8u, Alpha8::kScan},
-    {zel::kPixelFormat_VUYA_4444_8u, Alpha8::kScan},
-    {zel::kPixelFormat_VUYA_4444_8u_709, Alpha8::kScan},
-    {zel::kPixelFormat_BGRA_4444_15u, Alpha15::kScan},
-    {zel::kPixelFormat_VUYA_4444_15u, Alpha15::kScan},
-    {zel::kPixelFormat_BGRA_4444_32f, AlphaFloat::kScan},
-    {zel::kPixelFormat_VUYA_4444_32f, AlphaFloat::kScan},
-    {zel::kPixelFormat_VUYA_4444_32f_709, AlphaFloat::kScan},
+    {zel::kPixelFormat_BGRA_4444_8u, Alpha8::kScan},      {zel::kPixelFormat_VUYA_4444_8u, Alpha8::kScan},
+    {zel::kPixelFormat_VUYA_4444_8u_709, Alpha8::kScan},  {zel::kPixelFormat_BGRA_4444_15u, Alpha15::kScan},
+    {zel::kPixelFormat_VUYA_4444_15u, Alpha15::kScan},    {zel::kPixelFormat_BGRA_4444_32f, AlphaFloat::kScan},
+    {zel::kPixelFormat_VUYA_4444_32f, AlphaFloat::kScan}, {zel::kPixelFormat_VUYA_4444_32f_709, AlphaFloat::kScan},
 };
 
 const ScannedFormat* ScannedFormatOf(zel::PixelFormat format) {

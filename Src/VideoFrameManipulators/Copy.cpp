@@ -39,8 +39,8 @@ int CopyFromHardwareResident(zel::IHardwareResidentCPUFrameConversion& hardware,
 
 // Into a destination of another colour space the copy ends in a new frame, converted before the
 // destination is re-pointed to it.
-int CopyIntoOtherColorSpace(const Frame& source, const PixelView& from, Frame& destination,
-                            zel::RenderQuality quality, const zel::ColorManagementSettings& settings) {
+int CopyIntoOtherColorSpace(const Frame& source, const PixelView& from, Frame& destination, zel::RenderQuality quality,
+                            const zel::ColorManagementSettings& settings) {
     const zel::Rect bounds = destination->GetBounds();
     Frame converted;
     const int result = ConvertedCopy(source, from, destination, bounds.width, bounds.height,
@@ -75,14 +75,14 @@ int CopyFrameWithFields(const Frame& source, Frame& destination, zel::RenderQual
     if (!HoldsFrame(source, sourceMemory) || !HoldsFrame(destination, destinationMemory)) return kResultNoMemoryAccess;
 
     const zel::Rect sourceBounds = source->GetBounds(), destinationBounds = destination->GetBounds();
-    const PixelView from{sourceMemory.base, sourceMemory.rowBytes, sourceBounds.width, sourceBounds.height,
-                         sourceFormat, fieldType};
+    const PixelView from{sourceMemory.base,   sourceMemory.rowBytes, sourceBounds.width,
+                         sourceBounds.height, sourceFormat,          fieldType};
     if (!CSC::AreColorSpacesEquivalent(source->GetColorSpace(), destination->GetColorSpace(), source->GetPixelType(),
                                        destination->GetPixelType(), kMatchAll))
         return CopyIntoOtherColorSpace(source, from, destination, quality, settings);
 
-    const PixelView to{destinationMemory.base, destinationMemory.rowBytes, destinationBounds.width,
-                       destinationBounds.height, destinationFormat, destination->GetFieldType()};
+    const PixelView to{destinationMemory.base,   destinationMemory.rowBytes, destinationBounds.width,
+                       destinationBounds.height, destinationFormat,          destination->GetFieldType()};
     const int rendered = ScaleConvert(from, to, quality);
     CopyName(source, destination);
     if (rendered == 0) CopyOptionalRect(source, destination);

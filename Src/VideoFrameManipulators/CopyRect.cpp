@@ -62,8 +62,8 @@ int DestinationView(const FrameMemory& memory, const zel::Rect& bounds, const ze
 int CopyConverted(const Frame& source, const PixelView& from, Frame& destination, const PixelView& to,
                   zel::RenderQuality quality, const zel::ColorManagementSettings& settings) {
     Frame converted;
-    if (const int result = ConvertedCopy(source, from, destination, to.width, to.height,
-                                         zel::kFieldType_Progressive, quality, settings, converted))
+    if (const int result = ConvertedCopy(source, from, destination, to.width, to.height, zel::kFieldType_Progressive,
+                                         quality, settings, converted))
         return result;
     const FrameMemory memory = RequiredMemoryOf(converted);
     const PixelView rectangle{memory.base, memory.rowBytes, to.width, to.height, RendererFormatOf(converted)};

@@ -18,7 +18,8 @@ bool MemoryOf(const Frame& frame, FrameMemory& memory) {
     memory.base = static_cast<std::uint8_t*>(access->GetBaseAddress());
     memory.dataSize = access->GetDataSize();
     const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    memory.rowBytes = access2D ? access2D->GetRowBytes() : static_cast<int>(static_cast<std::uint32_t>(memory.dataSize));
+    memory.rowBytes =
+        access2D ? access2D->GetRowBytes() : static_cast<int>(static_cast<std::uint32_t>(memory.dataSize));
     return true;
 }
 

@@ -22,14 +22,14 @@ constexpr zel::RenderQuality kBlendQuality = zel::kRenderQuality_High;
 struct DeinterlacePlan {
     int averagedLines;
     int firstWritten;
-    bool copyLineOneToZero;   // before the averaging
+    bool copyLineOneToZero;     // before the averaging
     bool copyLastButOneToLast;  // after it
 };
 
 DeinterlacePlan PlanDeinterlace(int height, bool keptOnOddLines) {
     const int half = height / 2;
-    if (height % 2 == 0) return keptOnOddLines ? DeinterlacePlan{half - 1, 2, true, false}
-                                               : DeinterlacePlan{half - 1, 1, false, true};
+    if (height % 2 == 0)
+        return keptOnOddLines ? DeinterlacePlan{half - 1, 2, true, false} : DeinterlacePlan{half - 1, 1, false, true};
     return keptOnOddLines ? DeinterlacePlan{half - 1, 2, true, true} : DeinterlacePlan{half, 1, false, false};
 }
 

@@ -18,10 +18,11 @@ int MergeDV(const Frame& first, const Frame& second, zel::PixelFormat format) {
     const std::uint32_t frameBytes = zel::DVFrameBytes(format);
     // The renderer reads and writes whole DV frames.
     if (firstMemory.dataSize < frameBytes || secondMemory.dataSize < frameBytes) return kResultNoMemoryAccess;
-    const int merged = format == zel::kPixelFormat_NTSCDV25 || format == zel::kPixelFormat_PALDV25
-                           ? IR_MergeDV(firstMemory.base, secondMemory.base, firstMemory.base, frameBytes, kMergeQuality)
-                           : IR_MergeDVCPRO(firstMemory.base, secondMemory.base, firstMemory.base,
-                                            RendererFormatOf(first), kMergeQuality);
+    const int merged =
+        format == zel::kPixelFormat_NTSCDV25 || format == zel::kPixelFormat_PALDV25
+            ? IR_MergeDV(firstMemory.base, secondMemory.base, firstMemory.base, frameBytes, kMergeQuality)
+            : IR_MergeDVCPRO(firstMemory.base, secondMemory.base, firstMemory.base, RendererFormatOf(first),
+                             kMergeQuality);
     return RendererResult(merged);
 }
 

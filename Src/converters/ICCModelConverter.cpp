@@ -6,8 +6,8 @@ bool ICCModelConverter::JoinEngineSide(const zel::ColorSpace& iccColorSpace, boo
     iccProfile = KROW::GetKROProfileFromColorSpace(iccColorSpace);
     xyzProfile = KROW::GetXYZD65KROProfile();
     if (!iccProfile || !xyzProfile) return false;
-    transform = iccIsSource ? KROW::GetKROTransform(iccProfile, xyzProfile)
-                            : KROW::GetKROTransform(xyzProfile, iccProfile);
+    transform =
+        iccIsSource ? KROW::GetKROTransform(iccProfile, xyzProfile) : KROW::GetKROTransform(xyzProfile, iccProfile);
     if (transform) return true;
     iccProfile.reset();
     xyzProfile.reset();
@@ -18,7 +18,8 @@ bool ICCModelConverter::BuildModelSide(const zel::ColorSpace& model, zel::PixelF
                                        const zel::ColorManagementSettings& settings) {
     modelTags = iccmodel::ModelTagsOf(model, modelFormat);
     if ((modelFormat.properties & zel::pixelprops::kYUV) || !model.isLinear)
-        modelLinearConverter = std::make_shared<LinearConverter>(*modelTags, modelFormat, model.isLinear != 0, direction);
+        modelLinearConverter =
+            std::make_shared<LinearConverter>(*modelTags, modelFormat, model.isLinear != 0, direction);
     return iccmodel::ModelMatrix(*modelTags, direction == LinearConverter::kEncode, settings, whiteScale,
                                  conversionMatrix);
 }

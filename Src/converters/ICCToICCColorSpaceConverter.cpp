@@ -23,10 +23,13 @@ zel::PixelFormat EngineFormat(zel::PixelFormat format, bool argbHost) {
     switch (DepthOf(format)) {
         case 1:
         case 2:
-        case 3: return argb ? zel::kPixelFormat_ARGB_4444_15u : zel::kPixelFormat_BGRA_4444_32f;
+        case 3:
+            return argb ? zel::kPixelFormat_ARGB_4444_15u : zel::kPixelFormat_BGRA_4444_32f;
         case 4:
-        case 5: return argb ? zel::kPixelFormat_ARGB_4444_32f : zel::kPixelFormat_BGRA_4444_32f;
-        default: return argb ? zel::kPixelFormat_ARGB_4444_8u : zel::kPixelFormat_BGRA_4444_8u;
+        case 5:
+            return argb ? zel::kPixelFormat_ARGB_4444_32f : zel::kPixelFormat_BGRA_4444_32f;
+        default:
+            return argb ? zel::kPixelFormat_ARGB_4444_8u : zel::kPixelFormat_BGRA_4444_8u;
     }
 }
 
@@ -35,10 +38,13 @@ KRO_PackingCode PackingCode(zel::PixelFormat engineFormat, bool argbHost) {
     switch (DepthOf(engineFormat)) {
         case 1:
         case 2:
-        case 3: return argb ? KROW::kPacking_XRGB : KROW::kPacking_BGRA;
+        case 3:
+            return argb ? KROW::kPacking_XRGB : KROW::kPacking_BGRA;
         case 4:
-        case 5: return argb ? KROW::kPacking_fRGB : KROW::kPacking_BGRA;
-        default: return argb ? KROW::kPacking_prgb : KROW::kPacking_bgra;
+        case 5:
+            return argb ? KROW::kPacking_fRGB : KROW::kPacking_BGRA;
+        default:
+            return argb ? KROW::kPacking_prgb : KROW::kPacking_bgra;
     }
 }
 
@@ -56,10 +62,14 @@ int ICCToICCColorSpaceConverter::ComponentKindFor(zel::PixelFormat engineFormat)
     switch (DepthOf(engineFormat)) {
         case 1:
         case 2:
-        case 3: return 2;
-        case 4: return 3;
-        case 5: return 4;
-        default: return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        case 5:
+            return 4;
+        default:
+            return 1;
     }
 }
 

@@ -32,11 +32,13 @@ std::shared_ptr<zel::TaggedColorSpace> TagsOf(const zel::ColorSpace& colorSpace,
 std::shared_ptr<IR::ColorSpace> RendererColorSpaceFor(const zel::TaggedColorSpace& tags) {
     const std::int32_t p = tags.primaries, t = tags.transfer;
     if (p == 1 && (t == 1 || t == 11)) return std::make_shared<IR::Rec709ColorSpace>();
-    if (p == 1 && t == 16) return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(0).Primaries(), false);
+    if (p == 1 && t == 16)
+        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(0).Primaries(), false);
     if (p == 9 && (t == 1 || t == 14 || t == 15)) return std::make_shared<IR::Rec2020ColorSpace>();
     if (p == 9 && t == 16) return std::make_shared<IR::PQColorSpace>(false, false);
     if (p == 9 && t == 18) return std::make_shared<IR::HLGColorSpace>();
-    if (p == 12 && t == 16) return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(3).Primaries(), false);
+    if (p == 12 && t == 16)
+        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(3).Primaries(), false);
     return nullptr;
 }
 
@@ -180,9 +182,9 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
     bool anyZero = false;
     for (int i = 0; i < 3; ++i) anyZero = anyZero || sourceReference[i] == 0.0f || destinationReference[i] == 0.0f;
     if (!anyZero) {
-        whiteScale_ = IR::CSMatrix(destinationReference[0] / sourceReference[0],
-                                   destinationReference[1] / sourceReference[1],
-                                   destinationReference[2] / sourceReference[2]);
+        whiteScale_ =
+            IR::CSMatrix(destinationReference[0] / sourceReference[0], destinationReference[1] / sourceReference[1],
+                         destinationReference[2] / sourceReference[2]);
     }
     // The white scale is a ratio of linear lights; samples that stay coded are the same signal on
     // both sides and keep their values.
@@ -275,7 +277,8 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
 int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int, void* destination, int, int width, int height,
                                                     const zel::Guid*) {
     if (!canConvert_ || !source || !destination) return kResultBadArgument;
-    if (sourcePixelFormat != zel::kPixelFormat_BGRA_4444_32f || destinationPixelFormat != zel::kPixelFormat_BGRA_4444_32f)
+    if (sourcePixelFormat != zel::kPixelFormat_BGRA_4444_32f ||
+        destinationPixelFormat != zel::kPixelFormat_BGRA_4444_32f)
         return kResultBadArgument;
     if (width <= 0 || height <= 0) return 0;
     const std::size_t rowBytes = std::size_t(width) * kWorkingPixelBytes;

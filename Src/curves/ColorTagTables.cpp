@@ -18,10 +18,10 @@ constexpr float kBt2020[6] = {0.708f, 0.292f, 0.17f, 0.797f, 0.131f, 0.046f};
 constexpr float kCieXyz[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 constexpr float kP3[6] = {0.68f, 0.32f, 0.265f, 0.69f, 0.15f, 0.06f};
 constexpr float kEbu3213[6] = {0.63f, 0.34f, 0.295f, 0.605f, 0.155f, 0.077f};
-constexpr float kSGamut[6] = {0.73f, 0.28f, 0.14f, 0.855f, 0.10f, -0.05f};          // Sony
-constexpr float kSGamut3Cine[6] = {0.766f, 0.275f, 0.225f, 0.80f, 0.089f, -0.087f}; // Sony
-constexpr float kVGamut[6] = {0.73f, 0.28f, 0.165f, 0.84f, 0.10f, -0.03f};          // Panasonic
-constexpr float kCinemaGamut[6] = {0.74f, 0.27f, 0.17f, 1.14f, 0.08f, -0.10f};      // Canon
+constexpr float kSGamut[6] = {0.73f, 0.28f, 0.14f, 0.855f, 0.10f, -0.05f};           // Sony
+constexpr float kSGamut3Cine[6] = {0.766f, 0.275f, 0.225f, 0.80f, 0.089f, -0.087f};  // Sony
+constexpr float kVGamut[6] = {0.73f, 0.28f, 0.165f, 0.84f, 0.10f, -0.03f};           // Panasonic
+constexpr float kCinemaGamut[6] = {0.74f, 0.27f, 0.17f, 1.14f, 0.08f, -0.10f};       // Canon
 
 constexpr float kD65[2] = {0.3127f, 0.329f};
 constexpr float kIlluminantC[2] = {0.31f, 0.316f};
@@ -42,16 +42,17 @@ struct TagTables {
 };
 
 void Build(TagTables& t) {
-    t.primaries = {{1, kBt709},       {4, kBt470M},      {5, kBt709},     {6, kBt709},
-                   {7, kSmpte240},    {8, kGenericFilm}, {9, kBt2020},    {10, kCieXyz},
-                   {11, kP3},         {12, kP3},         {22, kEbu3213},  {1010, kSGamut},
-                   {1011, kSGamut},   {1012, kSGamut3Cine}, {1020, kVGamut}, {1030, kCinemaGamut}};
+    t.primaries = {
+        {1, kBt709},     {4, kBt470M},         {5, kBt709},     {6, kBt709},         {7, kSmpte240}, {8, kGenericFilm},
+        {9, kBt2020},    {10, kCieXyz},        {11, kP3},       {12, kP3},           {22, kEbu3213}, {1010, kSGamut},
+        {1011, kSGamut}, {1012, kSGamut3Cine}, {1020, kVGamut}, {1030, kCinemaGamut}};
     for (std::int32_t code : {1, 5, 6, 7, 9, 12, 22, 1010, 1011, 1012, 1020, 1030}) t.white[code] = kD65;
     t.white[4] = kIlluminantC;
     t.white[8] = kIlluminantC;
     t.white[10] = kEqualEnergy;
     t.white[11] = kDci;
-    t.luma = {{1, kLuma709}, {4, kLumaFcc}, {5, kLuma601}, {6, kLuma601}, {7, kLuma240}, {9, kLuma2020}, {10, kLuma2020}};
+    t.luma = {{1, kLuma709}, {4, kLumaFcc},  {5, kLuma601},  {6, kLuma601},
+              {7, kLuma240}, {9, kLuma2020}, {10, kLuma2020}};
 }
 
 const TagTables& Tables() {
@@ -82,9 +83,15 @@ IR::CSMatrix GetYuvMatrix(const zel::TaggedColorSpace& tags) {
     if (const float* k = GetLumaCoefficients(tags)) {
         const float kb = k[0], kr = k[1];
         const float m[9] = {
-            kr, 1.0f - kb - kr, kb,
-            -kr / ((1.0f - kb) * 2.0f), (kb - 1.0f + kr) / ((1.0f - kb) * 2.0f), 0.5f,
-            0.5f, (kb - 1.0f + kr) / ((1.0f - kr) * 2.0f), -kb / ((1.0f - kr) * 2.0f),
+            kr,
+            1.0f - kb - kr,
+            kb,
+            -kr / ((1.0f - kb) * 2.0f),
+            (kb - 1.0f + kr) / ((1.0f - kb) * 2.0f),
+            0.5f,
+            0.5f,
+            (kb - 1.0f + kr) / ((1.0f - kr) * 2.0f),
+            -kb / ((1.0f - kr) * 2.0f),
         };
         return IR::CSMatrix(m);
     }

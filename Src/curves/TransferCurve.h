@@ -22,8 +22,7 @@ struct CurveDomain {
 };
 
 // Every float: the domain of a curve of the caller's own, which is not limited.
-constexpr CurveDomain kEveryFloat = {-std::numeric_limits<float>::infinity(),
-                                     std::numeric_limits<float>::infinity()};
+constexpr CurveDomain kEveryFloat = {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
 
 // Channels 0 to 2 of one working pixel into the domain (NaN passes).
 inline void LimitToDomain(float* channels, const CurveDomain& domain) {

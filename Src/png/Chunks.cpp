@@ -63,8 +63,8 @@ zel::ColorSpace GetColorSpace(png_structp png, png_infop info) {
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (!png_get_valid(png, info, PNG_INFO_iCCP) ||
-        !png_get_iCCP(png, info, &name, &compression, &profile, &length) || !profile || length == 0) {
+    if (!png_get_valid(png, info, PNG_INFO_iCCP) || !png_get_iCCP(png, info, &name, &compression, &profile, &length) ||
+        !profile || length == 0) {
         return zel::WorkingSpace::OR709();
     }
     zel::ColorSpace colorSpace =
@@ -87,9 +87,7 @@ struct TextSearch {
     bool found = false;
 };
 
-bool IsChunk(const png_unknown_chunk& chunk, const char* name) {
-    return std::memcmp(chunk.name, name, 4) == 0;
-}
+bool IsChunk(const png_unknown_chunk& chunk, const char* name) { return std::memcmp(chunk.name, name, 4) == 0; }
 
 // Takes one NUL-terminated field off the front of [p, end); false when there is no NUL.
 bool TakeField(const png_byte*& p, const png_byte* end, std::string& field) {
@@ -163,7 +161,8 @@ int OnChunk(png_structp png, png_unknown_chunkp chunk) {
 
 }  // namespace
 
-bool GetPNGText(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& keyword, std::string& text) {
+bool GetPNGText(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& keyword,
+                std::string& text) {
     png::LibpngStructs structs(png::Direction::kRead);
     if (!structs.ok()) return false;
     png_structp png = structs.png();

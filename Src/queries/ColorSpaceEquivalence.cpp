@@ -24,7 +24,8 @@ bool EquivalentByKind(const zel::ColorSpace& first, const zel::ColorSpace& secon
     }
     const std::shared_ptr<zel::ColorSpace> firstICC = ICCEquivalentColorSpaceForColorSpace(first);
     const std::shared_ptr<zel::ColorSpace> secondICC = ICCEquivalentColorSpaceForColorSpace(second);
-    if (firstICC && secondICC) return KROW::KROProfilesMatch(ProfileOfEquivalent(*firstICC), ProfileOfEquivalent(*secondICC));
+    if (firstICC && secondICC)
+        return KROW::KROProfilesMatch(ProfileOfEquivalent(*firstICC), ProfileOfEquivalent(*secondICC));
     if (!firstICC && !secondICC) return first.ToGuid() == second.ToGuid();
     return false;
 }

@@ -13,12 +13,15 @@ namespace {
 
 std::string ReadFailure(const std::string& shown, int code) {
     switch (code) {
-        case -EISDIR: return shown + " is a directory, not an ICC profile";
-        case -EINVAL: return shown + " is not a regular file (a device, a FIFO or a socket), so it is not read";
+        case -EISDIR:
+            return shown + " is a directory, not an ICC profile";
+        case -EINVAL:
+            return shown + " is not a regular file (a device, a FIFO or a socket), so it is not read";
         case -EFBIG:
             return shown + " is larger than " + std::to_string(kMaxICCProfileFileBytes >> 20) +
                    " MiB, too large for an ICC profile";
-        default: return "cannot read " + shown + ": " + std::strerror(-code);
+        default:
+            return "cannot read " + shown + ": " + std::strerror(-code);
     }
 }
 

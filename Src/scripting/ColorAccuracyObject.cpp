@@ -54,10 +54,9 @@ void ColorAccuracyObject::DefineObject() {
     const auto points = MakeParameterType<TestPoints>();
     const auto luminance = MakeParameterType<unsigned int>();
     const auto values = MakePropertyType<std::vector<float>>();
-    DefineItem(MakeMemberItem<ColorAccuracyObject>(kScriptMethodFlags, "deltaITP", values,
-                                                   &ColorAccuracyObject::GetDeltaITP,
-                                                   "Delta ITP value for the given two reference video frames", frame,
-                                                   frame, points, points, luminance));
+    DefineItem(MakeMemberItem<ColorAccuracyObject>(
+        kScriptMethodFlags, "deltaITP", values, &ColorAccuracyObject::GetDeltaITP,
+        "Delta ITP value for the given two reference video frames", frame, frame, points, points, luminance));
     DefineItem(MakeMemberItem<ColorAccuracyObject>(
         kScriptMethodFlags, "getITPValuesForTestPoints", values, &ColorAccuracyObject::GetITPValuesForTestPoints,
         "Get ITP values for the given video frame on specific test points", frame, points, points, luminance));

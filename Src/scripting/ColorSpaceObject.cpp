@@ -109,12 +109,13 @@ bool ColorSpaceObject::IsEqual(const ScriptObjectPtr& other) const {
 ScriptObjectPtr ColorSpaceObject::ZELCreateColorSpace(unsigned int colorPrimaries, unsigned int transferCharacteristics,
                                                       unsigned int matrixCoefficients, unsigned int bitDepth,
                                                       bool firstFlag, bool secondFlag, bool sceneReferred) const {
-    const zel::SEIColorCodesRec codes{colorPrimaries, transferCharacteristics, matrixCoefficients, bitDepth,
-                                      firstFlag ? 1u : 0u, secondFlag ? 1u : 0u, sceneReferred ? 1u : 0u};
+    const zel::SEIColorCodesRec codes{colorPrimaries,      transferCharacteristics, matrixCoefficients,     bitDepth,
+                                      firstFlag ? 1u : 0u, secondFlag ? 1u : 0u,    sceneReferred ? 1u : 0u};
     const zel::ColorSpace colorSpace = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
 
     const ScriptObjectPtr created = CreateScriptObject(GetContextHdl(), GetClassname(), ScriptObjectInitializer());
-    if (auto* colorSpaceObject = dynamic_cast<ColorSpaceObject*>(created.get())) colorSpaceObject->Initialize(colorSpace);
+    if (auto* colorSpaceObject = dynamic_cast<ColorSpaceObject*>(created.get()))
+        colorSpaceObject->Initialize(colorSpace);
     return created;
 }
 

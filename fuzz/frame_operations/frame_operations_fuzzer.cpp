@@ -40,9 +40,9 @@ private:
 };
 
 const zel::PixelFormat kFormats[] = {
-    zel::kPixelFormat_BGRA_4444_8u,  zel::kPixelFormat_BGRA_4444_32f, zel::kPixelFormat_VUYA_4444_15u,
-    zel::kPixelFormat_ARGB_4444_8u,  zel::kPixelFormat_UYVY_422_8u,   zel::kPixelFormat_RGB_444_10u,
-    zel::kPixelFormat_V210_422_10u,  zel::kPixelFormat_NTSCDV25,
+    zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_BGRA_4444_32f, zel::kPixelFormat_VUYA_4444_15u,
+    zel::kPixelFormat_ARGB_4444_8u, zel::kPixelFormat_UYVY_422_8u,   zel::kPixelFormat_RGB_444_10u,
+    zel::kPixelFormat_V210_422_10u, zel::kPixelFormat_NTSCDV25,
 };
 constexpr int kFormatCount = int(sizeof kFormats / sizeof kFormats[0]);
 
@@ -84,9 +84,15 @@ void Run(Input& in) {
             CopyRect(first, from, second, to, quality, in.Take<std::int32_t>(), settings);
             return;
         }
-        case 1: CopyField(first, second, in.Take<std::int32_t>(), quality); return;
-        case 2: DeinterlaceVideoFrame(first, in.Take<std::int32_t>()); return;
-        case 3: VerticalConvolve(first, second); return;
+        case 1:
+            CopyField(first, second, in.Take<std::int32_t>(), quality);
+            return;
+        case 2:
+            DeinterlaceVideoFrame(first, in.Take<std::int32_t>());
+            return;
+        case 3:
+            VerticalConvolve(first, second);
+            return;
         case 4: {
             zel::Rect bounds;
             CalculateAlphaBounds(first, bounds);
@@ -108,11 +114,21 @@ void Run(Input& in) {
                 StoreExternal(first, buffer.data(), width, height, rowBytes);
             return;
         }
-        case 7: CopyFrameWithFields(first, second, quality, in.Small(5) - 1, settings); return;
-        case 8: SwapFields(first, second); return;
-        case 9: MergePulldownFrames(first, second); return;
-        case 10: InterpFieldToFrame(first, second, in.Take<std::int32_t>()); return;
-        default: InvertAlpha(first), OpaqueAlpha(first); return;
+        case 7:
+            CopyFrameWithFields(first, second, quality, in.Small(5) - 1, settings);
+            return;
+        case 8:
+            SwapFields(first, second);
+            return;
+        case 9:
+            MergePulldownFrames(first, second);
+            return;
+        case 10:
+            InterpFieldToFrame(first, second, in.Take<std::int32_t>());
+            return;
+        default:
+            InvertAlpha(first), OpaqueAlpha(first);
+            return;
     }
 }
 

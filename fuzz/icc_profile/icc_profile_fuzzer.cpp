@@ -57,9 +57,15 @@ void FillPixels(const PackingCase& packing, std::uint8_t* pixels) {
                                                1.0f};
     for (int i = 0; i < kPixels * 4; ++i) {
         switch (packing.componentKind) {
-            case 1: pixels[i] = static_cast<std::uint8_t>(i * 37); break;
-            case 2: reinterpret_cast<std::uint16_t*>(pixels)[i] = static_cast<std::uint16_t>(i * 2113); break;
-            default: reinterpret_cast<float*>(pixels)[i] = kFloats[i]; break;
+            case 1:
+                pixels[i] = static_cast<std::uint8_t>(i * 37);
+                break;
+            case 2:
+                reinterpret_cast<std::uint16_t*>(pixels)[i] = static_cast<std::uint16_t>(i * 2113);
+                break;
+            default:
+                reinterpret_cast<float*>(pixels)[i] = kFloats[i];
+                break;
         }
     }
 }

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     const double lifted[] = {2.2, 0.95, 0.05, 0.1, 0.02, 0.01, 0.002};
     Write(corpus + "v4-matrix-shaper-type5.icc",
           MatrixShaper(4.3, cmsBuildParametricToneCurve(nullptr, 5, lifted), "v4 lifted black"));
-    Write(corpus + "v2-matrix-shaper-tabulated.icc", MatrixShaper(2.1, lcms_profiles::SampledSRGBCurve(64), "v2 64-entry curve"));
+    Write(corpus + "v2-matrix-shaper-tabulated.icc",
+          MatrixShaper(2.1, lcms_profiles::SampledSRGBCurve(64), "v2 64-entry curve"));
     Write(corpus + "gray.icc", Gray());
     Write(corpus + "lut-based.icc", LutBased());
     Write(corpus + "lab-v2.icc", Serialise(cmsCreateLab2Profile(nullptr)));

@@ -23,10 +23,20 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         int colorType, bitDepth;
-    } layouts[] = {{"grey1", kGrey, 1},       {"grey2", kGrey, 2},   {"grey4", kGrey, 4},     {"grey8", kGrey, 8},
-                   {"grey16", kGrey, 16},     {"greyalpha8", kGreyAlpha, 8},                  {"greyalpha16", kGreyAlpha, 16},
-                   {"rgb8", kRGB, 8},         {"rgb16", kRGB, 16},   {"rgba8", kRGBA, 8},     {"rgba16", kRGBA, 16},
-                   {"palette1", kPalette, 1}, {"palette2", kPalette, 2}, {"palette4", kPalette, 4},
+    } layouts[] = {{"grey1", kGrey, 1},
+                   {"grey2", kGrey, 2},
+                   {"grey4", kGrey, 4},
+                   {"grey8", kGrey, 8},
+                   {"grey16", kGrey, 16},
+                   {"greyalpha8", kGreyAlpha, 8},
+                   {"greyalpha16", kGreyAlpha, 16},
+                   {"rgb8", kRGB, 8},
+                   {"rgb16", kRGB, 16},
+                   {"rgba8", kRGBA, 8},
+                   {"rgba16", kRGBA, 16},
+                   {"palette1", kPalette, 1},
+                   {"palette2", kPalette, 2},
+                   {"palette4", kPalette, 4},
                    {"palette8", kPalette, 8}};
     for (const auto& layout : layouts) {
         Image image = Ramp(7, 5, layout.colorType, layout.bitDepth);
@@ -80,13 +90,13 @@ int main(int argc, char** argv) {
         return a;
     };
     const Bytes plainText = MakeChunk("tEXt", join(bytes(std::string("Creator") + '\0'), bytes("Caf\xE9")));
-    const Bytes international = MakeChunk(
-        "iTXt", join(bytes(std::string("Creator\0\0\0en\0Urheber\0", 21)), bytes("\xE6\x97\xA5")));
+    const Bytes international =
+        MakeChunk("iTXt", join(bytes(std::string("Creator\0\0\0en\0Urheber\0", 21)), bytes("\xE6\x97\xA5")));
     const Bytes packed =
         MakeChunk("iTXt", join(bytes(std::string("Creator\0\1\0\0\0", 12)), Deflate(bytes("packed text"))));
-    save("rgb8_text_itxt",
-         InsertBefore(InsertBefore(InsertBefore(WritePNG(Ramp(4, 4, kRGB, 8)), "IDAT", plainText), "IDAT", international),
-                      "IDAT", packed));
+    save("rgb8_text_itxt", InsertBefore(InsertBefore(InsertBefore(WritePNG(Ramp(4, 4, kRGB, 8)), "IDAT", plainText),
+                                                     "IDAT", international),
+                                        "IDAT", packed));
 
     std::printf("wrote %d files to %s\n", written, folder.c_str());
     return 0;

@@ -44,8 +44,13 @@ private:
 };
 
 ColorSpace ColorSpaceFor(std::uint8_t choice) {
-    static const char* const kNames[] = {"BT.709 RGB Full", "BT.2100 ICtCp PQ", "BT.2100 ICtCp HLG", "BT.2100 PQ",
-                                         "Sony S-Log3/S-Gamut3", "Non Color Managed", "sRGB"};
+    static const char* const kNames[] = {"BT.709 RGB Full",
+                                         "BT.2100 ICtCp PQ",
+                                         "BT.2100 ICtCp HLG",
+                                         "BT.2100 PQ",
+                                         "Sony S-Log3/S-Gamut3",
+                                         "Non Color Managed",
+                                         "sRGB"};
     return ZELColorSpaceFromSDKPredefinedColorSpace(kNames[choice % (sizeof kNames / sizeof kNames[0])]);
 }
 
@@ -117,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         colorSpace->GetDefinition()->FindItem("createColorSpace")->Call(colorSpace, &arguments, &result);
         const auto created = boost::any_cast<ScriptObjectPtr>(*result.at(kValueKey));
         if (created) {
-            for (const char* item : {"name", "empty", "primaries", "transferCharacteristic", "matrixEquation",
-                                     "isSceneReferred"})
+            for (const char* item :
+                 {"name", "empty", "primaries", "transferCharacteristic", "matrixEquation", "isSceneReferred"})
                 Call(created, item, {});
         }
         return 0;

@@ -63,8 +63,8 @@ cmsCIEXYZ XYZFromChromaticity(Chromaticity c) { return {c.x / c.y, 1.0, (1.0 - c
 
 // RGB to XYZ with the white at Y = 1 (SMPTE RP 177 derivation).
 Matrix3 RGBToXYZ(const Primaries& p) {
-    const cmsCIEXYZ r = XYZFromChromaticity(p.red), g = XYZFromChromaticity(p.green),
-                    b = XYZFromChromaticity(p.blue), w = XYZFromChromaticity(p.white);
+    const cmsCIEXYZ r = XYZFromChromaticity(p.red), g = XYZFromChromaticity(p.green), b = XYZFromChromaticity(p.blue),
+                    w = XYZFromChromaticity(p.white);
     const Matrix3 columns{{{r.X, g.X, b.X}, {r.Y, g.Y, b.Y}, {r.Z, g.Z, b.Z}}};
     const cmsCIEXYZ s = columns.Inverse().Apply(w);
     return columns * Matrix3::Diagonal(s.X, s.Y, s.Z);
@@ -111,7 +111,8 @@ cmsHPROFILE BuildMatrixShaper(const char* description, const Matrix3& deviceToXY
     const cmsCIEXYZ blue{colorants.m[0][2], colorants.m[1][2], colorants.m[2][2]};
     bool ok = cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ()) &&
               cmsWriteTag(profile, cmsSigChromaticAdaptationTag, chad) &&
-              cmsWriteTag(profile, cmsSigRedColorantTag, &red) && cmsWriteTag(profile, cmsSigGreenColorantTag, &green) &&
+              cmsWriteTag(profile, cmsSigRedColorantTag, &red) &&
+              cmsWriteTag(profile, cmsSigGreenColorantTag, &green) &&
               cmsWriteTag(profile, cmsSigBlueColorantTag, &blue) && cmsWriteTag(profile, cmsSigRedTRCTag, curve) &&
               cmsWriteTag(profile, cmsSigGreenTRCTag, curve) && cmsWriteTag(profile, cmsSigBlueTRCTag, curve);
     if (!ok) {
@@ -179,10 +180,14 @@ cmsHPROFILE BuildBuiltin(int which) {
     const Matrix3 identity = Matrix3::Diagonal(1, 1, 1);
     const cmsCIEXYZ d65 = XYZFromChromaticity(kD65);
     switch (which) {
-        case 0: return BuildMatrixShaper("OR709", RGBToXYZ(kBT709), d65, 1.0, PowerCurve(2.4).get());
-        case 1: return BuildMatrixShaper("OR2020", RGBToXYZ(kBT2020), d65, 1.0, PowerCurve(2.4).get());
-        case 2: return BuildMatrixShaper("sRGB IEC61966-2.1", RGBToXYZ(kBT709), d65, 1.0, SRGBCurve().get());
-        case 3: return BuildMatrixShaper("Image P3", RGBToXYZ(kP3D65), d65, 1.0, SRGBCurve().get());
+        case 0:
+            return BuildMatrixShaper("OR709", RGBToXYZ(kBT709), d65, 1.0, PowerCurve(2.4).get());
+        case 1:
+            return BuildMatrixShaper("OR2020", RGBToXYZ(kBT2020), d65, 1.0, PowerCurve(2.4).get());
+        case 2:
+            return BuildMatrixShaper("sRGB IEC61966-2.1", RGBToXYZ(kBT709), d65, 1.0, SRGBCurve().get());
+        case 3:
+            return BuildMatrixShaper("Image P3", RGBToXYZ(kP3D65), d65, 1.0, SRGBCurve().get());
         case 4:
             return BuildMatrixShaper("Rec2100 HLG", RGBToXYZ(kBT2020), d65, kHLGPeak / kReferenceWhite,
                                      TabulatedCurve(HLGToLinear).get());
@@ -192,8 +197,10 @@ cmsHPROFILE BuildBuiltin(int which) {
         case 6:
             // SMPTE ST 428-1: X'Y'Z' = (XYZ / 52.37)^(1/2.6), with the 48 cd/m² white at 1.0.
             return BuildMatrixShaper("DCDM X'Y'Z' D65", identity, d65, 52.37 / 48.0, PowerCurve(2.6).get());
-        case 7: return BuildMatrixShaper("XYZ D65", identity, d65, 1.0, PowerCurve(1.0).get());
-        default: return nullptr;
+        case 7:
+            return BuildMatrixShaper("XYZ D65", identity, d65, 1.0, PowerCurve(1.0).get());
+        default:
+            return nullptr;
     }
 }
 
@@ -222,8 +229,8 @@ ProfileHandle GetLinearRGBProfile(const ProfileHandle& profile) {
     if (!profile || !*profile) return {};
     KROProfile& source = **profile;
     // A private copy: the caller's profile stays as it is.
-    cmsHPROFILE copy =
-        cmsOpenProfileFromMemTHR(EngineContext(), source.bytes->data(), static_cast<cmsUInt32Number>(source.bytes->size()));
+    cmsHPROFILE copy = cmsOpenProfileFromMemTHR(EngineContext(), source.bytes->data(),
+                                                static_cast<cmsUInt32Number>(source.bytes->size()));
     if (!copy) return {};
     if (detail::ColorSpaceSignatureOf(copy) != cmsSigRgbData || !cmsIsMatrixShaper(copy)) {
         cmsCloseProfile(copy);

@@ -140,7 +140,8 @@ bool ParametricForm(int type, const double* p, ParametricCurve& c) {
             c.slope = 1 / p[3], c.intercept = -p[6] / p[3];
             c.jumps = p[2] != 0;
             break;
-        default: return false;
+        default:
+            return false;
     }
     if (!(std::isfinite(c.exponent) && c.exponent >= kMinExponent && c.exponent <= kMaxExponent)) return false;
     c.jumps = c.jumps || JumpsAtThreshold(c);

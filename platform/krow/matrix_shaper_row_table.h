@@ -20,9 +20,12 @@ MatrixShaperRow RowByMatrix(bool matrix, bool argb) {
 template <template <CurveKind, CurveKind, bool, bool> class Row, CurveKind In>
 MatrixShaperRow RowByOutput(CurveKind output, bool matrix, bool argb) {
     switch (output) {
-        case CurveKind::kIdentity: return RowByMatrix<Row, In, CurveKind::kIdentity>(matrix, argb);
-        case CurveKind::kParametric: return RowByMatrix<Row, In, CurveKind::kParametric>(matrix, argb);
-        case CurveKind::kTabulated: return RowByMatrix<Row, In, CurveKind::kTabulated>(matrix, argb);
+        case CurveKind::kIdentity:
+            return RowByMatrix<Row, In, CurveKind::kIdentity>(matrix, argb);
+        case CurveKind::kParametric:
+            return RowByMatrix<Row, In, CurveKind::kParametric>(matrix, argb);
+        case CurveKind::kTabulated:
+            return RowByMatrix<Row, In, CurveKind::kTabulated>(matrix, argb);
     }
     return nullptr;
 }
@@ -30,9 +33,12 @@ MatrixShaperRow RowByOutput(CurveKind output, bool matrix, bool argb) {
 template <template <CurveKind, CurveKind, bool, bool> class Row>
 MatrixShaperRow RowFor(CurveKind input, CurveKind output, bool matrix, bool argb) {
     switch (input) {
-        case CurveKind::kIdentity: return RowByOutput<Row, CurveKind::kIdentity>(output, matrix, argb);
-        case CurveKind::kParametric: return RowByOutput<Row, CurveKind::kParametric>(output, matrix, argb);
-        case CurveKind::kTabulated: return RowByOutput<Row, CurveKind::kTabulated>(output, matrix, argb);
+        case CurveKind::kIdentity:
+            return RowByOutput<Row, CurveKind::kIdentity>(output, matrix, argb);
+        case CurveKind::kParametric:
+            return RowByOutput<Row, CurveKind::kParametric>(output, matrix, argb);
+        case CurveKind::kTabulated:
+            return RowByOutput<Row, CurveKind::kTabulated>(output, matrix, argb);
     }
     return nullptr;
 }

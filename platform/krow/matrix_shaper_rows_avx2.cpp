@@ -216,8 +216,8 @@ struct FastPass<CurveKind::kParametric, kOutput> {
         const FastPack positive = Greater(e, zero);
         const FastPack useFormula = formulaAtZero ? Or(positive, Equal(e, zero)) : positive;
         FastPack beyondDoubles;
-        const FastPack power =
-            Select(positive, PowFast<kOutput>(e, FloatSplat(exponentHigh), FloatSplat(exponentLow), beyondDoubles), zero);
+        const FastPack power = Select(
+            positive, PowFast<kOutput>(e, FloatSplat(exponentHigh), FloatSplat(exponentLow), beyondDoubles), zero);
         // A power beyond the doubles is infinite in LittleCMS's double arithmetic, and so 1e22.
         const FastPack formula = Select(And(positive, beyondDoubles), FloatSplat(kCurveInfiniteResult),
                                         FusedMulAdd(power, FloatSplat(gain), FloatSplat(bias)));

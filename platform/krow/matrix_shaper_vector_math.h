@@ -259,8 +259,8 @@ template <int N>
 KROW_AVX2_INLINE void CoarsePowerExponent(const Floats<N>& k, const Floats<N>& l, const Floats<N>& yHigh,
                                           const Floats<N>& yLow, Floats<N>& n, Floats<N>& f) {
     for (int i = 0; i < N; ++i) {
-        const __m256 z = _mm256_fmadd_ps(yHigh.v[i], k.v[i],
-                                         _mm256_fmadd_ps(yHigh.v[i], l.v[i], _mm256_mul_ps(yLow.v[i], k.v[i])));
+        const __m256 z =
+            _mm256_fmadd_ps(yHigh.v[i], k.v[i], _mm256_fmadd_ps(yHigh.v[i], l.v[i], _mm256_mul_ps(yLow.v[i], k.v[i])));
         n.v[i] = _mm256_round_ps(z, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         f.v[i] = _mm256_sub_ps(z, n.v[i]);
     }

@@ -26,17 +26,42 @@ constexpr std::uint64_t kMaxProfileFileBytes = std::uint64_t(64) << 20;
 // signature.
 cmsUInt32Number SampledChannels(cmsUInt32Number colorSpace) {
     switch (colorSpace) {
-        case cmsSigGrayData: case cmsSigMCH1Data: return 1;
-        case cmsSig2colorData: case cmsSigMCH2Data: return 2;
-        case cmsSigRgbData: case cmsSigLabData: case cmsSigXYZData: case cmsSigYCbCrData: case cmsSigLuvData:
-        case cmsSigYxyData: case cmsSigHsvData: case cmsSigHlsData: case cmsSigCmyData: case cmsSig3colorData:
-        case cmsSigMCH3Data: return 3;
-        case cmsSigCmykData: case cmsSig4colorData: case cmsSigMCH4Data: return 4;
-        case cmsSig5colorData: case cmsSigMCH5Data: return 5;
-        case cmsSig6colorData: case cmsSigMCH6Data: return 6;
-        case cmsSig7colorData: case cmsSigMCH7Data: return 7;
-        case cmsSig8colorData: case cmsSigMCH8Data: return 8;
-        default: return 0;
+        case cmsSigGrayData:
+        case cmsSigMCH1Data:
+            return 1;
+        case cmsSig2colorData:
+        case cmsSigMCH2Data:
+            return 2;
+        case cmsSigRgbData:
+        case cmsSigLabData:
+        case cmsSigXYZData:
+        case cmsSigYCbCrData:
+        case cmsSigLuvData:
+        case cmsSigYxyData:
+        case cmsSigHsvData:
+        case cmsSigHlsData:
+        case cmsSigCmyData:
+        case cmsSig3colorData:
+        case cmsSigMCH3Data:
+            return 3;
+        case cmsSigCmykData:
+        case cmsSig4colorData:
+        case cmsSigMCH4Data:
+            return 4;
+        case cmsSig5colorData:
+        case cmsSigMCH5Data:
+            return 5;
+        case cmsSig6colorData:
+        case cmsSigMCH6Data:
+            return 6;
+        case cmsSig7colorData:
+        case cmsSigMCH7Data:
+            return 7;
+        case cmsSig8colorData:
+        case cmsSigMCH8Data:
+            return 8;
+        default:
+            return 0;
     }
 }
 

@@ -13,18 +13,16 @@ struct CodeName {
 
 // ITU-T H.273 Tables 2, 3 and 4, and the vendor codes of the camera logs.
 const CodeName kPrimariesNames[] = {
-    {1, "BT.709"},         {2, "unspecified"},     {4, "BT.470 System M"},  {5, "BT.601 625"},
-    {6, "BT.601 525"},     {7, "SMPTE 240M"},      {8, "generic film"},     {9, "BT.2020"},
-    {10, "CIE XYZ"},       {11, "DCI-P3"},         {12, "P3 D65"},          {22, "EBU Tech. 3213-E"},
-    {1010, "S-Gamut"},     {1011, "S-Gamut3"},     {1012, "S-Gamut3.Cine"}, {1020, "V-Gamut"},
-    {1030, "Cinema Gamut"},
+    {1, "BT.709"},     {2, "unspecified"},       {4, "BT.470 System M"}, {5, "BT.601 625"},  {6, "BT.601 525"},
+    {7, "SMPTE 240M"}, {8, "generic film"},      {9, "BT.2020"},         {10, "CIE XYZ"},    {11, "DCI-P3"},
+    {12, "P3 D65"},    {22, "EBU Tech. 3213-E"}, {1010, "S-Gamut"},      {1011, "S-Gamut3"}, {1012, "S-Gamut3.Cine"},
+    {1020, "V-Gamut"}, {1030, "Cinema Gamut"},
 };
 const CodeName kTransferNames[] = {
-    {1, "BT.709"},         {2, "unspecified"},     {4, "gamma 2.2"},        {5, "gamma 2.8"},
-    {6, "BT.601"},         {7, "SMPTE 240M"},      {8, "linear"},           {11, "xvYCC"},
-    {13, "sRGB"},          {14, "BT.2020 10-bit"}, {15, "BT.2020 12-bit"},  {16, "PQ"},
-    {17, "SMPTE ST 428-1"}, {18, "HLG"},           {1000, "S-Log2"},        {1001, "S-Log3"},
-    {1010, "V-Log"},       {1020, "Canon Log 2"},  {1021, "Canon Log 3"},   {1022, "Canon Log"},
+    {1, "BT.709"},          {2, "unspecified"}, {4, "gamma 2.2"},       {5, "gamma 2.8"},      {6, "BT.601"},
+    {7, "SMPTE 240M"},      {8, "linear"},      {11, "xvYCC"},          {13, "sRGB"},          {14, "BT.2020 10-bit"},
+    {15, "BT.2020 12-bit"}, {16, "PQ"},         {17, "SMPTE ST 428-1"}, {18, "HLG"},           {1000, "S-Log2"},
+    {1001, "S-Log3"},       {1010, "V-Log"},    {1020, "Canon Log 2"},  {1021, "Canon Log 3"}, {1022, "Canon Log"},
 };
 const CodeName kMatrixNames[] = {
     {0, "RGB"},        {1, "BT.709"},      {2, "unspecified"}, {5, "BT.601 625"}, {6, "BT.601 525"},
@@ -52,7 +50,7 @@ std::string DescribeTags(const TaggedColorSpace& tags) {
 }
 
 constexpr std::int32_t kMatrixRGB = 0;
-constexpr std::int32_t kMatrixBT709 = 1;        // ITU-T H.273 Table 4
+constexpr std::int32_t kMatrixBT709 = 1;  // ITU-T H.273 Table 4
 constexpr std::int32_t kMatrixUnspecified = 2;
 constexpr std::int32_t kMatrixBT601 = 6;
 
@@ -101,15 +99,19 @@ bool DoColorSpacesMatch(const ColorSpace& a, const ColorSpace& b, const MatchCol
 
 std::string ZELColorSpaceToString(const ColorSpace& colorSpace, int descriptiveName, int /*reserved*/) {
     switch (colorSpace.kind) {
-        case kColorSpaceKind_Empty: return "Empty";
+        case kColorSpaceKind_Empty:
+            return "Empty";
         case kColorSpaceKind_Model:
             if (descriptiveName == 1 && IsCodeText(colorSpace.identifier)) {
                 return DescribeTags(TaggedColorSpaceFromID(colorSpace.identifier));
             }
             return colorSpace.identifier;
-        case kColorSpaceKind_OCIO: return colorSpace.ocioColorSpaceName;
-        case kColorSpaceKind_NonColorManaged: return kNonColorManagedName;
-        default: return colorSpace.identifier;  // ICC: the profile's name
+        case kColorSpaceKind_OCIO:
+            return colorSpace.ocioColorSpaceName;
+        case kColorSpaceKind_NonColorManaged:
+            return kNonColorManagedName;
+        default:
+            return colorSpace.identifier;  // ICC: the profile's name
     }
 }
 

@@ -89,8 +89,8 @@ bool ParseCodeText(const std::string& text, TaggedColorSpace& tags) {
     unsigned referred = 0, bitDepth = 0;
     char range[8] = {};
     int consumed = 0;
-    if (std::sscanf(text.c_str(), "H273 P%d T%d M%d %7s ref%u d%u%n", &primaries, &transfer, &matrix, range,
-                    &referred, &bitDepth, &consumed) != 6) {
+    if (std::sscanf(text.c_str(), "H273 P%d T%d M%d %7s ref%u d%u%n", &primaries, &transfer, &matrix, range, &referred,
+                    &bitDepth, &consumed) != 6) {
         return false;
     }
     if (static_cast<std::size_t>(consumed) != text.size()) return false;

@@ -46,8 +46,8 @@ public:
         const std::shared_ptr<IOCIOBackend> backend = CurrentBackend();
         if (!backend) return kOCIOErrorNoTransform;
         return backend->ConvertColorSpace(source, sourceRowBytes, sourceFormat, sourceColorSpace, destination,
-                                          destinationRowBytes, destinationFormat, destinationColorSpace, width,
-                                          height, settings);
+                                          destinationRowBytes, destinationFormat, destinationColorSpace, width, height,
+                                          settings);
     }
 };
 

@@ -35,17 +35,32 @@ int File::Create(const zel::UTF16String& path, std::uint32_t access, std::uint32
 
     int flags = O_CLOEXEC;
     switch (access & (kAccessRead | kAccessWrite)) {
-        case kAccessRead: flags |= O_RDONLY; break;
-        case kAccessWrite: flags |= O_WRONLY; break;
-        case kAccessRead | kAccessWrite: flags |= O_RDWR; break;
-        default: return -EINVAL;
+        case kAccessRead:
+            flags |= O_RDONLY;
+            break;
+        case kAccessWrite:
+            flags |= O_WRONLY;
+            break;
+        case kAccessRead | kAccessWrite:
+            flags |= O_RDWR;
+            break;
+        default:
+            return -EINVAL;
     }
     switch (creation) {
-        case kCreateNew: flags |= O_CREAT | O_EXCL; break;
-        case kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
-        case kOpenAlways: flags |= O_CREAT; break;
-        case kOpenExisting: break;
-        default: return -EINVAL;
+        case kCreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case kCreateAlways:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case kOpenAlways:
+            flags |= O_CREAT;
+            break;
+        case kOpenExisting:
+            break;
+        default:
+            return -EINVAL;
     }
     // Truncation needs write access; POSIX leaves O_TRUNC with O_RDONLY undefined.
     if ((flags & O_TRUNC) && !(access & kAccessWrite)) return -EINVAL;

@@ -113,7 +113,8 @@ bool RGBToXYZFromPrimaries(const ColorPrimaries& p, Matrix3d& out) {
 Matrix3d ConversionMatrixDouble(const ColorPrimaries& source, bool sourceAdapted, const ColorPrimaries& destination,
                                 bool destinationAdapted) {
     // The same space: exactly the identity, so that callers can recognise a conversion that does nothing.
-    if (std::memcmp(&source, &destination, sizeof source) == 0 && sourceAdapted == destinationAdapted) return Identity();
+    if (std::memcmp(&source, &destination, sizeof source) == 0 && sourceAdapted == destinationAdapted)
+        return Identity();
     Matrix3d toXYZ, fromXYZ;
     if (!RGBToXYZFromPrimaries(source, toXYZ)) toXYZ = Identity();
     Matrix3d destinationToXYZ;

@@ -64,7 +64,7 @@ constexpr float kHLGCodeLimit = 3.28038049f;
 constexpr float kLn2 = 0.69314718055994531f;
 
 struct Row {
-    float m[9];  // linear-light matrix on (R, G, B)
+    float m[9];        // linear-light matrix on (R, G, B)
     bool nonnegative;  // no coefficient below 0 (nor -0): nonnegative inputs give nonnegative outputs
     bool limitsLight;  // the matrix can take decoded light beyond the limit of the encode
 };
@@ -229,11 +229,11 @@ struct PQDecodeTable<16> {
          -0.000507487741f, -0.000653111201f, -0.000842047972f, -0.0010814945f, -0.00135833281f, -0.0015642771f,
          -0.00115244405f, 0.00277290074f, 0.0305039082f, 0.357818633f},
         {0.000529725919f, 0.000690153975f, 0.000895850768f, 0.00116348884f, 0.00151908235f, 0.00200249488f,
-         0.00267707394f, 0.00364775793f, 0.00509717036f, 0.00736281835f, 0.0111172246f, 0.017837612f,
-         0.0312249605f, 0.0624775775f, 0.15723823f, 0.642207861f},
-        {0.00133423798f, 0.00196598633f, 0.00278598536f, 0.00385022839f, 0.00523572136f, 0.00705311028f,
-         0.00946558826f, 0.0127217053f, 0.0172151364f, 0.0236003175f, 0.0330333672f, 0.0477238931f,
-         0.0723670647f, 0.118567258f, 0.222632602f, 0.55998981f},
+         0.00267707394f, 0.00364775793f, 0.00509717036f, 0.00736281835f, 0.0111172246f, 0.017837612f, 0.0312249605f,
+         0.0624775775f, 0.15723823f, 0.642207861f},
+        {0.00133423798f, 0.00196598633f, 0.00278598536f, 0.00385022839f, 0.00523572136f, 0.00705311028f, 0.00946558826f,
+         0.0127217053f, 0.0172151364f, 0.0236003175f, 0.0330333672f, 0.0477238931f, 0.0723670647f, 0.118567258f,
+         0.222632602f, 0.55998981f},
     };
 };
 template <>
@@ -258,10 +258,10 @@ struct PQDecodeTable<8> {
          0.000278055231f, 0.0146775255f},
         {-4.49214967e-05f, -8.10360725e-05f, -0.000133352863f, -0.000219968817f, -0.000364915439f, -0.000551773119f,
          0.000343666266f, 0.0620040074f},
-        {0.000390637899f, 0.00065149396f, 0.00111597229f, 0.00201324187f, 0.00399530306f, 0.0093838945f,
-         0.030710334f, 0.246367782f},
-        {0.00178334443f, 0.00354278623f, 0.00652523618f, 0.011764776f, 0.021685062f, 0.0431548841f,
-         0.103094488f, 0.419260979f},
+        {0.000390637899f, 0.00065149396f, 0.00111597229f, 0.00201324187f, 0.00399530306f, 0.0093838945f, 0.030710334f,
+         0.246367782f},
+        {0.00178334443f, 0.00354278623f, 0.00652523618f, 0.011764776f, 0.021685062f, 0.0431548841f, 0.103094488f,
+         0.419260979f},
     };
 };
 
@@ -685,13 +685,12 @@ void RowPortable(const float* source, float* destination, int width, const Row& 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define IR_HAVE_X86_KERNELS 1
 template <Op op>
-__attribute__((target("avx2,fma"))) void RowAVX2(const float* source, float* destination, int width,
-                                                  const Row& row) {
+__attribute__((target("avx2,fma"))) void RowAVX2(const float* source, float* destination, int width, const Row& row) {
     RowBody<op, Isa::kAVX2, vf8>(source, destination, width, row);
 }
 template <Op op>
-__attribute__((target("avx2,fma,avx512f,avx512dq"))) void RowAVX512(const float* source, float* destination,
-                                                                     int width, const Row& row) {
+__attribute__((target("avx2,fma,avx512f,avx512dq"))) void RowAVX512(const float* source, float* destination, int width,
+                                                                    const Row& row) {
     RowBody<op, Isa::kAVX512, vf16>(source, destination, width, row);
 }
 
@@ -750,7 +749,7 @@ constexpr double DecodedLightLimit(Op op) {
                                    : 180643700.0;
 }
 constexpr double EncodedLightLimit(Op op) {
-    return op == Op::kGammaToPQ ? double(kLightLimit) / kPQPeak
+    return op == Op::kGammaToPQ    ? double(kLightLimit) / kPQPeak
            : op == Op::kGammaToHLG ? double(kLightLimit) / kHLGPeak
                                    : double(kLightLimit);
 }

@@ -42,8 +42,8 @@ int IR_Convert(const void* source, int sourceRowBytes, int sourceFormat, void* d
     const bool overlap = Overlaps(sLo, sBytes, dLo, dBytes);
 
     // Same layout, nothing to change: a plain row copy (memmove semantics for overlapping rows).
-    const bool sameSamples = src.canonical == dst.canonical && transform.identity &&
-                             (src.alpha == dst.alpha || !dst.hasAlphaSample);
+    const bool sameSamples =
+        src.canonical == dst.canonical && transform.identity && (src.alpha == dst.alpha || !dst.hasAlphaSample);
     if (sameSamples) {
         if (s == d && sourceRowBytes == destinationRowBytes) return 0;
         const bool backward = overlap && d > s;
@@ -60,7 +60,8 @@ int IR_Convert(const void* source, int sourceRowBytes, int sourceFormat, void* d
     const bool opaqueSource = src.alpha == kIRFormatAlphaIgnore;
     const bool opaqueDestination = dst.alpha == kIRFormatAlphaIgnore;
     const bool aligned = ((reinterpret_cast<std::uintptr_t>(s) | std::uintptr_t(sourceRowBytes) |
-                           reinterpret_cast<std::uintptr_t>(d) | std::uintptr_t(destinationRowBytes)) & 3) == 0;
+                           reinterpret_cast<std::uintptr_t>(d) | std::uintptr_t(destinationRowBytes)) &
+                          3) == 0;
     const bool unpackStraight = aligned && IsWorkingFloat(dst) && (!opaqueDestination || opaqueSource);
     const bool packStraight = aligned && IsWorkingFloat(src) && (!opaqueSource || opaqueDestination);
     if (!overlap && transform.identity && (unpackStraight || packStraight)) {
@@ -80,8 +81,7 @@ int IR_Convert(const void* source, int sourceRowBytes, int sourceFormat, void* d
         // unread source samples intact when the buffers overlap (in place, or shifted by lines).
         alignas(16) float scratch[kChunkPixels * 4];
         const bool rowsBackward = overlap && d > s;
-        const bool chunksBackward =
-            overlap && (d > s || (d == s && dst.bytesPerPixel > src.bytesPerPixel));
+        const bool chunksBackward = overlap && (d > s || (d == s && dst.bytesPerPixel > src.bytesPerPixel));
         const int chunks = (width + kChunkPixels - 1) / kChunkPixels;
         for (int k = 0; k < height; ++k) {
             const int y = rowsBackward ? height - 1 - k : k;

@@ -35,15 +35,9 @@ CSMatrix CSMatrix::Inverted() const {
     const double det = a[0] * c00 + a[1] * c01 + a[2] * c02;
     if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return CSMatrix(1.0f);
     const double inv = 1.0 / det;
-    const double r[9] = {c00 * inv,
-                         (a[2] * a[7] - a[1] * a[8]) * inv,
-                         (a[1] * a[5] - a[2] * a[4]) * inv,
-                         c01 * inv,
-                         (a[0] * a[8] - a[2] * a[6]) * inv,
-                         (a[2] * a[3] - a[0] * a[5]) * inv,
-                         c02 * inv,
-                         (a[1] * a[6] - a[0] * a[7]) * inv,
-                         (a[0] * a[4] - a[1] * a[3]) * inv};
+    const double r[9] = {c00 * inv, (a[2] * a[7] - a[1] * a[8]) * inv, (a[1] * a[5] - a[2] * a[4]) * inv,
+                         c01 * inv, (a[0] * a[8] - a[2] * a[6]) * inv, (a[2] * a[3] - a[0] * a[5]) * inv,
+                         c02 * inv, (a[1] * a[6] - a[0] * a[7]) * inv, (a[0] * a[4] - a[1] * a[3]) * inv};
     CSMatrix result;
     for (int i = 0; i < 9; ++i) {
         if (!std::isfinite(r[i])) return CSMatrix(1.0f);

@@ -68,7 +68,7 @@ IR_INLINE void Store(std::uint8_t* p, V v) {
 // vector goes through zero-filled vectors and is written with ordinary stores.
 template <class V, bool kWithCentre, RowStores kStores>
 IR_INLINE void Blend(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c, std::uint8_t* d,
-                         std::int64_t bytes) {
+                     std::int64_t bytes) {
     std::int64_t i = 0;
     for (; i + kVectorBytes <= bytes; i += kVectorBytes) {
         V v = HalfWay(Load<V>(a + i), Load<V>(b + i));
@@ -90,18 +90,21 @@ IR_INLINE void Blend(const std::uint8_t* a, const std::uint8_t* b, const std::ui
 
 template <bool kWithCentre, RowStores kStores>
 IR_INLINE void BlendSamples(Sample sample, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
-                                std::uint8_t* d, std::int64_t bytes) {
+                            std::uint8_t* d, std::int64_t bytes) {
     switch (sample) {
-        case Sample::k15u: return Blend<vu16, kWithCentre, kStores>(a, b, c, d, bytes);
-        case Sample::k32f: return Blend<vf8, kWithCentre, kStores>(a, b, c, d, bytes);
-        default: return Blend<vu8, kWithCentre, kStores>(a, b, c, d, bytes);
+        case Sample::k15u:
+            return Blend<vu16, kWithCentre, kStores>(a, b, c, d, bytes);
+        case Sample::k32f:
+            return Blend<vf8, kWithCentre, kStores>(a, b, c, d, bytes);
+        default:
+            return Blend<vu8, kWithCentre, kStores>(a, b, c, d, bytes);
     }
 }
 
 // Streaming stores need 16-byte aligned addresses; other rows go through the caches.
 template <bool kWithCentre>
 IR_INLINE void BlendRow(Sample sample, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
-                            std::uint8_t* d, std::int64_t bytes, RowStores stores) {
+                        std::uint8_t* d, std::int64_t bytes, RowStores stores) {
     if (stores == RowStores::kStreaming && reinterpret_cast<std::uintptr_t>(d) % 16 == 0)
         return BlendSamples<kWithCentre, RowStores::kStreaming>(sample, a, b, c, d, bytes);
     BlendSamples<kWithCentre, RowStores::kCached>(sample, a, b, c, d, bytes);

@@ -110,8 +110,7 @@ zel::PixelFormat IR_IRPixelFormatToZELPixelFormat(int irFormat) {
 zel::ColorSpace IR_PixelFormatToColorSpace(int irFormat) {
     ir_detail::FormatInfo info;
     if (!ir_detail::DescribeFormat(irFormat, info)) return zel::ColorSpace{};
-    if (info.yuv)
-        return zel::ZELColorSpaceFromSDKPredefinedColorSpace(info.matrix709 ? "BT.709" : "BT.601 525");
+    if (info.yuv) return zel::ZELColorSpaceFromSDKPredefinedColorSpace(info.matrix709 ? "BT.709" : "BT.601 525");
     if (info.sample == ir_detail::Sample::k32f) return zel::WorkingSpace::OR709();
     return zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709 RGB Full");
 }

@@ -93,7 +93,8 @@ void Pack8(const float* in, int count, bool reverse, const ChannelCoding& c, boo
 #endif
     for (; i < count; ++i) {
         for (int k = 0; k < 4; ++k) {
-            const float v = (opaque && k == 3) ? c.maximum : Encode(in[4 * i + k], c.divisor[k], c.offset[k], c.maximum);
+            const float v =
+                (opaque && k == 3) ? c.maximum : Encode(in[4 * i + k], c.divisor[k], c.offset[k], c.maximum);
             dst[4 * i + (reverse ? 3 - k : k)] = std::uint8_t(v);
         }
     }
@@ -113,7 +114,8 @@ void Pack16(const float* in, int count, bool reverse, const ChannelCoding& c, bo
     for (int i = 0; i < count; ++i) {
         std::uint16_t s[4];
         for (int k = 0; k < 4; ++k) {
-            const float v = (opaque && k == 3) ? c.maximum : Encode(in[4 * i + k], c.divisor[k], c.offset[k], c.maximum);
+            const float v =
+                (opaque && k == 3) ? c.maximum : Encode(in[4 * i + k], c.divisor[k], c.offset[k], c.maximum);
             s[reverse ? 3 - k : k] = std::uint16_t(v);
         }
         std::memcpy(dst + 8 * i, s, 8);
@@ -221,10 +223,14 @@ void PackR10(const float* in, int count, std::uint8_t* dst) {
 
 ChannelCoding CodingOf(const FormatInfo& info) {
     switch (info.sample) {
-        case Sample::k32f: return kFloatCoding;
-        case Sample::k10u: return kRGB10;
-        case Sample::k15u: return info.yuv ? kYUV15 : kRGB15;
-        case Sample::k8u: break;
+        case Sample::k32f:
+            return kFloatCoding;
+        case Sample::k10u:
+            return kRGB10;
+        case Sample::k15u:
+            return info.yuv ? kYUV15 : kRGB15;
+        case Sample::k8u:
+            break;
     }
     return info.yuv ? kYUV8 : kRGB8;
 }
@@ -234,15 +240,26 @@ void UnpackRow(const FormatInfo& info, const std::uint8_t* row, int first, int c
     const bool reverse = info.layout == Layout::kARGB;
     const bool opaque = info.alpha == kIRFormatAlphaIgnore;
     switch (info.layout) {
-        case Layout::kUYVY: UnpackUYVY(row + 2 * std::ptrdiff_t(first), count, out); return;
-        case Layout::kR10: UnpackR10(row + 4 * std::ptrdiff_t(first), count, out); return;
-        default: break;
+        case Layout::kUYVY:
+            UnpackUYVY(row + 2 * std::ptrdiff_t(first), count, out);
+            return;
+        case Layout::kR10:
+            UnpackR10(row + 4 * std::ptrdiff_t(first), count, out);
+            return;
+        default:
+            break;
     }
     const std::uint8_t* src = row + std::ptrdiff_t(first) * info.bytesPerPixel;
     switch (info.sample) {
-        case Sample::k8u: Unpack8(src, count, reverse, CodingOf(info), opaque, out); return;
-        case Sample::k15u: Unpack16(src, count, reverse, CodingOf(info), opaque, out); return;
-        default: UnpackFloat(src, count, reverse, opaque, out); return;
+        case Sample::k8u:
+            Unpack8(src, count, reverse, CodingOf(info), opaque, out);
+            return;
+        case Sample::k15u:
+            Unpack16(src, count, reverse, CodingOf(info), opaque, out);
+            return;
+        default:
+            UnpackFloat(src, count, reverse, opaque, out);
+            return;
     }
 }
 
@@ -251,15 +268,26 @@ void PackRow(const FormatInfo& info, const float* in, int first, int count, std:
     const bool reverse = info.layout == Layout::kARGB;
     const bool opaque = info.alpha == kIRFormatAlphaIgnore;
     switch (info.layout) {
-        case Layout::kUYVY: PackUYVY(in, count, row + 2 * std::ptrdiff_t(first)); return;
-        case Layout::kR10: PackR10(in, count, row + 4 * std::ptrdiff_t(first)); return;
-        default: break;
+        case Layout::kUYVY:
+            PackUYVY(in, count, row + 2 * std::ptrdiff_t(first));
+            return;
+        case Layout::kR10:
+            PackR10(in, count, row + 4 * std::ptrdiff_t(first));
+            return;
+        default:
+            break;
     }
     std::uint8_t* dst = row + std::ptrdiff_t(first) * info.bytesPerPixel;
     switch (info.sample) {
-        case Sample::k8u: Pack8(in, count, reverse, CodingOf(info), opaque, dst); return;
-        case Sample::k15u: Pack16(in, count, reverse, CodingOf(info), opaque, dst); return;
-        default: PackFloat(in, count, reverse, opaque, dst); return;
+        case Sample::k8u:
+            Pack8(in, count, reverse, CodingOf(info), opaque, dst);
+            return;
+        case Sample::k15u:
+            Pack16(in, count, reverse, CodingOf(info), opaque, dst);
+            return;
+        default:
+            PackFloat(in, count, reverse, opaque, dst);
+            return;
     }
 }
 
@@ -286,8 +314,8 @@ Matrix3d RGBToYUV(bool matrix709) {
     double kr, kb;
     LumaWeights(matrix709, kr, kb);
     const double kg = 1.0 - kr - kb;
-    return Matrix3d{{kr, kg, kb, -kr / (2.0 * (1.0 - kb)), -kg / (2.0 * (1.0 - kb)), 0.5, 0.5,
-                     -kg / (2.0 * (1.0 - kr)), -kb / (2.0 * (1.0 - kr))}};
+    return Matrix3d{{kr, kg, kb, -kr / (2.0 * (1.0 - kb)), -kg / (2.0 * (1.0 - kb)), 0.5, 0.5, -kg / (2.0 * (1.0 - kr)),
+                     -kb / (2.0 * (1.0 - kr))}};
 }
 Matrix3d Multiply(const Matrix3d& a, const Matrix3d& b) {
     Matrix3d r{};

@@ -44,7 +44,7 @@ inline __attribute__((always_inline)) void BlendIntegerSamples(const std::uint8_
 }
 
 inline __attribute__((always_inline)) void BlendFloatSamplesLoop(const std::uint8_t* a, const std::uint8_t* b,
-                                                                  std::uint8_t* d, std::int64_t count, float amount) {
+                                                                 std::uint8_t* d, std::int64_t count, float amount) {
     for (std::int64_t i = 0; i < count; ++i) {
         float x, y;
         std::memcpy(&x, a + 4 * i, 4);
@@ -74,8 +74,8 @@ struct BlendVariant<false> {
 };
 template <>
 struct BlendVariant<true> {
-    __attribute__((target("avx2"))) static void Samples8u(const std::uint8_t* a, const std::uint8_t* b,
-                                                          std::uint8_t* d, std::int64_t n, float t) {
+    __attribute__((target("avx2"))) static void Samples8u(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d,
+                                                          std::int64_t n, float t) {
         BlendIntegerSamples<std::uint8_t>(a, b, d, n, t, 255.0f);
     }
     __attribute__((target("avx2"))) static void Samples15u(const std::uint8_t* a, const std::uint8_t* b,
@@ -115,18 +115,26 @@ void BlendSamplesRow(const FormatInfo& f, const std::uint8_t* a, const std::uint
                 std::memcpy(&wa, a + 4 * i, 4);
                 std::memcpy(&wb, b + 4 * i, 4);
                 for (int shift = 0; shift <= 20; shift += 10) {
-                    const int v = BlendCode(float((wa >> shift) & 0x3FF), float((wb >> shift) & 0x3FF), amount, 1023.0f);
+                    const int v =
+                        BlendCode(float((wa >> shift) & 0x3FF), float((wb >> shift) & 0x3FF), amount, 1023.0f);
                     w |= std::uint32_t(v) << shift;
                 }
                 std::memcpy(d + 4 * i, &w, 4);
             }
             return;
-        default: break;
+        default:
+            break;
     }
     switch (f.sample) {
-        case Sample::k8u: Blend().samples8u(a, b, d, bytes, amount); return;
-        case Sample::k15u: Blend().samples15u(a, b, d, bytes / 2, amount); return;
-        default: Blend().samplesFloat(a, b, d, bytes / 4, amount); return;
+        case Sample::k8u:
+            Blend().samples8u(a, b, d, bytes, amount);
+            return;
+        case Sample::k15u:
+            Blend().samples15u(a, b, d, bytes / 2, amount);
+            return;
+        default:
+            Blend().samplesFloat(a, b, d, bytes / 4, amount);
+            return;
     }
 }
 
@@ -139,20 +147,25 @@ int AlphaOffset(const FormatInfo& f) {
 void WriteAlpha(const FormatInfo& f, std::uint8_t* pixel, float value) {
     std::uint8_t* p = pixel + AlphaOffset(f);
     switch (f.sample) {
-        case Sample::k8u: *p = std::uint8_t(value); return;
+        case Sample::k8u:
+            *p = std::uint8_t(value);
+            return;
         case Sample::k15u: {
             const std::uint16_t v = std::uint16_t(value);
             std::memcpy(p, &v, 2);
             return;
         }
-        default: std::memcpy(p, &value, 4); return;
+        default:
+            std::memcpy(p, &value, 4);
+            return;
     }
 }
 
 float ReadAlpha(const FormatInfo& f, const std::uint8_t* pixel) {
     const std::uint8_t* p = pixel + AlphaOffset(f);
     switch (f.sample) {
-        case Sample::k8u: return *p;
+        case Sample::k8u:
+            return *p;
         case Sample::k15u: {
             std::uint16_t v;
             std::memcpy(&v, p, 2);
@@ -209,8 +222,8 @@ void BlendR10NeighboursRow(const FormatInfo& f, const std::uint8_t* a, const std
 }
 
 // Shared checks of the operations on one format with a source and a destination buffer.
-int CheckPair(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format,
-              int width, int height, FormatInfo& f) {
+int CheckPair(const void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int format, int width,
+              int height, FormatInfo& f) {
     if (!DescribeFormat(format, f)) return kIRErrorUnsupportedFormat;
     if (width < 0 || height < 0) return kIRErrorBadArgument;
     if (width == 0 || height == 0) return 0;
@@ -228,8 +241,8 @@ int IR_ClipBufferToRect(void* address, int rowBytes, int format, int x, int y, v
     if (address == nullptr || pixelAddress == nullptr || x < 0 || y < 0) return kIRErrorBadArgument;
     // A 4:2:2 position must start a pixel pair.
     if (f.layout == Layout::kUYVY && (x & 1) != 0) return kIRErrorBadArgument;
-    *pixelAddress = static_cast<std::uint8_t*>(address) + std::ptrdiff_t(y) * rowBytes +
-                    std::ptrdiff_t(x) * f.bytesPerPixel;
+    *pixelAddress =
+        static_cast<std::uint8_t*>(address) + std::ptrdiff_t(y) * rowBytes + std::ptrdiff_t(x) * f.bytesPerPixel;
     return 0;
 }
 
@@ -430,7 +443,8 @@ int IR_FlipInPlace(void* base, int rowBytes, int width, int height, int format) 
         std::uint8_t* top = RowAt(base, rowBytes, y);
         std::uint8_t* bottom = RowAt(base, rowBytes, height - 1 - y);
         for (std::int64_t offset = 0; offset < bytes; offset += sizeof(temp)) {
-            const std::size_t n = std::size_t(bytes - offset < std::int64_t(sizeof(temp)) ? bytes - offset : sizeof(temp));
+            const std::size_t n =
+                std::size_t(bytes - offset < std::int64_t(sizeof(temp)) ? bytes - offset : sizeof(temp));
             std::memcpy(temp, top + offset, n);
             std::memcpy(top + offset, bottom + offset, n);
             std::memcpy(bottom + offset, temp, n);

@@ -30,13 +30,13 @@ enum class Layout : std::uint8_t {
 enum class Sample : std::uint8_t { k8u, k15u, k32f, k10u };
 
 struct FormatInfo {
-    int code = 0;           // as given, alpha variant included
-    int canonical = 0;      // the code with the format's own alpha handling
+    int code = 0;       // as given, alpha variant included
+    int canonical = 0;  // the code with the format's own alpha handling
     Layout layout = Layout::kBGRA;
     Sample sample = Sample::k8u;
     bool yuv = false;
     bool matrix709 = false;
-    int alpha = 4;          // 4 straight, 8 premultiplied, 12 ignored (or no alpha sample)
+    int alpha = 4;  // 4 straight, 8 premultiplied, 12 ignored (or no alpha sample)
     bool hasAlphaSample = true;
     int bytesPerPixel = 4;  // 2 for 4:2:2 (whole pairs per row)
 };

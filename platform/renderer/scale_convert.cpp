@@ -117,8 +117,8 @@ void VerticalFilter(const float* const* rows, const float* weight, int n, std::s
             return;
         case 4:
             for (std::size_t i = 0; i < count; ++i)
-                out[i] = weight[0] * rows[0][i] + weight[1] * rows[1][i] + weight[2] * rows[2][i] +
-                         weight[3] * rows[3][i];
+                out[i] =
+                    weight[0] * rows[0][i] + weight[1] * rows[1][i] + weight[2] * rows[2][i] + weight[3] * rows[3][i];
             return;
         default:
             for (std::size_t i = 0; i < count; ++i) {
@@ -145,9 +145,10 @@ int ScalePlane(const Plane& p, const FormatInfo& src, const FormatInfo& dst, boo
 
         std::vector<const float*> rows(static_cast<std::size_t>(slots));
         // Float rows in working order are read and written in place of the scratch rows.
-        const bool aligned = ((reinterpret_cast<std::uintptr_t>(p.source) | std::uintptr_t(p.sourceRowBytes) |
-                               reinterpret_cast<std::uintptr_t>(p.destination) |
-                               std::uintptr_t(p.destinationRowBytes)) & 3) == 0;
+        const bool aligned =
+            ((reinterpret_cast<std::uintptr_t>(p.source) | std::uintptr_t(p.sourceRowBytes) |
+              reinterpret_cast<std::uintptr_t>(p.destination) | std::uintptr_t(p.destinationRowBytes)) &
+             3) == 0;
         const bool readDirect = aligned && IsWorkingFloat(src) && src.alpha != kIRFormatAlphaIgnore;
         const bool writeDirect = aligned && IsWorkingFloat(dst) && transform.identity &&
                                  (dst.alpha != kIRFormatAlphaIgnore || src.alpha == kIRFormatAlphaIgnore);
@@ -198,7 +199,8 @@ int IR_ScaleConvert(const void* source, int sourceRowBytes, int sourceWidth, int
                     int destinationHeight, int destinationFormat, int destinationFieldType, int quality) {
     FormatInfo src, dst;
     if (!DescribeFormat(sourceFormat, src) || !DescribeFormat(destinationFormat, dst)) return kIRErrorUnsupportedFormat;
-    if (sourceWidth < 0 || sourceHeight < 0 || destinationWidth < 0 || destinationHeight < 0) return kIRErrorBadArgument;
+    if (sourceWidth < 0 || sourceHeight < 0 || destinationWidth < 0 || destinationHeight < 0)
+        return kIRErrorBadArgument;
     if (sourceWidth == 0 || sourceHeight == 0 || destinationWidth == 0 || destinationHeight == 0) return 0;
     if (int r = CheckBuffer(source, sourceRowBytes, src, sourceWidth, sourceHeight)) return r;
     if (int r = CheckBuffer(destination, destinationRowBytes, dst, destinationWidth, destinationHeight)) return r;
@@ -217,8 +219,8 @@ int IR_ScaleConvert(const void* source, int sourceRowBytes, int sourceWidth, int
     const bool fields = sourceHeight != destinationHeight && sourceHeight >= 2 && destinationHeight >= 2 &&
                         (Interlaced(sourceFieldType) || (!sourceKnown && Interlaced(destinationFieldType)));
     if (!fields) {
-        const Plane plane{s, sourceRowBytes, sourceWidth, sourceHeight, d, destinationRowBytes, destinationWidth,
-                          destinationHeight};
+        const Plane plane{s, sourceRowBytes,      sourceWidth,      sourceHeight,
+                          d, destinationRowBytes, destinationWidth, destinationHeight};
         return ScalePlane(plane, src, dst, nearest);
     }
     for (int field = 0; field < 2; ++field) {

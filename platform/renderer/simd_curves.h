@@ -99,18 +99,18 @@ struct Log2Coefficients<4> {
 };
 template <>
 struct Log2Coefficients<5> {
-    static constexpr float c[6] = {-0.2022892637f, 0.3168981872f, -0.366925771f,
+    static constexpr float c[6] = {-0.2022892637f, 0.3168981872f,  -0.366925771f,
                                    0.4799255735f,  -0.7211957524f, 1.44270044f};
 };
 template <>
 struct Log2Coefficients<6> {
-    static constexpr float c[7] = {0.1681865911f,  -0.2679638705f, 0.2961195572f, -0.3595244555f,
-                                   0.4806131255f,  -0.7213601786f, 1.442696523f};
+    static constexpr float c[7] = {0.1681865911f, -0.2679638705f, 0.2961195572f, -0.3595244555f,
+                                   0.4806131255f, -0.7213601786f, 1.442696523f};
 };
 template <>
 struct Log2Coefficients<8> {
-    static constexpr float c[9] = {0.1231096847f, -0.2058618805f, 0.2160782255f, -0.2391698814f, 0.2879032609f,
-                                   -0.3606932681f, 0.4809107535f, -0.7213474682f, 1.442695004f};
+    static constexpr float c[9] = {0.1231096847f,  -0.2058618805f, 0.2160782255f,  -0.2391698814f, 0.2879032609f,
+                                   -0.3606932681f, 0.4809107535f,  -0.7213474682f, 1.442695004f};
 };
 template <int Degree>
 struct Exp2Coefficients;
@@ -125,8 +125,8 @@ struct Exp2Coefficients<5> {
 };
 template <>
 struct Exp2Coefficients<6> {
-    static constexpr float c[7] = {0.000154614447f, 0.001340042818f, 0.009618056679f, 0.05550327227f,
-                                   0.2402265092f,   0.6931472067f,   1.0f};
+    static constexpr float c[7] = {
+        0.000154614447f, 0.001340042818f, 0.009618056679f, 0.05550327227f, 0.2402265092f, 0.6931472067f, 1.0f};
 };
 
 template <int Degree, int K, class V>

@@ -15,8 +15,7 @@ ContractState& State() {
 
 void TraceReport(const ContractReport& report) {
     Trace(1, "Contract",
-          report.sourceFile + "(" + std::to_string(report.line) + "): " + report.function + ": " +
-              report.condition);
+          report.sourceFile + "(" + std::to_string(report.line) + "): " + report.function + ": " + report.condition);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::size_t kSmallestClass = 16;  // room for the link word, and operator new's alignment
 constexpr std::size_t kLargestClass = 4096;
-constexpr int kClassCount = 9;              // 16, 32, ..., 4096
+constexpr int kClassCount = 9;  // 16, 32, ..., 4096
 // Upper bound of the bytes kept per class, so a burst does not pin memory for ever.
 constexpr std::size_t kRetainedBytesPerClass = std::size_t(1) << 20;
 

@@ -17,15 +17,14 @@ constexpr std::uint32_t kComponents(std::uint32_t properties) {
 
 // Every named format, in the order GuessNameForProperties prefers them.
 constexpr PixelFormat kKnownFormats[] = {
-    kPixelFormat_BGRA_4444_8u,     kPixelFormat_BGRA_4444_15u,    kPixelFormat_BGRA_4444_32f,
-    kPixelFormat_BGRX_4444_8u,     kPixelFormat_ARGB_4444_8u,     kPixelFormat_ARGB_4444_15u,
-    kPixelFormat_ARGB_4444_32f,    kPixelFormat_VUYA_4444_8u,     kPixelFormat_VUYA_4444_8u_709,
-    kPixelFormat_VUYA_4444_15u,    kPixelFormat_VUYA_4444_32f,    kPixelFormat_VUYA_4444_32f_709,
-    kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,      kPixelFormat_V210_422_10u,
-    kPixelFormat_NTSCDV25,
-    kPixelFormat_PALDV25,          kPixelFormat_NTSCDV50,         kPixelFormat_PALDV50,
-    kPixelFormat_NTSC_DV100_720p,  kPixelFormat_PAL_DV100_720p,   kPixelFormat_NTSC_DV100_1080i,
-    kPixelFormat_PAL_DV100_1080i,  kPixelFormat_Any,
+    kPixelFormat_BGRA_4444_8u,     kPixelFormat_BGRA_4444_15u,   kPixelFormat_BGRA_4444_32f,
+    kPixelFormat_BGRX_4444_8u,     kPixelFormat_ARGB_4444_8u,    kPixelFormat_ARGB_4444_15u,
+    kPixelFormat_ARGB_4444_32f,    kPixelFormat_VUYA_4444_8u,    kPixelFormat_VUYA_4444_8u_709,
+    kPixelFormat_VUYA_4444_15u,    kPixelFormat_VUYA_4444_32f,   kPixelFormat_VUYA_4444_32f_709,
+    kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,     kPixelFormat_V210_422_10u,
+    kPixelFormat_NTSCDV25,         kPixelFormat_PALDV25,         kPixelFormat_NTSCDV50,
+    kPixelFormat_PALDV50,          kPixelFormat_NTSC_DV100_720p, kPixelFormat_PAL_DV100_720p,
+    kPixelFormat_NTSC_DV100_1080i, kPixelFormat_PAL_DV100_1080i, kPixelFormat_Any,
 };
 
 // 80-byte DIF blocks, 150 to a DIF sequence; 10 sequences a channel at 525 lines (and 720p at
@@ -37,10 +36,14 @@ struct DVFrameSize {
 };
 constexpr std::uint32_t kDIFSequenceBytes = 150 * 80;
 constexpr DVFrameSize kDVFrameSizes[] = {
-    {kPixelFormat_NTSCDV25, 1 * 10 * kDIFSequenceBytes},         {kPixelFormat_PALDV25, 1 * 12 * kDIFSequenceBytes},
-    {kPixelFormat_NTSCDV50, 2 * 10 * kDIFSequenceBytes},         {kPixelFormat_PALDV50, 2 * 12 * kDIFSequenceBytes},
-    {kPixelFormat_NTSC_DV100_720p, 2 * 10 * kDIFSequenceBytes},  {kPixelFormat_PAL_DV100_720p, 2 * 12 * kDIFSequenceBytes},
-    {kPixelFormat_NTSC_DV100_1080i, 4 * 10 * kDIFSequenceBytes}, {kPixelFormat_PAL_DV100_1080i, 4 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSCDV25, 1 * 10 * kDIFSequenceBytes},
+    {kPixelFormat_PALDV25, 1 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSCDV50, 2 * 10 * kDIFSequenceBytes},
+    {kPixelFormat_PALDV50, 2 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSC_DV100_720p, 2 * 10 * kDIFSequenceBytes},
+    {kPixelFormat_PAL_DV100_720p, 2 * 12 * kDIFSequenceBytes},
+    {kPixelFormat_NTSC_DV100_1080i, 4 * 10 * kDIFSequenceBytes},
+    {kPixelFormat_PAL_DV100_1080i, 4 * 12 * kDIFSequenceBytes},
 };
 
 // 'v210' packs six pixels into 16 bytes and pads each row to 48 pixels.
@@ -104,16 +107,22 @@ PixelFormat Select4444PixelFormat(const PixelFormat& format, RenderQuality quali
     if ((p & kYUV) != 0) {
         const bool is709 = MatrixVariant(p) == kMatrix709;
         switch (depth) {
-            case Depth::k8u: return is709 ? kPixelFormat_VUYA_4444_8u_709 : kPixelFormat_VUYA_4444_8u;
+            case Depth::k8u:
+                return is709 ? kPixelFormat_VUYA_4444_8u_709 : kPixelFormat_VUYA_4444_8u;
             // There is no BT.709 variant of the 15u format.
-            case Depth::k15u: return kPixelFormat_VUYA_4444_15u;
-            case Depth::k32f: return is709 ? kPixelFormat_VUYA_4444_32f_709 : kPixelFormat_VUYA_4444_32f;
+            case Depth::k15u:
+                return kPixelFormat_VUYA_4444_15u;
+            case Depth::k32f:
+                return is709 ? kPixelFormat_VUYA_4444_32f_709 : kPixelFormat_VUYA_4444_32f;
         }
     }
     switch (depth) {
-        case Depth::k8u: return kPixelFormat_BGRA_4444_8u;
-        case Depth::k15u: return kPixelFormat_BGRA_4444_15u;
-        case Depth::k32f: break;
+        case Depth::k8u:
+            return kPixelFormat_BGRA_4444_8u;
+        case Depth::k15u:
+            return kPixelFormat_BGRA_4444_15u;
+        case Depth::k32f:
+            break;
     }
     return kPixelFormat_BGRA_4444_32f;
 }

@@ -25,8 +25,8 @@ void RejectWithText(NativePromise& promise, const std::string& text) {
 
 // Runs the invoker on the UI thread and waits. The call fills a map of its own, so one that ends
 // after the caller stopped waiting writes nothing the caller still reads.
-void CallOnUIThread(const ScriptItemDefinitionBase::BoundInvoker& invoker, const Arguments& arguments,
-                    ValueMap& result, std::uint32_t timeoutMilliseconds) {
+void CallOnUIThread(const ScriptItemDefinitionBase::BoundInvoker& invoker, const Arguments& arguments, ValueMap& result,
+                    std::uint32_t timeoutMilliseconds) {
     const auto own = std::make_shared<ValueMap>();
     const Arguments held = arguments;
     if (!DirectVoidCallOnUIThread([invoker, held, own] { invoker(held, *own); }, timeoutMilliseconds))
@@ -61,8 +61,8 @@ TypeInfo ScriptItemDefinitionBase::Call(const ScriptObjectPtr& object, const Arg
                 RejectWithText(*promise, "Error");
             }
         };
-        const bool accepted = (flags_ & kItemFlag_CPUBound) != 0 ? CreateCPUBoundExecutor()->Post(task)
-                                                                 : CallFunctionOnUIThread(task);
+        const bool accepted =
+            (flags_ & kItemFlag_CPUBound) != 0 ? CreateCPUBoundExecutor()->Post(task) : CallFunctionOnUIThread(task);
         if (!accepted) throw InternalErrorException("the asynchronous call was not accepted");
         PromiseType()->Validate(promise, *result);
         return PromiseType();

@@ -20,14 +20,10 @@ struct ScannedFormat {
 };
 
 const ScannedFormat kScanned[] = {
-    {"BGRA 8u", zel::kPixelFormat_BGRA_4444_8u, 4},
-    {"VUYA 8u", zel::kPixelFormat_VUYA_4444_8u, 4},
-    {"VUYA 8u 709", zel::kPixelFormat_VUYA_4444_8u_709, 4},
-    {"BGRA 15u", zel::kPixelFormat_BGRA_4444_15u, 8},
-    {"VUYA 15u", zel::kPixelFormat_VUYA_4444_15u, 8},
-    {"BGRA 32f", zel::kPixelFormat_BGRA_4444_32f, 16},
-    {"VUYA 32f", zel::kPixelFormat_VUYA_4444_32f, 16},
-    {"VUYA 32f 709", zel::kPixelFormat_VUYA_4444_32f_709, 16},
+    {"BGRA 8u", zel::kPixelFormat_BGRA_4444_8u, 4},         {"VUYA 8u", zel::kPixelFormat_VUYA_4444_8u, 4},
+    {"VUYA 8u 709", zel::kPixelFormat_VUYA_4444_8u_709, 4}, {"BGRA 15u", zel::kPixelFormat_BGRA_4444_15u, 8},
+    {"VUYA 15u", zel::kPixelFormat_VUYA_4444_15u, 8},       {"BGRA 32f", zel::kPixelFormat_BGRA_4444_32f, 16},
+    {"VUYA 32f", zel::kPixelFormat_VUYA_4444_32f, 16},      {"VUYA 32f 709", zel::kPixelFormat_VUYA_4444_32f_709, 16},
 };
 
 // The smallest non-zero alpha of the format, at picture position (x, row).

@@ -104,14 +104,16 @@ TEST(ContractChecks, ReportTheirConditionSourceFileAndFunction) {
          },
          {{readOnlyFrame, "DeinterlaceVideoFrame"}},
          false},
-        {"VerticalConvolve into a read-only frame", [] { VerticalConvolve(Plain(), With(ReadOnly())); },
+        {"VerticalConvolve into a read-only frame",
+         [] { VerticalConvolve(Plain(), With(ReadOnly())); },
          {{readOnlyDestination, "VerticalConvolve"}},
          false},
         {"MergePulldownFrames of two formats",
          [] { EXPECT_EQ(MergePulldownFrames(Plain(), MakeFrame(zel::kPixelFormat_BGRA_4444_32f, 4, 4)), 0); },
          {{"inSourceFrameA->GetPixelType() == inSourceFrameB->GetPixelType()", "MergePulldownFrames"}},
          false},
-        {"InvertAlpha of a read-only frame", [] { InvertAlpha(With(ReadOnly())); },
+        {"InvertAlpha of a read-only frame",
+         [] { InvertAlpha(With(ReadOnly())); },
          {{readOnlyDestination, "InvertAlpha"}},
          false},
         {"OpaqueAlpha of a read-only frame",
@@ -172,8 +174,8 @@ TEST(ContractChecks, ReportTheirConditionSourceFileAndFunction) {
 // Without a sink of the caller's, a report is traced and the operation goes on.
 TEST(ContractChecks, TheDefaultDialogTracesAndReturns) {
     std::vector<std::string> traced;
-    const zel::TraceSink previous = zel::SetTraceSink(
-        [&traced](int, const std::string& category, const std::string& message) {
+    const zel::TraceSink previous =
+        zel::SetTraceSink([&traced](int, const std::string& category, const std::string& message) {
             if (category == "Contract") traced.push_back(message);
         });
     zel::SetTraceLevel("Contract", 1);

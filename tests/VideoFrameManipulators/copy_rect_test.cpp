@@ -47,7 +47,10 @@ TEST(CopyRect, ClipsBothRectanglesToTheirFrames) {
         {"source over the top left", {-1, -1, 3, 3}, {3, 2, 2, 2}, {0, 0, 2, 2}, {3, 2, 2, 2}},
         {"destination over the bottom right", {0, 0, 2, 2}, {4, 3, 3, 3}, {0, 0, 2, 2}, {4, 3, 2, 2}},
         {"both over an edge", {4, -2, 4, 4}, {-1, 3, 3, 4}, {4, 0, 2, 2}, {0, 3, 2, 2}},
-        {"whole frames", {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight},
+        {"whole frames",
+         {0, 0, kWidth, kHeight},
+         {0, 0, kWidth, kHeight},
+         {0, 0, kWidth, kHeight},
          {0, 0, kWidth, kHeight}},
         {"source wholly outside", {kWidth, 0, 2, 2}, {0, 0, 2, 2}, {}, {}},
         {"destination wholly outside", {0, 0, 2, 2}, {0, -3, 2, 3}, {}, {}},
@@ -69,11 +72,10 @@ TEST(CopyRect, ClipsBothRectanglesToTheirFrames) {
         EXPECT_EQ(CopyRect(source, c.source, destination, c.destination, 1, 3, kSettings), 0);
         for (int row = 0; row < kHeight; ++row) {
             for (int x = 0; x < kWidth; ++x) {
-                const Pixel8 expected =
-                    Inside(c.copiedTo, x, row)
-                        ? Marker(x - c.copiedTo.left + c.copiedFrom.left, row - c.copiedTo.top + c.copiedFrom.top,
-                                 kSourceTag)
-                        : Marker(x, row, kDestinationTag);
+                const Pixel8 expected = Inside(c.copiedTo, x, row)
+                                            ? Marker(x - c.copiedTo.left + c.copiedFrom.left,
+                                                     row - c.copiedTo.top + c.copiedFrom.top, kSourceTag)
+                                            : Marker(x, row, kDestinationTag);
                 EXPECT_EQ(Get<Pixel8>(destination, x, row), expected) << x << ", " << row;
             }
         }
@@ -122,9 +124,9 @@ TEST(CopyRect, FieldPathTakesEveryOtherLine) {
             for (int i = 0; i < 12; ++i) Line(source, line)[i] = std::uint8_t(16 * (line + 1) + i);
         const int lines = std::max(1, int(c.sourceLines.size()));
         Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 3, lines);
-        ASSERT_EQ(CopyRect(source, Rect(0, c.top, 3, c.rows), destination, Rect(0, 0, 3, lines), 4, c.selector,
-                           kSettings),
-                  0);
+        ASSERT_EQ(
+            CopyRect(source, Rect(0, c.top, 3, c.rows), destination, Rect(0, 0, 3, lines), 4, c.selector, kSettings),
+            0);
         for (int line = 0; line < lines; ++line) {
             if (c.sourceLines.empty()) {
                 for (int i = 0; i < 12; ++i) EXPECT_EQ(Line(destination, line)[i], 0);
@@ -157,7 +159,8 @@ TEST(CopyRect, IntoAnotherColorSpaceConvertsTheRectangleAlone) {
             if (sourceFormat == zel::kPixelFormat_BGRA_4444_8u) {
                 Set(source, i % 2, i / 2, bytes[i]);
             } else {
-                const PixelF pixel{bytes[i][0] / 255.0f, bytes[i][1] / 255.0f, bytes[i][2] / 255.0f, bytes[i][3] / 255.0f};
+                const PixelF pixel{bytes[i][0] / 255.0f, bytes[i][1] / 255.0f, bytes[i][2] / 255.0f,
+                                   bytes[i][3] / 255.0f};
                 Set(source, i % 2, i / 2, pixel);
             }
         }
@@ -213,12 +216,24 @@ struct FailureCase {
 // Every renderer failure is reported, whatever the colour spaces.
 TEST(CopyRect, RendererFailures) {
     const FailureCase cases[] = {
-        {"a format the renderer cannot read", zel::kPixelFormat_V210_422_10u, zel::kPixelFormat_BGRA_4444_8u, false,
-         {0, 0, 4, 2}, kResultRendererUnsupported},
-        {"no pixels at the source's base", zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_BGRA_4444_8u, true,
-         {0, 0, 4, 2}, kResultRendererFailed},
-        {"4:2:2 destination at an odd column", zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_UYVY_422_8u, false,
-         {1, 0, 2, 2}, kResultRendererFailed},
+        {"a format the renderer cannot read",
+         zel::kPixelFormat_V210_422_10u,
+         zel::kPixelFormat_BGRA_4444_8u,
+         false,
+         {0, 0, 4, 2},
+         kResultRendererUnsupported},
+        {"no pixels at the source's base",
+         zel::kPixelFormat_BGRA_4444_8u,
+         zel::kPixelFormat_BGRA_4444_8u,
+         true,
+         {0, 0, 4, 2},
+         kResultRendererFailed},
+        {"4:2:2 destination at an odd column",
+         zel::kPixelFormat_BGRA_4444_8u,
+         zel::kPixelFormat_UYVY_422_8u,
+         false,
+         {1, 0, 2, 2},
+         kResultRendererFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

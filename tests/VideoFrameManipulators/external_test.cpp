@@ -75,8 +75,12 @@ struct BadBufferCase {
 // Sizes that are not positive and rows too short for a line leave frame and buffer as they were.
 TEST(ExternalBuffers, UnusableSizesChangeNothing) {
     const BadBufferCase cases[] = {
-        {"zero width", 0, 2, 16},   {"zero height", 4, 0, 16},         {"negative width", -4, 2, 16},
-        {"negative height", 4, -2, 16}, {"rows shorter than a line", 4, 2, 15}, {"negative row bytes", 4, 2, -16},
+        {"zero width", 0, 2, 16},
+        {"zero height", 4, 0, 16},
+        {"negative width", -4, 2, 16},
+        {"negative height", 4, -2, 16},
+        {"rows shorter than a line", 4, 2, 15},
+        {"negative row bytes", 4, 2, -16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -102,7 +102,8 @@ TEST(SwapFields, ShiftsThePictureDownOneLine) {
         SwapFields(source, destination);
         // The top line twice, then every line one row further down.
         EXPECT_EQ(Get<Pixel8>(destination, 2, 0), Marker(2, 0, kSourceTag));
-        for (int row = 1; row < height; ++row) EXPECT_EQ(Get<Pixel8>(destination, 2, row), Marker(2, row - 1, kSourceTag));
+        for (int row = 1; row < height; ++row)
+            EXPECT_EQ(Get<Pixel8>(destination, 2, row), Marker(2, row - 1, kSourceTag));
     }
 }
 
@@ -167,7 +168,8 @@ TEST(MergePulldownFrames, TakesField1OfTheSecondFrame) {
     const Frame untouched = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 3, 5);
     FillLines(untouched, kDestinationTag);
     ASSERT_EQ(MergePulldownFrames(first, second), 0);
-    for (int line = 0; line < 5; ++line) EXPECT_TRUE(SameLine(first, line, line % 2 ? second : untouched, line)) << line;
+    for (int line = 0; line < 5; ++line)
+        EXPECT_TRUE(SameLine(first, line, line % 2 ? second : untouched, line)) << line;
 }
 
 // There is no DV codec: every DV format reaches the renderer's merge, which leaves the first frame

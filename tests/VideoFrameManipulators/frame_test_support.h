@@ -66,9 +66,7 @@ void Set(const Frame& frame, int x, int row, const Pixel& pixel) {
 }
 
 // A pixel that tells where it came from: B = column, G = row, R = tag, A = 255.
-inline Pixel8 Marker(int x, int row, int tag) {
-    return {std::uint8_t(x), std::uint8_t(row), std::uint8_t(tag), 255};
-}
+inline Pixel8 Marker(int x, int row, int tag) { return {std::uint8_t(x), std::uint8_t(row), std::uint8_t(tag), 255}; }
 inline void FillWithMarkers(const Frame& frame, int tag) {
     const zel::Rect bounds = frame->GetBounds();
     for (int row = 0; row < bounds.height; ++row)

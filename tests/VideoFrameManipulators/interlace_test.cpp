@@ -124,7 +124,7 @@ TEST(DeinterlaceVideoFrame, NeedsBothAccessors) {
 // ---------------------------------------------------------------------------------------------
 struct ConvolveCase {
     const char* what;
-    std::vector<float> source;    // one value a line
+    std::vector<float> source;  // one value a line
     std::vector<float> expected;
 };
 
@@ -147,7 +147,8 @@ TEST(VerticalConvolve, FiltersEachLineWithItsNeighbours) {
         VerticalConvolve(source, destination);
         for (int line = 0; line < height; ++line)
             for (int i = 0; i < 12; ++i)
-                EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(Line(destination, line))[i], c.expected[std::size_t(line)])
+                EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(Line(destination, line))[i],
+                                c.expected[std::size_t(line)])
                     << line;
     }
 }
@@ -201,10 +202,10 @@ void CheckConvolveAgainstBlends(zel::PixelFormat format, T (*value)(int line, in
         int width, height, rowPadding;
         bool inPlace;
     } cases[] = {
-        {"2 lines", 37, 2, 0, false},    {"3 lines", 37, 3, 0, false},
-        {"7 lines", 37, 7, 0, false},    {"7 lines, padded rows", 37, 7, 4, false},
+        {"2 lines", 37, 2, 0, false},       {"3 lines", 37, 3, 0, false},
+        {"7 lines", 37, 7, 0, false},       {"7 lines, padded rows", 37, 7, 4, false},
         {"one pixel wide", 1, 6, 0, false}, {"64 pixels wide", 64, 5, 0, false},
-        {"into itself", 37, 7, 0, true}, {"into itself, padded rows", 21, 6, 4, true},
+        {"into itself", 37, 7, 0, true},    {"into itself, padded rows", 21, 6, 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,8 +279,9 @@ TEST(VerticalConvolve, NeedsTheSources2DAccessorAndBothMemoryAccessors) {
     EXPECT_THROW(VerticalConvolve(frame, Frame()), zel::NullPtrException);
     EXPECT_THROW(VerticalConvolve(MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), Without2DAccess()), frame),
                  zel::NullPtrException);
-    EXPECT_THROW(VerticalConvolve(frame, MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), WithoutMemoryAccess())),
-                 zel::NullPtrException);
+    EXPECT_THROW(
+        VerticalConvolve(frame, MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), WithoutMemoryAccess())),
+        zel::NullPtrException);
     // The destination's own 2-D accessor is not needed.
     const Frame destination = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 3, Rec709(), Without2DAccess());
     EXPECT_NO_THROW(VerticalConvolve(frame, destination));

@@ -54,9 +54,9 @@ TEST(ConversionKey, HashesTheSevenRunsInOrder) {
         const zel::Guid expected =
             ReferenceKey(GuidOf(0x10), GuidOf(0x40), sourceFormat, destinationFormat, scene, GuidOf(0x80), &length);
         EXPECT_EQ(length, 87u);
-        EXPECT_EQ(CSC::DeriveConversionKey(GuidOf(0x10), GuidOf(0x40), sourceFormat, destinationFormat, scene,
-                                           GuidOf(0x80)),
-                  expected)
+        EXPECT_EQ(
+            CSC::DeriveConversionKey(GuidOf(0x10), GuidOf(0x40), sourceFormat, destinationFormat, scene, GuidOf(0x80)),
+            expected)
             << "scene " << scene;
     }
 }

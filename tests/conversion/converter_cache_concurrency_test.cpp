@@ -18,7 +18,6 @@ constexpr int kThreads = 8;
 constexpr int kKeys = 24;
 constexpr int kRounds = 6;
 
-
 // The first conversion of every thread meets all the others inside ConvertBuffers, which is
 // possible only when no thread holds the cache lock while it converts.
 class RendezvousConverter : public CSC::IColorSpaceConverter {

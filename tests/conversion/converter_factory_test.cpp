@@ -103,10 +103,10 @@ TEST(ConverterFactory, PairsWithoutAKindGiveNothing) {
         const zel::ColorSpace& source;
         const zel::ColorSpace& destination;
     } rows[] = {
-        {"ICC to OpenColorIO", icc, ocio},     {"OpenColorIO to ICC", ocio, icc},
-        {"model to OpenColorIO", model, ocio}, {"OpenColorIO to model", ocio, model},
+        {"ICC to OpenColorIO", icc, ocio},        {"OpenColorIO to ICC", ocio, icc},
+        {"model to OpenColorIO", model, ocio},    {"OpenColorIO to model", ocio, model},
         {"unmanaged to model", unmanaged, model}, {"model to unmanaged", model, unmanaged},
-        {"empty to empty", empty, empty},      {"unmanaged to unmanaged", unmanaged, unmanaged},
+        {"empty to empty", empty, empty},         {"unmanaged to unmanaged", unmanaged, unmanaged},
     };
     for (const auto& row : rows) {
         EXPECT_FALSE(CSC::CreateColorSpaceConverter(

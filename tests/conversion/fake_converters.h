@@ -58,9 +58,7 @@ class CountingFactory {
 public:
     using Make = std::function<CSC::ConverterHandle(const FactoryRequest&)>;
 
-    explicit CountingFactory(Make make = [](const FactoryRequest&) {
-        return std::make_shared<RecordingConverter>();
-    })
+    explicit CountingFactory(Make make = [](const FactoryRequest&) { return std::make_shared<RecordingConverter>(); })
         : make_(std::move(make)) {}
 
     CSC::ConverterFactory AsFactory() {

@@ -18,7 +18,6 @@ namespace {
 constexpr int kThreads = 8;
 constexpr int kRounds = 5;
 
-
 // Answers with its own id; the first call of each thread waits inside until all threads are
 // inside, which only happens when the front end converts outside the cache lock.
 class RendezvousConverter : public CSC::IColorSpaceConverter {

@@ -80,8 +80,8 @@ protected:
                 zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings = {}) {
         converter.reset();
         key = untouchedKey;
-        return CSC::PrepareConversion(cache, source, sourceFormat, destination, destinationFormat, settings,
-                                      converter, key);
+        return CSC::PrepareConversion(cache, source, sourceFormat, destination, destinationFormat, settings, converter,
+                                      key);
     }
 
     static zel::Guid MarkedKey() {
@@ -145,8 +145,8 @@ TEST_F(FrontEndTest, FailureTableLeavesEverythingUntouched) {
         zel::InterfaceRef<zel::IVideoFrame> frame;
         ASSERT_EQ(VF::CreateVideoFrame(frame, kRGB, 2, 2, zel::PixelAspectRatio(), source, false, false), 0);
         const zel::InterfaceRef<zel::IVideoFrame> before = frame;
-        EXPECT_EQ(CSC::ConvertFrameWithCache(cache, frame, source, row.sourceFormat, destination,
-                                             row.destinationFormat, settings),
+        EXPECT_EQ(CSC::ConvertFrameWithCache(cache, frame, source, row.sourceFormat, destination, row.destinationFormat,
+                                             settings),
                   CSC::kResultFailure);
         EXPECT_TRUE(frame.SameObject(before));
         EXPECT_EQ(CSC::ConvertFrame(frame, source, row.sourceFormat, destination, row.destinationFormat, settings),
@@ -252,7 +252,7 @@ TEST(PixelFormatAcceptance, KindOrLastCharacter) {
         bool accepted;
     };
     const Row rows[] = {
-        {zel::FourCC('B', 'G', 'R', 'A'), 0x80000, true},           // uncompressed kind
+        {zel::FourCC('B', 'G', 'R', 'A'), 0x80000, true},            // uncompressed kind
         {zel::FourCC('B', 'G', 'R', 'A'), 0x80000 | 0x7FFFF, true},  // other bits do not matter
         {zel::FourCC('B', 'G', 'R', 'A'), 0, false},
         {zel::FourCC('B', 'G', 'R', 'A'), 0x100000, false},  // kind 2 (DV)

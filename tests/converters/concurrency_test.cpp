@@ -55,7 +55,8 @@ TEST(ModelToModelConcurrency, OneConverterOnManyThreads) {
     auto& shared = const_cast<ModelToModelColorSpaceConverter&>(converter);
     using Pixel = std::array<float, 4>;
     std::vector<Pixel> source(64 * 8);
-    for (std::size_t i = 0; i < source.size(); ++i) source[i] = {float(i % 7) / 7, float(i % 5) / 5, float(i % 3) / 3, 1};
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = {float(i % 7) / 7, float(i % 5) / 5, float(i % 3) / 3, 1};
     std::vector<Pixel> expected(source.size());
     ASSERT_EQ(shared.ConvertBuffers(source.data(), 0, expected.data(), 0, 64, 8, nullptr), 0);
     std::atomic<int> mismatches{0};

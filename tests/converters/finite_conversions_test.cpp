@@ -70,9 +70,9 @@ bool AllFinite(const float* v, int n) {
 // The values a channel takes in the float sweep: every curve's domain edges and the floats
 // either side of them, the poison cases, subnormals, the largest float and ordinary values.
 std::vector<float> SpecialValues() {
-    std::vector<float> values = {0.0f,    -0.0f,    1e-40f, -1e-40f, FLT_MIN, 1e-30f, 0.5f, 1.0f,  1.5f,
-                                 1.99f,   1.9916f,  2.0f,   2.5f,    20.0f,   1000.0f, 1e6f, FLT_MAX,
-                                 kLightLimit, 1e30f, 0.018f, 0.0031308f, 0.5f, 1.0f / 12.0f};
+    std::vector<float> values = {0.0f,    -0.0f,       1e-40f,  -1e-40f, FLT_MIN,    1e-30f, 0.5f,        1.0f,
+                                 1.5f,    1.99f,       1.9916f, 2.0f,    2.5f,       20.0f,  1000.0f,     1e6f,
+                                 FLT_MAX, kLightLimit, 1e30f,   0.018f,  0.0031308f, 0.5f,   1.0f / 12.0f};
     for (int id = 1; id < static_cast<int>(CurveId::kCount); ++id) {
         const CurveDomain domain = CurveEntryOf(static_cast<CurveId>(id)).domain;
         for (float edge : {domain.low, domain.high}) {
@@ -209,8 +209,10 @@ TEST(FiniteConversions, IntegerFramesOfEveryModelPairStayFinite) {
         std::vector<std::uint32_t> samples;
         for (std::uint32_t code : codes) {
             const std::uint32_t opaque = std::uint32_t(s.top);
-            samples.insert(samples.end(), {code, code, code, opaque, code, 0, 0, opaque, 0, code, 0, opaque,
-                                           0, 0, code, opaque, code, std::uint32_t(s.top) - code, code, opaque});
+            samples.insert(samples.end(),
+                           {code, code,  code,   opaque, code, 0,    0,      opaque, 0,
+                            code, 0,     opaque, 0,      0,    code, opaque, code,   std::uint32_t(s.top) - code,
+                            code, opaque});
         }
         const int width = int(samples.size() / 4);
         Findings findings;
@@ -253,10 +255,10 @@ struct Rgb {
 Rgb Convert(const char* from, const char* to, Rgb in, const char* path, float graphicsWhite = 203.0f) {
     SwitchGuard guard(path);
     Frame frame = FloatFrame(zel::kPixelFormat_BGRA_4444_32f, {in.b, in.g, in.r, 1.0f});
-    const int result = CSC::ConvertFrame(
-        frame, zel::ZELColorSpaceFromSDKPredefinedColorSpace(from), zel::kPixelFormat_BGRA_4444_32f,
-        zel::ZELColorSpaceFromSDKPredefinedColorSpace(to), zel::kPixelFormat_BGRA_4444_32f,
-        zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite}));
+    const int result =
+        CSC::ConvertFrame(frame, zel::ZELColorSpaceFromSDKPredefinedColorSpace(from), zel::kPixelFormat_BGRA_4444_32f,
+                          zel::ZELColorSpaceFromSDKPredefinedColorSpace(to), zel::kPixelFormat_BGRA_4444_32f,
+                          zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{graphicsWhite}));
     EXPECT_EQ(result, 0) << from << " -> " << to;
     const std::vector<float> out = FloatSamples(frame);
     EXPECT_EQ(out[3], 1.0f);
@@ -288,8 +290,8 @@ TEST_P(PoisonCase, PqCodesOfTwoAndMoreSaturate) {
 
 // HLG code 20 to BT.2020 had given inf -nan -nan: exp((20 - c) / a) is beyond the float range.
 TEST_P(PoisonCase, HlgCode20ToBt2020IsFinite) {
-    const Rgb edge = Convert("BT.2100 HLG RGB Full", "BT.2020 RGB Full", {3.28038049f, 3.28038049f, 3.28038049f},
-                             GetParam());
+    const Rgb edge =
+        Convert("BT.2100 HLG RGB Full", "BT.2020 RGB Full", {3.28038049f, 3.28038049f, 3.28038049f}, GetParam());
     ASSERT_TRUE(std::isfinite(edge.r));
     EXPECT_GT(edge.r, 100.0f);
     for (float code : {20.0f, 1e6f, FLT_MAX}) {
@@ -365,8 +367,8 @@ TEST(FiniteConversions, BothPathsAgreeAtAndBeyondTheEdges) {
         {"P3D65 PQ Full", "BT.709 RGB Full", 1.81878471f},
     };
     for (const auto& p : pairs) {
-        for (float code : {p.edge, std::nextafter(p.edge, 0.0f), std::nextafter(p.edge, FLT_MAX), 2 * p.edge, 1e30f,
-                           FLT_MAX}) {
+        for (float code :
+             {p.edge, std::nextafter(p.edge, 0.0f), std::nextafter(p.edge, FLT_MAX), 2 * p.edge, 1e30f, FLT_MAX}) {
             for (const Rgb& in : {Rgb{code, code, code}, Rgb{code, 0.0f, 0.0f}, Rgb{code, -code, 0.5f}}) {
                 for (float white : {203.0f, 1.0f, 10000.0f}) {
                     SCOPED_TRACE(std::string(p.from) + " -> " + p.to + " " + std::to_string(in.r) + " " +

@@ -71,8 +71,8 @@ std::vector<std::array<double, 3>> LittleCMSTransform(const zel::ColorSpace& fro
     return out;
 }
 
-const std::vector<std::array<double, 3>> kSamples = {
-    {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {0.5, 0.5, 0.5}, {0.9, 0.4, 0.2}, {0.1, 0.7, 0.3}, {0, 0, 0}};
+const std::vector<std::array<double, 3>> kSamples = {{1, 0, 0},       {0, 1, 0},       {0, 0, 1},       {1, 1, 1},
+                                                     {0.5, 0.5, 0.5}, {0.9, 0.4, 0.2}, {0.1, 0.7, 0.3}, {0, 0, 0}};
 
 // ---------------------------------------------------------------------------------------------
 unsigned char* Base(const Frame& frame) {
@@ -82,7 +82,8 @@ int RowBytes(const Frame& frame) { return frame.Query<zel::IVideoFrame2DPixelMem
 
 Frame MakeFrame(zel::PixelFormat format, int width, int height = 1) {
     Frame frame;
-    EXPECT_EQ(0, VF::CreateVideoFrame(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), false, false));
+    EXPECT_EQ(0, VF::CreateVideoFrame(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), false,
+                                      false));
     return frame;
 }
 Frame FloatFrame(const std::vector<Pixel>& pixels, zel::PixelFormat format = zel::kPixelFormat_BGRA_4444_32f) {
@@ -162,7 +163,8 @@ TEST_F(ICCToICCTest, EngineFormatRulesPickThePathAndTheResultStaysRight) {
     };
     const Case cases[] = {
         {"8-bit BGRA in place", 0, zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_BGRA_4444_8u, true},
-        {"8-bit BGRA through ARGB for host 1", 1, zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_BGRA_4444_8u, false},
+        {"8-bit BGRA through ARGB for host 1", 1, zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_BGRA_4444_8u,
+         false},
         {"8-bit ARGB in place", 0, zel::kPixelFormat_ARGB_4444_8u, zel::kPixelFormat_ARGB_4444_8u, true},
         {"15u BGRA through float", 0, zel::kPixelFormat_BGRA_4444_15u, zel::kPixelFormat_BGRA_4444_8u, false},
         {"15u ARGB in place", 0, zel::kPixelFormat_ARGB_4444_15u, zel::kPixelFormat_ARGB_4444_15u, true},
@@ -175,8 +177,9 @@ TEST_F(ICCToICCTest, EngineFormatRulesPickThePathAndTheResultStaysRight) {
         // Fill the source through the renderer from float samples, read the result back likewise.
         Frame frame = MakeFrame(c.source, int(kSamples.size()));
         const std::vector<Pixel> samples = SamplePixels(1.0f);
-        ASSERT_EQ(0, IR_Convert(samples.data(), int(samples.size() * 16), kIRFormat_BGRA_32f, Base(frame),
-                                RowBytes(frame), IR_ZELPixelFormatToIRPixelFormat(c.source), int(samples.size()), 1, 4));
+        ASSERT_EQ(0,
+                  IR_Convert(samples.data(), int(samples.size() * 16), kIRFormat_BGRA_32f, Base(frame), RowBytes(frame),
+                             IR_ZELPixelFormatToIRPixelFormat(c.source), int(samples.size()), 1, 4));
         const Frame original = frame;
         ASSERT_EQ(0, converter->ConvertVideoFrame(frame, nullptr));
         EXPECT_EQ(c.inPlace, frame.SameObject(original));
@@ -286,7 +289,8 @@ TEST_F(ICCToICCTest, BuffersAreFloatBGRAWithEqualRowBytes) {
         SCOPED_TRACE(host);
         ScopedApplicationType type(host);
         std::vector<Pixel> source = samples, destination(samples.size(), Pixel{9, 9, 9, 9});
-        ASSERT_EQ(0, converter->ConvertBuffers(source.data(), width * 16, destination.data(), width * 16, width, 1, nullptr));
+        ASSERT_EQ(
+            0, converter->ConvertBuffers(source.data(), width * 16, destination.data(), width * 16, width, 1, nullptr));
         EXPECT_EQ(samples, source);
         for (int i = 0; i < width; ++i) {
             EXPECT_NEAR(expected_[i][0], destination[i][2], 2e-5);
@@ -303,7 +307,8 @@ TEST_F(ICCToICCTest, BuffersAreFloatBGRAWithEqualRowBytes) {
     const std::vector<Pixel> untouched = destination;
     EXPECT_EQ(kBadArgument, converter->ConvertBuffers(source.data(), width * 16, destination.data(), width * 16 + 16,
                                                       width, 1, nullptr));
-    EXPECT_EQ(kBadArgument, converter->ConvertBuffers(nullptr, width * 16, destination.data(), width * 16, width, 1, nullptr));
+    EXPECT_EQ(kBadArgument,
+              converter->ConvertBuffers(nullptr, width * 16, destination.data(), width * 16, width, 1, nullptr));
     EXPECT_EQ(kBadArgument, converter->ConvertBuffers(source.data(), 16, destination.data(), 16, width, 1, nullptr));
     EXPECT_EQ(untouched, destination);
     auto eightBit = Make(zel::kPixelFormat_BGRA_4444_8u, zel::kPixelFormat_BGRA_4444_8u);
@@ -404,8 +409,9 @@ TEST(ICCAndModel, HostType1RunsTheEngineOnARGBAndGivesTheSameColours) {
     ICCToModelColorSpaceConverter converter(ConversionRequest{srgb, zel::kPixelFormat_ARGB_4444_32f, bt2020,
                                                               zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
     Frame frame = MakeFrame(zel::kPixelFormat_ARGB_4444_32f, int(input.size()));
-    ASSERT_EQ(0, IR_Convert(input.data(), int(input.size() * 16), kIRFormat_BGRA_32f, Base(frame), RowBytes(frame),
-                            IR_ZELPixelFormatToIRPixelFormat(zel::kPixelFormat_ARGB_4444_32f), int(input.size()), 1, 4));
+    ASSERT_EQ(0,
+              IR_Convert(input.data(), int(input.size() * 16), kIRFormat_BGRA_32f, Base(frame), RowBytes(frame),
+                         IR_ZELPixelFormatToIRPixelFormat(zel::kPixelFormat_ARGB_4444_32f), int(input.size()), 1, 4));
     const Frame original = frame;
     ASSERT_EQ(0, converter.ConvertVideoFrame(frame, nullptr));
     EXPECT_FALSE(frame.SameObject(original));
@@ -433,8 +439,12 @@ TEST(ICCAndModel, HugeLinearSamplesStayFiniteInBothEngineOrders) {
     const std::vector<Pixel> input = {{huge, huge, huge, 1}, {huge, 0, -huge, 1}, {1e30f, -1e30f, 0.5f, 1}};
     auto convert = [&](int host, bool toModel) {
         ScopedApplicationType type(host);
-        const ConversionRequest request{toModel ? srgb : linear, zel::kPixelFormat_BGRA_4444_32f,
-                                        toModel ? linear : srgb, zel::kPixelFormat_BGRA_4444_32f, false, Settings()};
+        const ConversionRequest request{toModel ? srgb : linear,
+                                        zel::kPixelFormat_BGRA_4444_32f,
+                                        toModel ? linear : srgb,
+                                        zel::kPixelFormat_BGRA_4444_32f,
+                                        false,
+                                        Settings()};
         Frame frame = FloatFrame(input);
         const int result = toModel ? ICCToModelColorSpaceConverter(request).ConvertVideoFrame(frame, nullptr)
                                    : ModelToICCColorSpaceConverter(request).ConvertVideoFrame(frame, nullptr);
@@ -468,8 +478,8 @@ TEST(ICCAndModel, FailureCodes) {
     ICCToModelColorSpaceConverter unknownPrimaries(
         ConversionRequest{srgb, zel::kPixelFormat_BGRA_4444_32f, zel::ColorSpace::Model("no such colour space"),
                           zel::kPixelFormat_BGRA_4444_32f, false, Settings()});
-    for (IColorSpaceConverter* c : std::initializer_list<IColorSpaceConverter*>{
-             &yuvDestination, &brokenDestination, &brokenSource, &unknownPrimaries}) {
+    for (IColorSpaceConverter* c : std::initializer_list<IColorSpaceConverter*>{&yuvDestination, &brokenDestination,
+                                                                                &brokenSource, &unknownPrimaries}) {
         Frame frame = FloatFrame(SamplePixels());
         EXPECT_EQ(kFailure, c->ConvertVideoFrame(frame, nullptr));
     }

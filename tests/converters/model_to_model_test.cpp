@@ -57,7 +57,9 @@ Frame FloatFrame(const std::vector<Pixel>& pixels, zel::PixelFormat format = zel
                  int height = 1) {
     Frame frame;
     const int width = int(pixels.size()) / height;
-    EXPECT_EQ(VF::CreateVideoFrame(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), false, false), 0);
+    EXPECT_EQ(
+        VF::CreateVideoFrame(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), false, false),
+        0);
     for (int y = 0; y < height; ++y)
         std::memcpy(Base(frame) + y * RowBytes(frame), &pixels[y * width], width * sizeof(Pixel));
     return frame;
@@ -102,8 +104,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     return r;
 }
 Matrix Inverse(const Matrix& m) {
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double det =
+        m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
     return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
             (m[5] * m[6] - m[3] * m[8]) / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
             (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
@@ -150,7 +152,7 @@ TEST_P(Bt709ToPq, KnownColours) {
     ASSERT_EQ(converter->state, kConverterReady);
     EXPECT_TRUE(converter->UsesOptimizedPath());
     const double whiteLuminance = 203.70295787737396;  // SMPTE ST 2084 EOTF of 509/876
-    const std::vector<std::array<double, 3>> rgb = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+    const std::vector<std::array<double, 3>> rgb = {{1, 1, 1},       {1, 0, 0},       {0, 1, 0},      {0, 0, 1},
                                                     {0.5, 0.5, 0.5}, {0.75, 0.75, 0}, {0.2, 0.4, 0.9}};
     std::vector<Pixel> in;
     for (const auto& c : rgb) in.push_back({float(c[2]), float(c[1]), float(c[0]), 0.625f});
@@ -180,11 +182,14 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, Bt709ToPq, ::testing::Values("true", "false"
                          });
 
 TEST(ModelToModel, OptimizedAndGenericPathsAgree) {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BT.709", "BT.2100 PQ RGB Full"}, {"BT.2100 PQ RGB Full", "BT.709"},
-        {"BT.709", "BT.2100 HLG RGB Full"}, {"BT.709", "BT.2020 RGB Full"}, {"BT.709", "P3D65 PQ Full"}};
+    const std::pair<const char*, const char*> pairs[] = {{"BT.709", "BT.2100 PQ RGB Full"},
+                                                         {"BT.2100 PQ RGB Full", "BT.709"},
+                                                         {"BT.709", "BT.2100 HLG RGB Full"},
+                                                         {"BT.709", "BT.2020 RGB Full"},
+                                                         {"BT.709", "P3D65 PQ Full"}};
     std::vector<Pixel> in;
-    for (int i = 0; i < 64; ++i) in.push_back({float(i % 4) / 3.0f, float(i / 4 % 4) / 3.0f, float(i / 16) / 3.0f, 1.0f});
+    for (int i = 0; i < 64; ++i)
+        in.push_back({float(i % 4) / 3.0f, float(i / 4 % 4) / 3.0f, float(i / 16) / 3.0f, 1.0f});
     for (const auto& pair : pairs) {
         SCOPED_TRACE(std::string(pair.first) + " -> " + pair.second);
         auto converter = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
@@ -249,7 +254,8 @@ TEST(ModelToModel, VideoRange8BitYuvToRgb) {
     EXPECT_FALSE(converter->DestinationLinearConverter());
     Frame frame;
     ASSERT_EQ(VF::CreateVideoFrame(frame, zel::kPixelFormat_VUYA_4444_8u_709, 4, 1, zel::PixelAspectRatio(),
-                                   Named("BT.709"), false, false), 0);
+                                   Named("BT.709"), false, false),
+              0);
     const unsigned char codes[16] = {128, 128, 235, 255, 128, 128, 16, 255, 240, 102, 63, 255, 128, 128, 126, 128};
     std::memcpy(Base(frame), codes, sizeof codes);
     Frame original = frame;
@@ -307,15 +313,16 @@ TEST(ModelToModel, OptimizedPathSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
-        auto converter = Make(Named(c.source), zel::kPixelFormat_BGRA_4444_32f, Named(c.destination), c.destinationFormat);
+        auto converter =
+            Make(Named(c.source), zel::kPixelFormat_BGRA_4444_32f, Named(c.destination), c.destinationFormat);
         EXPECT_EQ(converter->state, kConverterReady);
         EXPECT_EQ(converter->UsesOptimizedPath(), c.optimized);
     }
     // The renderer's rows assume encoded BT.709, so a linear-light variant stays on the exact path.
     zel::ColorSpace linear709 = Named("BT.709 RGB Full");
     linear709.isLinear = 1;
-    auto linear = Make(linear709, zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"),
-                       zel::kPixelFormat_BGRA_4444_32f);
+    auto linear =
+        Make(linear709, zel::kPixelFormat_BGRA_4444_32f, Named("BT.2100 PQ RGB Full"), zel::kPixelFormat_BGRA_4444_32f);
     EXPECT_FALSE(linear->UsesOptimizedPath());
     EXPECT_FALSE(linear->SourceLinearConverter());  // linear RGB needs no decoding
 }
@@ -396,19 +403,50 @@ TEST(ModelToModelFailures, FramesWithoutUsableMemory) {
         int height;
         int expected;
     } cases[] = {
-        {"no memory access", [] { VF::FrameTraits t; t.offersMemoryAccess = false; return t; }(), 2, kFailure},
-        {"null base address", [] { VF::FrameTraits t; t.nullBaseAddress = true; return t; }(), 2, kFailure},
+        {"no memory access",
+         [] {
+             VF::FrameTraits t;
+             t.offersMemoryAccess = false;
+             return t;
+         }(),
+         2, kFailure},
+        {"null base address",
+         [] {
+             VF::FrameTraits t;
+             t.nullBaseAddress = true;
+             return t;
+         }(),
+         2, kFailure},
         // Without the 2-D interface the data size stands for the row bytes: one row fits...
-        {"one row without 2-D access", [] { VF::FrameTraits t; t.offers2DPixelMemoryAccess = false; return t; }(), 1, 0},
+        {"one row without 2-D access",
+         [] {
+             VF::FrameTraits t;
+             t.offers2DPixelMemoryAccess = false;
+             return t;
+         }(),
+         1, 0},
         // ... but rows that far apart would run past the frame's memory.
-        {"rows without 2-D access", [] { VF::FrameTraits t; t.offers2DPixelMemoryAccess = false; return t; }(), 3, kFailure},
-        {"padded rows", [] { VF::FrameTraits t; t.rowPaddingBytes = 48; return t; }(), 3, 0},
+        {"rows without 2-D access",
+         [] {
+             VF::FrameTraits t;
+             t.offers2DPixelMemoryAccess = false;
+             return t;
+         }(),
+         3, kFailure},
+        {"padded rows",
+         [] {
+             VF::FrameTraits t;
+             t.rowPaddingBytes = 48;
+             return t;
+         }(),
+         3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Frame frame;
         ASSERT_EQ(VF::CreateVideoFrameWithTraits(frame, zel::kPixelFormat_BGRA_4444_32f, 2, c.height,
-                                                 zel::PixelAspectRatio(), zel::ColorSpace(), c.traits), 0);
+                                                 zel::PixelAspectRatio(), zel::ColorSpace(), c.traits),
+                  0);
         Frame original = frame;
         EXPECT_EQ(converter->ConvertVideoFrame(frame, nullptr), c.expected);
         EXPECT_TRUE(frame.SameObject(original));
@@ -452,12 +490,9 @@ TEST(ModelToModel, GenericStageMatchesTheOnePixelSteps) {
         const char* destination;
         bool fused;
     } cases[] = {
-        {"BT.709", "BT.2100 PQ RGB Full", true},
-        {"BT.2100 PQ RGB Full", "BT.709 RGB Full", true},
-        {"sRGB", "BT.2020 RGB Full", true},
-        {"BT.2020 Linear RGB Full", "BT.2100 PQ RGB Full", true},
-        {"BT.709", "BT.2100 HLG RGB Full", false},
-        {"Sony S-Log3/S-Gamut3", "BT.709 RGB Full", false},
+        {"BT.709", "BT.2100 PQ RGB Full", true},   {"BT.2100 PQ RGB Full", "BT.709 RGB Full", true},
+        {"sRGB", "BT.2020 RGB Full", true},        {"BT.2020 Linear RGB Full", "BT.2100 PQ RGB Full", true},
+        {"BT.709", "BT.2100 HLG RGB Full", false}, {"Sony S-Log3/S-Gamut3", "BT.709 RGB Full", false},
     };
     std::vector<Pixel> in;
     for (int i = 0; i < 203; ++i)

@@ -33,7 +33,8 @@ constexpr double kAP1ToAP0[3][3] = {{0.6954522414, 0.1406786965, 0.1638690622},
 constexpr double kRGB[3] = {0.2, 0.5, 0.8};
 std::array<double, 3> ExpectedAP0() {
     std::array<double, 3> e{};
-    for (int i = 0; i < 3; ++i) e[i] = kAP1ToAP0[i][0] * kRGB[0] + kAP1ToAP0[i][1] * kRGB[1] + kAP1ToAP0[i][2] * kRGB[2];
+    for (int i = 0; i < 3; ++i)
+        e[i] = kAP1ToAP0[i][0] * kRGB[0] + kAP1ToAP0[i][1] * kRGB[1] + kAP1ToAP0[i][2] * kRGB[2];
     return e;
 }
 
@@ -111,8 +112,8 @@ TEST(OCIOToOCIO, BuiltWithoutProviderStaysNotReady) {
     std::unique_ptr<OCIOToOCIOColorSpaceConverter> converter;
     {
         ScopedOCIOVariable missing("/nonexistent/config.ocio");
-        converter = std::make_unique<OCIOToOCIOColorSpaceConverter>(Make(zel::kPixelFormat_BGRA_4444_32f,
-                                                                         zel::kPixelFormat_BGRA_4444_32f));
+        converter = std::make_unique<OCIOToOCIOColorSpaceConverter>(
+            Make(zel::kPixelFormat_BGRA_4444_32f, zel::kPixelFormat_BGRA_4444_32f));
         EXPECT_EQ(kConverterNotReady, converter->state);
     }
     OCIOToOCIOColorSpaceConverter ready = Make(zel::kPixelFormat_BGRA_4444_32f, zel::kPixelFormat_BGRA_4444_32f);

@@ -45,7 +45,7 @@ TEST(ColorTagTables, PrimariesAndWhitePoints) {
     ASSERT_NE(d65, nullptr);
     EXPECT_FLOAT_EQ(d65[0], 0.3127f);
     EXPECT_FLOAT_EQ(d65[1], 0.329f);
-    EXPECT_FLOAT_EQ(GetWhitePoint(Tags(11, 17, 0))[1], 0.351f);  // DCI white
+    EXPECT_FLOAT_EQ(GetWhitePoint(Tags(11, 17, 0))[1], 0.351f);   // DCI white
     EXPECT_FLOAT_EQ(GetWhitePoint(Tags(10, 17, 0))[0], 0.3333f);  // equal energy
     EXPECT_FLOAT_EQ(GetPrimaries(Tags(1012, 1001, 1))[5], -0.087f);
     // Codes 2 (unspecified) and 3 have neither.

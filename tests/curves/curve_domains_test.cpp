@@ -67,10 +67,10 @@ const CodeDomain kCodeDomains[] = {
 };
 // Curves that take linear light: their domain is the limit itself.
 const CurveId kLightDomains[] = {
-    CurveId::kIdentity,        CurveId::kPowerEncode,      CurveId::kSt428Encode,     CurveId::kSrgbEncode,
-    CurveId::kPqInverseEotf,   CurveId::kPqSceneEncode,    CurveId::kHlgDisplayEncode, CurveId::kHlgOetf,
-    CurveId::kHlgInverseOotf,  CurveId::kPqInverseOotf,    CurveId::kSLog2Encode,     CurveId::kSLog3Encode,
-    CurveId::kVLogEncode,      CurveId::kCanonLog2Encode,  CurveId::kCanonLog3Encode, CurveId::kCanonLogEncode,
+    CurveId::kIdentity,       CurveId::kPowerEncode,     CurveId::kSt428Encode,      CurveId::kSrgbEncode,
+    CurveId::kPqInverseEotf,  CurveId::kPqSceneEncode,   CurveId::kHlgDisplayEncode, CurveId::kHlgOetf,
+    CurveId::kHlgInverseOotf, CurveId::kPqInverseOotf,   CurveId::kSLog2Encode,      CurveId::kSLog3Encode,
+    CurveId::kVLogEncode,     CurveId::kCanonLog2Encode, CurveId::kCanonLog3Encode,  CurveId::kCanonLogEncode,
 };
 
 class CodeDomainEdges : public ::testing::TestWithParam<CodeDomain> {};
@@ -128,8 +128,8 @@ TEST(CurveDomains, BeyondAnEdgeIsTheEdge) {
 
 // Values within the domain in log steps (both signs), the edges among them.
 std::vector<float> WithinDomain(const CurveDomain& domain) {
-    std::vector<float> values = {0.0f, -0.0f, domain.low, domain.high, std::nextafter(domain.low, 0.0f),
-                                 std::nextafter(domain.high, 0.0f)};
+    std::vector<float> values = {
+        0.0f, -0.0f, domain.low, domain.high, std::nextafter(domain.low, 0.0f), std::nextafter(domain.high, 0.0f)};
     for (float m = 1e-30f; m < 1e30f; m *= 1.37f) {
         if (m <= domain.high) values.push_back(m);
         if (-m >= domain.low) values.push_back(-m);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Sets, KernelsAtTheEdges,
                          ::testing::Values(kernels::KernelSet::kScalar, kernels::KernelSet::kAvx2,
                                            kernels::KernelSet::kAvx512),
                          [](const ::testing::TestParamInfo<kernels::KernelSet>& info) {
-                             return std::string(info.param == kernels::KernelSet::kScalar  ? "Scalar"
+                             return std::string(info.param == kernels::KernelSet::kScalar ? "Scalar"
                                                 : info.param == kernels::KernelSet::kAvx2 ? "AVX2"
                                                                                           : "AVX512");
                          });

@@ -238,12 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Sweep(-0.01f, 10.0f, {0.01125f, 0.011249f, 0.011251f}), 2e-5f},
         RoundTrip{"VLog", CurveId::kVLogDecode, CurveId::kVLogEncode, 2.0f,
                   Sweep(-0.02f, 10.0f, {0.01f, 0.00999f, 0.01001f}), 2e-5f},
-        RoundTrip{"CanonLog2", CurveId::kCanonLog2Decode, CurveId::kCanonLog2Encode, 2.0f,
-                  Sweep(-0.05f, 10.0f, {0.0f}), 2e-5f},
+        RoundTrip{"CanonLog2", CurveId::kCanonLog2Decode, CurveId::kCanonLog2Encode, 2.0f, Sweep(-0.05f, 10.0f, {0.0f}),
+                  2e-5f},
         RoundTrip{"CanonLog3", CurveId::kCanonLog3Decode, CurveId::kCanonLog3Encode, 2.0f,
                   Sweep(-0.05f, 10.0f, {0.0126f, -0.0126f, 0.0127f, -0.0127f}), 2e-5f},
-        RoundTrip{"CanonLog", CurveId::kCanonLogDecode, CurveId::kCanonLogEncode, 2.0f,
-                  Sweep(-0.05f, 10.0f, {0.0f}), 2e-5f}),
+        RoundTrip{"CanonLog", CurveId::kCanonLogDecode, CurveId::kCanonLogEncode, 2.0f, Sweep(-0.05f, 10.0f, {0.0f}),
+                  2e-5f}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
 TEST(TransferCurveObject, EmptyCallThrowsTheFunctionLibrarysException) {

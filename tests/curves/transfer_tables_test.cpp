@@ -83,7 +83,7 @@ TEST(TransferGammaRule, ByReferredAndCode) {
         std::int32_t transfer;
         std::uint8_t referred;
         float gamma;
-    } cases[] = {{1, 1, 2.0f}, {4, 1, 2.0f}, {1, 0, 2.4f}, {4, 0, 2.2f}, {5, 0, 2.8f},
+    } cases[] = {{1, 1, 2.0f},  {4, 1, 2.0f},  {1, 0, 2.4f},  {4, 0, 2.2f}, {5, 0, 2.8f},
                  {17, 0, 2.6f}, {17, 2, 2.6f}, {16, 0, 2.4f}, {2, 2, 2.4f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.transfer) + "/" + std::to_string(c.referred));
@@ -181,18 +181,17 @@ TEST_P(BatchKernel, MatchesTheOnePixelCurve) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Curves, BatchKernel,
-    ::testing::Values(KernelCase{CurveId::kPowerDecode, 2.4f, -1.5f, 1.5f},
-                      KernelCase{CurveId::kPowerEncode, 2.4f, -1.5f, 1.5f},
-                      KernelCase{CurveId::kPowerDecode, 2.0f, -1.5f, 1.5f},
-                      KernelCase{CurveId::kSrgbDecode, 2.4f, -1.0f, 1.0f},
-                      KernelCase{CurveId::kSrgbEncode, 2.4f, -1.0f, 1.0f},
-                      KernelCase{CurveId::kPqEotf, 2.4f, -1.2f, 1.2f},
-                      KernelCase{CurveId::kPqInverseEotf, 2.4f, -12000.0f, 12000.0f},
-                      KernelCase{CurveId::kPqInverseEotf, 2.4f, 0.0f, 1.0f},
-                      KernelCase{CurveId::kHlgDisplayEncode, 2.4f, 0.0f, 1000.0f},
-                      KernelCase{CurveId::kSLog3Decode, 2.0f, 0.0f, 1.0f}));
+INSTANTIATE_TEST_SUITE_P(Curves, BatchKernel,
+                         ::testing::Values(KernelCase{CurveId::kPowerDecode, 2.4f, -1.5f, 1.5f},
+                                           KernelCase{CurveId::kPowerEncode, 2.4f, -1.5f, 1.5f},
+                                           KernelCase{CurveId::kPowerDecode, 2.0f, -1.5f, 1.5f},
+                                           KernelCase{CurveId::kSrgbDecode, 2.4f, -1.0f, 1.0f},
+                                           KernelCase{CurveId::kSrgbEncode, 2.4f, -1.0f, 1.0f},
+                                           KernelCase{CurveId::kPqEotf, 2.4f, -1.2f, 1.2f},
+                                           KernelCase{CurveId::kPqInverseEotf, 2.4f, -12000.0f, 12000.0f},
+                                           KernelCase{CurveId::kPqInverseEotf, 2.4f, 0.0f, 1.0f},
+                                           KernelCase{CurveId::kHlgDisplayEncode, 2.4f, 0.0f, 1000.0f},
+                                           KernelCase{CurveId::kSLog3Decode, 2.0f, 0.0f, 1.0f}));
 
 TEST(BatchKernelEmpty, ThrowsLikeTheCurveObject) {
     float pixel[4] = {0.5f, 0.5f, 0.5f, 1.0f};

@@ -28,7 +28,8 @@ BGRA Pattern(int x, int y) {
 Frame MakeFrame(zel::PixelFormat format, int width, int height, zel::PixelAspectRatio ratio = {1, 1},
                 VF::FrameTraits traits = {}) {
     Frame frame;
-    EXPECT_EQ(VF::CreateVideoFrameWithTraits(frame, format, width, height, ratio, zel::WorkingSpace::OR709(), traits), 0);
+    EXPECT_EQ(VF::CreateVideoFrameWithTraits(frame, format, width, height, ratio, zel::WorkingSpace::OR709(), traits),
+              0);
     return frame;
 }
 
@@ -157,8 +158,8 @@ TEST(EncodePNG, WritesTheAspectRatioAndTheCreator) {
 // A ratio with a zero or negative term means nothing to a reader: no pHYs, and the frame decodes
 // with square pixels.
 TEST(EncodePNG, WritesNoAspectRatioThatIsNotPositive) {
-    for (const zel::PixelAspectRatio ratio : {zel::PixelAspectRatio(0, 1), zel::PixelAspectRatio(4, 0),
-                                              zel::PixelAspectRatio(-4, 3)}) {
+    for (const zel::PixelAspectRatio ratio :
+         {zel::PixelAspectRatio(0, 1), zel::PixelAspectRatio(4, 0), zel::PixelAspectRatio(-4, 3)}) {
         const Bytes png = Encode(PatternFrame(zel::kPixelFormat_BGRA_4444_8u, 2, 2, ratio));
         ASSERT_FALSE(png.empty());
         EXPECT_FALSE(FindChunk(ListChunks(png), "pHYs"));
@@ -212,7 +213,8 @@ TEST(EncodePNG, OrdinaryReadersSeeThePicture) {
 
 TEST(EncodePNG, AnEmptyFrameThrows) {
     EXPECT_THROW(VF::CompressPNG(Frame()), zel::NullPtrException);
-    EXPECT_THROW(VF::CompressPNG(zel::string::UTF8to16(std::string("/tmp/never-written.png")), Frame()), zel::NullPtrException);
+    EXPECT_THROW(VF::CompressPNG(zel::string::UTF8to16(std::string("/tmp/never-written.png")), Frame()),
+                 zel::NullPtrException);
 }
 
 // A frame whose pixels cannot be copied has no picture to encode: no file rather than a black one.

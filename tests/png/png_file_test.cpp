@@ -87,7 +87,8 @@ TEST_F(PNGFileTest, OnlyRegularFilesAreRead) {
     std::ofstream(empty).close();
     // A file named with U+FFFD, which a lone surrogate would turn into on the way to UTF-8.
     const std::string replacement = Path("\xEF\xBF\xBD.png");
-    std::ofstream(replacement, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(replacement, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     ASSERT_FALSE(VF::DecompressPNG(Wide(replacement)).empty());
     zel::UTF16String loneSurrogate = Wide(Path(""));
     loneSurrogate += u"\xD800.png";
@@ -96,7 +97,7 @@ TEST_F(PNGFileTest, OnlyRegularFilesAreRead) {
         const char* name;
         zel::UTF16String path;
     } cases[] = {
-        {"missing", Wide(Path("missing.png"))}, {"FIFO", Wide(fifo)},         {"directory", Wide(directory)},
+        {"missing", Wide(Path("missing.png"))}, {"FIFO", Wide(fifo)},        {"directory", Wide(directory)},
         {"device", Wide("/dev/zero")},          {"empty file", Wide(empty)}, {"no path", zel::UTF16String()},
         {"lone surrogate", loneSurrogate},
     };

@@ -18,9 +18,12 @@ enum class Outcome { kFrame, kEmpty, kThrows };
 
 const char* Describe(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kFrame: return "a frame";
-        case Outcome::kEmpty: return "an empty frame";
-        case Outcome::kThrows: return "VF::PNGException";
+        case Outcome::kFrame:
+            return "a frame";
+        case Outcome::kEmpty:
+            return "an empty frame";
+        case Outcome::kThrows:
+            return "VF::PNGException";
     }
     return "?";
 }
@@ -95,8 +98,9 @@ TEST(DecodeTruncated, AtEveryChunkBoundaryAndAroundIt) {
     for (const std::size_t cut : cuts) {
         if (cut >= png.size()) continue;
         // libpng reads the first image-data chunk's length and type before it hands the header over.
-        const Outcome expected =
-            cut <= 8 ? Outcome::kEmpty : cut < firstData->offset + 8 ? Outcome::kThrows : Outcome::kEmpty;
+        const Outcome expected = cut <= 8                      ? Outcome::kEmpty
+                                 : cut < firstData->offset + 8 ? Outcome::kThrows
+                                                               : Outcome::kEmpty;
         const Outcome outcome = DecodeOutcome(Bytes(png.begin(), png.begin() + std::ptrdiff_t(cut)));
         EXPECT_EQ(outcome, expected) << "cut at " << cut << " of " << png.size() << ": " << Describe(outcome);
     }
@@ -139,13 +143,12 @@ TEST(DecodeDamaged, GivesTheOutcomeOfWhereTheDamageIs) {
         {"no image data", ReplaceChunk(rgb, "IDAT", {}), Outcome::kThrows},
         // Damage in chunks that are not needed for the image is passed over, and so is image data
         // after the end of the image.
-        {"too much image data",
-         InsertBefore(rgb, "IEND", MakeChunk("IDAT", Deflate(Bytes(4096, 1)))), Outcome::kFrame},
-        {"pHYs checksum", WithByteFlipped(InsertBefore(rgb, "IDAT", MakeChunk("pHYs", {0, 0, 0, 1, 0, 0, 0, 2, 0})),
-                                           "pHYs", 10),
+        {"too much image data", InsertBefore(rgb, "IEND", MakeChunk("IDAT", Deflate(Bytes(4096, 1)))), Outcome::kFrame},
+        {"pHYs checksum",
+         WithByteFlipped(InsertBefore(rgb, "IDAT", MakeChunk("pHYs", {0, 0, 0, 1, 0, 0, 0, 2, 0})), "pHYs", 10),
          Outcome::kFrame},
-        {"text checksum",
-         WithByteFlipped(InsertBefore(rgb, "IDAT", MakeChunk("tEXt", {'a', 0, 'b'})), "tEXt", 9), Outcome::kFrame},
+        {"text checksum", WithByteFlipped(InsertBefore(rgb, "IDAT", MakeChunk("tEXt", {'a', 0, 'b'})), "tEXt", 9),
+         Outcome::kFrame},
         {"palette index past the palette", palettePNG, Outcome::kFrame},
     };
     for (const Case& c : cases) {

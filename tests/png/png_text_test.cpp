@@ -56,10 +56,17 @@ TEST(PNGText, EveryKindOfTextChunk) {
         {"iTXt", WithChunks({InternationalTextChunk("Creator", "\xE6\x97\xA5\xE6\x9C\xAC", false)}), true,
          "\xE6\x97\xA5\xE6\x9C\xAC"},
         {"iTXt, compressed", WithChunks({InternationalTextChunk("Creator", "Caf\xC3\xA9", true)}), true, "Caf\xC3\xA9"},
-        {"iTXt, ill-formed UTF-8", WithChunks({InternationalTextChunk("Creator", "a\xFF" "b", false)}), true,
-         "a\xEF\xBF\xBD" "b"},
+        {"iTXt, ill-formed UTF-8",
+         WithChunks({InternationalTextChunk("Creator",
+                                            "a\xFF"
+                                            "b",
+                                            false)}),
+         true,
+         "a\xEF\xBF\xBD"
+         "b"},
         {"an empty text", WithChunks({TextChunk("Creator", "")}), true, ""},
-        {"the first of two", WithChunks({TextChunk("Creator", "first"), TextChunk("Creator", "second")}), true, "first"},
+        {"the first of two", WithChunks({TextChunk("Creator", "first"), TextChunk("Creator", "second")}), true,
+         "first"},
         {"among others", WithChunks({TextChunk("Author", "a"), TextChunk("Creator", "b"), TextChunk("Title", "c")}),
          true, "b"},
         {"damaged compressed text, then good text",
@@ -84,15 +91,17 @@ TEST(PNGText, TheCreatorCompressPNGWrites) {
     const zel::UTF16String previous = zel::config::GetClientName();
     zel::config::SetClientName(u"Gr\u00E4ding \u65E5\u672C 7");
     Frame frame;
-    ASSERT_EQ(VF::CreateVideoFrame(frame, zel::kPixelFormat_BGRA_4444_8u, 2, 2, {1, 1}, zel::WorkingSpace::OR709(), false,
-                                   false),
+    ASSERT_EQ(VF::CreateVideoFrame(frame, zel::kPixelFormat_BGRA_4444_8u, 2, 2, {1, 1}, zel::WorkingSpace::OR709(),
+                                   false, false),
               0);
     const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame);
     zel::config::SetClientName(previous);
     ASSERT_TRUE(png);
     std::string text;
     ASSERT_TRUE(VF::GetPNGText(png, "Creator", text));
-    EXPECT_EQ(text, "Gr\xC3\xA4" "ding \xE6\x97\xA5\xE6\x9C\xAC 7");
+    EXPECT_EQ(text,
+              "Gr\xC3\xA4"
+              "ding \xE6\x97\xA5\xE6\x9C\xAC 7");
 }
 
 // Compressed text is unpacked up to the bound and cut there: a few kilobytes of zTXt can unpack
@@ -126,8 +135,8 @@ TEST(PNGText, Files) {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.ok());
     std::string text;
-    EXPECT_TRUE(VF::GetPNGText(zel::string::UTF8to16(scratch.Write("a.png", WithChunks({TextChunk("Creator", "on disk")}))),
-                               "Creator", text));
+    EXPECT_TRUE(VF::GetPNGText(
+        zel::string::UTF8to16(scratch.Write("a.png", WithChunks({TextChunk("Creator", "on disk")}))), "Creator", text));
     EXPECT_EQ(text, "on disk");
     for (const std::string& path : {scratch.Path("missing.png"), scratch.Fifo("pipe.png"), scratch.Directory("folder")})
         EXPECT_FALSE(VF::GetPNGText(zel::string::UTF8to16(path), "Creator", text)) << path;

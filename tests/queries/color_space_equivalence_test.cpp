@@ -14,7 +14,9 @@ constexpr zel::MatchColorSpaceFlag kFlag = zel::kMatchColorSpace_All;
 zel::ColorSpace Named(const std::string& name) { return zel::ZELColorSpaceFromSDKPredefinedColorSpace(name); }
 zel::ColorSpace ICC(const KROW::ProfileHandle& profile) { return *KROW::KROProfileToColorSpace(profile); }
 
-zel::ColorSpace FromCodes(const zel::SEIColorCodesRec& codes) { return zel::ZELColorSpaceFromSEIColorCodes(codes, false); }
+zel::ColorSpace FromCodes(const zel::SEIColorCodesRec& codes) {
+    return zel::ZELColorSpaceFromSEIColorCodes(codes, false);
+}
 
 bool Equivalent(const zel::ColorSpace& a, const zel::ColorSpace& b,
                 zel::PixelFormat fa = zel::kPixelFormat_BGRA_4444_32f,

@@ -105,40 +105,70 @@ TEST(LinearEquivalentColorSpace, OtherKindsAsTheRulesSay) {
 }
 
 TEST(ColorSpaceFromString, NamesWithAndWithoutICCEquivalent) {
-    const zel::ColorSpace model = CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(std::string("sRGB")), false);
+    const zel::ColorSpace model =
+        CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(std::string("sRGB")), false);
     EXPECT_TRUE(model.IsModel());
     EXPECT_EQ("sRGB", model.identifier);
 
-    const zel::ColorSpace icc = CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(std::string("sRGB")), true);
+    const zel::ColorSpace icc =
+        CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(std::string("sRGB")), true);
     ASSERT_TRUE(icc.IsICC());
     EXPECT_TRUE(KROW::KROProfilesMatch(KROW::GetKROProfileFromColorSpace(icc), KROW::GetSRGBKroProfile()));
 
     // A camera log has no ICC equivalent: the engine's OR709 colour space stands in.
-    const zel::ColorSpace log = CSC::ZELColorSpaceFromColorSpaceString(
-        zel::string::UTF8to16(CSC::kColorSpaceName_SonySLog3_SGamut3), true);
+    const zel::ColorSpace log =
+        CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(CSC::kColorSpaceName_SonySLog3_SGamut3), true);
     ASSERT_TRUE(log.IsICC());
     EXPECT_TRUE(KROW::KROProfilesMatch(KROW::GetKROProfileFromColorSpace(log), KROW::GetOR709KROProfile()));
 }
 
 TEST(ColorSpaceNames, The45ConstantsAreThePredefinedNames) {
     const zel::UTF8String* constants[] = {
-        &CSC::kColorSpaceName_ACES, &CSC::kColorSpaceName_NonColorManaged, &CSC::kColorSpaceName_BT2020LinearRGBFull,
-        &CSC::kColorSpaceName_BT2020RGBFull, &CSC::kColorSpaceName_BT2100HLGRGBFull,
-        &CSC::kColorSpaceName_BT2100PQRGBFull, &CSC::kColorSpaceName_BT709RGBFull, &CSC::kColorSpaceName_BT2020NCL,
-        &CSC::kColorSpaceName_BT2020RGB, &CSC::kColorSpaceName_BT2100HLGRGB, &CSC::kColorSpaceName_BT2100HLG,
-        &CSC::kColorSpaceName_BT2100ICtCpHLG, &CSC::kColorSpaceName_BT2100ICtCpPQ, &CSC::kColorSpaceName_BT2100PQRGB,
-        &CSC::kColorSpaceName_BT2100PQ, &CSC::kColorSpaceName_BT601525RGB, &CSC::kColorSpaceName_BT601525,
-        &CSC::kColorSpaceName_BT601625RGB, &CSC::kColorSpaceName_BT601625, &CSC::kColorSpaceName_BT709RGB,
-        &CSC::kColorSpaceName_BT709, &CSC::kColorSpaceName_CanonLog2_Rec2020, &CSC::kColorSpaceName_CanonLog3_Rec2020,
-        &CSC::kColorSpaceName_CanonLog_Rec2020, &CSC::kColorSpaceName_CanonLog2_Rec709,
-        &CSC::kColorSpaceName_CanonLog3_Rec709, &CSC::kColorSpaceName_CanonLog_Rec709,
-        &CSC::kColorSpaceName_CanonLog2_CinemaGamut, &CSC::kColorSpaceName_CanonLog3_CinemaGamut,
-        &CSC::kColorSpaceName_CanonLog_CinemaGamut, &CSC::kColorSpaceName_CanonLog2_DCIP3,
-        &CSC::kColorSpaceName_CanonLog3_DCIP3, &CSC::kColorSpaceName_CanonLog_DCIP3,
-        &CSC::kColorSpaceName_CinemaMezzanine, &CSC::kColorSpaceName_DCDMXYZ, &CSC::kColorSpaceName_ImageP3,
-        &CSC::kColorSpaceName_P3D65PQFull, &CSC::kColorSpaceName_P3D65PQ, &CSC::kColorSpaceName_PanasonicVLog_VGamut,
-        &CSC::kColorSpaceName_sRGB, &CSC::kColorSpaceName_SonySLog3_Rec2020, &CSC::kColorSpaceName_SonySLog3_SGamut3Cine,
-        &CSC::kColorSpaceName_SonySLog3_SGamut3, &CSC::kColorSpaceName_SonySLog2_SGamut, &CSC::kColorSpaceName_xvYCC709,
+        &CSC::kColorSpaceName_ACES,
+        &CSC::kColorSpaceName_NonColorManaged,
+        &CSC::kColorSpaceName_BT2020LinearRGBFull,
+        &CSC::kColorSpaceName_BT2020RGBFull,
+        &CSC::kColorSpaceName_BT2100HLGRGBFull,
+        &CSC::kColorSpaceName_BT2100PQRGBFull,
+        &CSC::kColorSpaceName_BT709RGBFull,
+        &CSC::kColorSpaceName_BT2020NCL,
+        &CSC::kColorSpaceName_BT2020RGB,
+        &CSC::kColorSpaceName_BT2100HLGRGB,
+        &CSC::kColorSpaceName_BT2100HLG,
+        &CSC::kColorSpaceName_BT2100ICtCpHLG,
+        &CSC::kColorSpaceName_BT2100ICtCpPQ,
+        &CSC::kColorSpaceName_BT2100PQRGB,
+        &CSC::kColorSpaceName_BT2100PQ,
+        &CSC::kColorSpaceName_BT601525RGB,
+        &CSC::kColorSpaceName_BT601525,
+        &CSC::kColorSpaceName_BT601625RGB,
+        &CSC::kColorSpaceName_BT601625,
+        &CSC::kColorSpaceName_BT709RGB,
+        &CSC::kColorSpaceName_BT709,
+        &CSC::kColorSpaceName_CanonLog2_Rec2020,
+        &CSC::kColorSpaceName_CanonLog3_Rec2020,
+        &CSC::kColorSpaceName_CanonLog_Rec2020,
+        &CSC::kColorSpaceName_CanonLog2_Rec709,
+        &CSC::kColorSpaceName_CanonLog3_Rec709,
+        &CSC::kColorSpaceName_CanonLog_Rec709,
+        &CSC::kColorSpaceName_CanonLog2_CinemaGamut,
+        &CSC::kColorSpaceName_CanonLog3_CinemaGamut,
+        &CSC::kColorSpaceName_CanonLog_CinemaGamut,
+        &CSC::kColorSpaceName_CanonLog2_DCIP3,
+        &CSC::kColorSpaceName_CanonLog3_DCIP3,
+        &CSC::kColorSpaceName_CanonLog_DCIP3,
+        &CSC::kColorSpaceName_CinemaMezzanine,
+        &CSC::kColorSpaceName_DCDMXYZ,
+        &CSC::kColorSpaceName_ImageP3,
+        &CSC::kColorSpaceName_P3D65PQFull,
+        &CSC::kColorSpaceName_P3D65PQ,
+        &CSC::kColorSpaceName_PanasonicVLog_VGamut,
+        &CSC::kColorSpaceName_sRGB,
+        &CSC::kColorSpaceName_SonySLog3_Rec2020,
+        &CSC::kColorSpaceName_SonySLog3_SGamut3Cine,
+        &CSC::kColorSpaceName_SonySLog3_SGamut3,
+        &CSC::kColorSpaceName_SonySLog2_SGamut,
+        &CSC::kColorSpaceName_xvYCC709,
     };
     std::set<std::string> ours;
     for (const zel::UTF8String* c : constants) ours.emplace(c->data(), c->size());

@@ -83,7 +83,8 @@ TEST(ICCProfileDescription, TheProfilesOwnDescription) {
     } cases[] = {{KROW::GetRec2100PQKROProfile, "Rec2100 PQ"}, {KROW::GetImageP3KROProfile, "Image P3"}};
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> bytes = ProfileBytes(c.profile());
-        EXPECT_EQ(CSC::ICCProfileDescription(zel::ColorSpace::ICC(bytes.data(), bytes.size(), "renamed")), c.description);
+        EXPECT_EQ(CSC::ICCProfileDescription(zel::ColorSpace::ICC(bytes.data(), bytes.size(), "renamed")),
+                  c.description);
     }
     const std::vector<std::uint8_t> noise(512, 0x5A);
     for (const zel::ColorSpace& none :

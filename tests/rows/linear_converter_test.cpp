@@ -84,44 +84,107 @@ constexpr float kLow = -15.0f / 219.0f;
 // The full-range clamp case: B, G, R = (2, -1, 0.5) clamps to (1, 0, 0.5): Y = 0.2126 * 0.5 + 0.0722.
 constexpr float kClampY = 0.2126f * 0.5f + 0.0722f;
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, LinearConverterPixel,
-    ::testing::Values(
-        // V, U, Y, A in; only the inverse BT.709 matrix runs when the samples are linear.
-        PixelCase{"YuvDecodeLinearOnlyMatrix", Tags(1, 1, 1, 0), zel::kPixelFormat_VUYA_4444_8u_709, true, 1,
-                  {0.0f, 0.5f, 0.5f, 1.0f}, {0.5f + 1.8556f * 0.5f, 0.5f - 0.187324f * 0.5f, 0.5f, 1.0f}},
-        PixelCase{"YuvDecodeWithCurve", Tags(1, 1, 1, 0), zel::kPixelFormat_VUYA_4444_8u_709, false, 1,
-                  {0.0f, 0.0f, 0.5f, 0.25f}, {0.189465f, 0.189465f, 0.189465f, 0.25f}},
-        // Video range: R'G'B' clamped to the legal codes of the tags' depth, alpha to 0..1.
-        PixelCase{"VideoRange10BitHigh", Tags(1, 1, 1, 0, 10), zel::kPixelFormat_VUYA_4444_8u, true, 2,
-                  {2.0f, 2.0f, 2.0f, 1.5f}, {0.0f, 0.0f, kHigh10, 1.0f}},
-        PixelCase{"VideoRange10BitLow", Tags(1, 1, 1, 0, 10), zel::kPixelFormat_VUYA_4444_8u, true, 2,
-                  {-1.0f, -1.0f, -1.0f, -0.5f}, {0.0f, 0.0f, kLow, 0.0f}},
-        PixelCase{"VideoRange8BitHigh", Tags(1, 1, 1, 0, 8), zel::kPixelFormat_VUYA_4444_8u, true, 2,
-                  {2.0f, 2.0f, 2.0f, 1.0f}, {0.0f, 0.0f, kHigh8, 1.0f}},
-        PixelCase{"VideoRange12BitHigh", Tags(1, 1, 1, 0, 12), zel::kPixelFormat_VUYA_4444_8u, true, 2,
-                  {2.0f, 2.0f, 2.0f, 1.0f}, {0.0f, 0.0f, kHigh12, 1.0f}},
-        PixelCase{"VideoRangeNanPassesTheClamp", Tags(1, 1, 1, 0, 10), zel::kPixelFormat_VUYA_4444_8u, true, 2,
-                  {NAN, NAN, NAN, NAN}, {NAN, NAN, NAN, NAN}},
-        PixelCase{"FullRangeClamp", Tags(1, 1, 1, 0), kFullRangeYuv8, true, 2,
-                  {2.0f, -1.0f, 0.5f, 2.0f},
-                  {(0.5f - kClampY) / 1.5748f, (1.0f - kClampY) / 1.8556f, kClampY, 1.0f}},
-        PixelCase{"FloatYuvIsNotClamped", Tags(1, 1, 1, 0), zel::kPixelFormat_VUYA_4444_32f, true, 2,
-                  {2.0f, 2.0f, 2.0f, 1.5f}, {0.0f, 0.0f, 2.0f, 1.5f}},
-        PixelCase{"RgbIsNeverClamped", Tags(1, 1, 0, 0), zel::kPixelFormat_BGRA_4444_8u, true, 2,
-                  {2.0f, -1.0f, 0.5f, 1.5f}, {2.0f, -1.0f, 0.5f, 1.5f}},
-        PixelCase{"RgbEncodeGamma24", Tags(1, 1, 0, 0), zel::kPixelFormat_BGRA_4444_8u, false, 2,
-                  {2.0f, -1.0f, 0.189465f, 1.5f}, {1.3348399f, -1.0f, 0.5f, 1.5f}},
-        // Scene-referred BT.709 uses gamma 2.0.
-        PixelCase{"SceneReferredGamma20", Tags(1, 1, 0, 1), zel::kPixelFormat_BGRA_4444_32f, false, 1,
-                  {0.5f, 0.25f, -0.5f, 1.0f}, {0.25f, 0.0625f, -0.25f, 1.0f}},
-        PixelCase{"System M Gamma22", Tags(4, 4, 0, 0), zel::kPixelFormat_BGRA_4444_32f, false, 1,
-                  {0.5f, 0.5f, 0.5f, 1.0f}, {0.217638f, 0.217638f, 0.217638f, 1.0f}}),
-    [](const ::testing::TestParamInfo<PixelCase>& info) {
-        std::string name = info.param.name;
-        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Edges, LinearConverterPixel,
+                         ::testing::Values(
+                             // V, U, Y, A in; only the inverse BT.709 matrix runs when the samples are linear.
+                             PixelCase{"YuvDecodeLinearOnlyMatrix",
+                                       Tags(1, 1, 1, 0),
+                                       zel::kPixelFormat_VUYA_4444_8u_709,
+                                       true,
+                                       1,
+                                       {0.0f, 0.5f, 0.5f, 1.0f},
+                                       {0.5f + 1.8556f * 0.5f, 0.5f - 0.187324f * 0.5f, 0.5f, 1.0f}},
+                             PixelCase{"YuvDecodeWithCurve",
+                                       Tags(1, 1, 1, 0),
+                                       zel::kPixelFormat_VUYA_4444_8u_709,
+                                       false,
+                                       1,
+                                       {0.0f, 0.0f, 0.5f, 0.25f},
+                                       {0.189465f, 0.189465f, 0.189465f, 0.25f}},
+                             // Video range: R'G'B' clamped to the legal codes of the tags' depth, alpha to 0..1.
+                             PixelCase{"VideoRange10BitHigh",
+                                       Tags(1, 1, 1, 0, 10),
+                                       zel::kPixelFormat_VUYA_4444_8u,
+                                       true,
+                                       2,
+                                       {2.0f, 2.0f, 2.0f, 1.5f},
+                                       {0.0f, 0.0f, kHigh10, 1.0f}},
+                             PixelCase{"VideoRange10BitLow",
+                                       Tags(1, 1, 1, 0, 10),
+                                       zel::kPixelFormat_VUYA_4444_8u,
+                                       true,
+                                       2,
+                                       {-1.0f, -1.0f, -1.0f, -0.5f},
+                                       {0.0f, 0.0f, kLow, 0.0f}},
+                             PixelCase{"VideoRange8BitHigh",
+                                       Tags(1, 1, 1, 0, 8),
+                                       zel::kPixelFormat_VUYA_4444_8u,
+                                       true,
+                                       2,
+                                       {2.0f, 2.0f, 2.0f, 1.0f},
+                                       {0.0f, 0.0f, kHigh8, 1.0f}},
+                             PixelCase{"VideoRange12BitHigh",
+                                       Tags(1, 1, 1, 0, 12),
+                                       zel::kPixelFormat_VUYA_4444_8u,
+                                       true,
+                                       2,
+                                       {2.0f, 2.0f, 2.0f, 1.0f},
+                                       {0.0f, 0.0f, kHigh12, 1.0f}},
+                             PixelCase{"VideoRangeNanPassesTheClamp",
+                                       Tags(1, 1, 1, 0, 10),
+                                       zel::kPixelFormat_VUYA_4444_8u,
+                                       true,
+                                       2,
+                                       {NAN, NAN, NAN, NAN},
+                                       {NAN, NAN, NAN, NAN}},
+                             PixelCase{"FullRangeClamp",
+                                       Tags(1, 1, 1, 0),
+                                       kFullRangeYuv8,
+                                       true,
+                                       2,
+                                       {2.0f, -1.0f, 0.5f, 2.0f},
+                                       {(0.5f - kClampY) / 1.5748f, (1.0f - kClampY) / 1.8556f, kClampY, 1.0f}},
+                             PixelCase{"FloatYuvIsNotClamped",
+                                       Tags(1, 1, 1, 0),
+                                       zel::kPixelFormat_VUYA_4444_32f,
+                                       true,
+                                       2,
+                                       {2.0f, 2.0f, 2.0f, 1.5f},
+                                       {0.0f, 0.0f, 2.0f, 1.5f}},
+                             PixelCase{"RgbIsNeverClamped",
+                                       Tags(1, 1, 0, 0),
+                                       zel::kPixelFormat_BGRA_4444_8u,
+                                       true,
+                                       2,
+                                       {2.0f, -1.0f, 0.5f, 1.5f},
+                                       {2.0f, -1.0f, 0.5f, 1.5f}},
+                             PixelCase{"RgbEncodeGamma24",
+                                       Tags(1, 1, 0, 0),
+                                       zel::kPixelFormat_BGRA_4444_8u,
+                                       false,
+                                       2,
+                                       {2.0f, -1.0f, 0.189465f, 1.5f},
+                                       {1.3348399f, -1.0f, 0.5f, 1.5f}},
+                             // Scene-referred BT.709 uses gamma 2.0.
+                             PixelCase{"SceneReferredGamma20",
+                                       Tags(1, 1, 0, 1),
+                                       zel::kPixelFormat_BGRA_4444_32f,
+                                       false,
+                                       1,
+                                       {0.5f, 0.25f, -0.5f, 1.0f},
+                                       {0.25f, 0.0625f, -0.25f, 1.0f}},
+                             PixelCase{"System M Gamma22",
+                                       Tags(4, 4, 0, 0),
+                                       zel::kPixelFormat_BGRA_4444_32f,
+                                       false,
+                                       1,
+                                       {0.5f, 0.5f, 0.5f, 1.0f},
+                                       {0.217638f, 0.217638f, 0.217638f, 1.0f}}),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
 
 TEST(LinearConverterClamp, BoundsAreTheLegalCodes) {
     const LinearConverter converter(Tags(1, 1, 1, 0, 10), zel::kPixelFormat_VUYA_4444_8u, false, 2);
@@ -212,8 +275,11 @@ Ictcp FromRgb(double r, double g, double b, double (*encode)(double), bool hlg) 
     const double l = encode((1688.0 * r + 2146.0 * g + 262.0 * b) / 4096.0);
     const double m = encode((683.0 * r + 2951.0 * g + 462.0 * b) / 4096.0);
     const double s = encode((99.0 * r + 309.0 * g + 3688.0 * b) / 4096.0);
-    if (hlg) return {0.5 * (l + m), (3625.0 * l - 7465.0 * m + 3840.0 * s) / 4096.0, (9500.0 * l - 9212.0 * m - 288.0 * s) / 4096.0};
-    return {0.5 * (l + m), (6610.0 * l - 13613.0 * m + 7003.0 * s) / 4096.0, (17933.0 * l - 17390.0 * m - 543.0 * s) / 4096.0};
+    if (hlg)
+        return {0.5 * (l + m), (3625.0 * l - 7465.0 * m + 3840.0 * s) / 4096.0,
+                (9500.0 * l - 9212.0 * m - 288.0 * s) / 4096.0};
+    return {0.5 * (l + m), (6610.0 * l - 13613.0 * m + 7003.0 * s) / 4096.0,
+            (17933.0 * l - 17390.0 * m - 543.0 * s) / 4096.0};
 }
 
 void ExpectIctcp(const LinearConverter& converter, double r, double g, double b, Ictcp expected) {
@@ -269,9 +335,8 @@ TEST(Ictcp, DecodeInvertsEncodeInEveryLight) {
         std::uint8_t referred;
         std::array<float, 3> bgr;  // cd/m² for display light, relative for scene light
     } cases[] = {
-        {16, 0, {20.0f, 150.0f, 203.0f}}, {16, 0, {0.0f, 0.0f, 100.0f}},
-        {16, 1, {0.02f, 0.1f, 0.5f}},     {16, 1, {0.0f, 0.0f, 1.0f}},
-        {18, 0, {20.0f, 150.0f, 203.0f}}, {18, 0, {0.0f, 0.0f, 262.7f}},
+        {16, 0, {20.0f, 150.0f, 203.0f}}, {16, 0, {0.0f, 0.0f, 100.0f}},    {16, 1, {0.02f, 0.1f, 0.5f}},
+        {16, 1, {0.0f, 0.0f, 1.0f}},      {18, 0, {20.0f, 150.0f, 203.0f}}, {18, 0, {0.0f, 0.0f, 262.7f}},
         {18, 1, {0.02f, 0.1f, 0.5f}},     {18, 1, {0.0f, 0.0f, 1.0f}},
     };
     for (const auto& c : cases) {

@@ -63,8 +63,8 @@ struct Colour {
     const char* name;
     double r, g, b;
 };
-const Colour kTopRow[] = {{"black", 0, 0, 0},   {"white", 1, 1, 1},   {"red", 1, 0, 0},     {"green", 0, 1, 0},
-                          {"blue", 0, 0, 1},    {"cyan", 0, 1, 1},    {"magenta", 1, 0, 1}, {"yellow", 1, 1, 0}};
+const Colour kTopRow[] = {{"black", 0, 0, 0}, {"white", 1, 1, 1}, {"red", 1, 0, 0},     {"green", 0, 1, 0},
+                          {"blue", 0, 0, 1},  {"cyan", 0, 1, 1},  {"magenta", 1, 0, 1}, {"yellow", 1, 1, 0}};
 constexpr int kColours = 8;
 constexpr float kGrey = 0.5f;
 const Points kTopRowX{0, 1, 2, 3, 4, 5, 6, 7};
@@ -129,10 +129,10 @@ TEST_F(ColorAccuracyTest, Rec709ColoursMeasureAsTheirBT2100PQValues) {
     for (int i = 0; i <= kColours; ++i) {
         const bool grey = i == kColours;
         const double scale = white * (grey ? std::pow(double(kGrey), 2.4) : 1.0);
-        const itp_reference::Vector3 rgb = grey ? itp_reference::Vector3{1, 1, 1}
-                                                : itp_reference::Vector3{kTopRow[i].r, kTopRow[i].g, kTopRow[i].b};
-        const itp_reference::Vector3 rgb2020 = itp_reference::Multiply(
-            itp_reference::Rec709ToRec2020(), {scale * rgb[0], scale * rgb[1], scale * rgb[2]});
+        const itp_reference::Vector3 rgb =
+            grey ? itp_reference::Vector3{1, 1, 1} : itp_reference::Vector3{kTopRow[i].r, kTopRow[i].g, kTopRow[i].b};
+        const itp_reference::Vector3 rgb2020 =
+            itp_reference::Multiply(itp_reference::Rec709ToRec2020(), {scale * rgb[0], scale * rgb[1], scale * rgb[2]});
         ExpectITP(values, i, itp_reference::ITPFromPQ(rgb2020), 2e-6, grey ? "grey" : kTopRow[i].name);
     }
 }
@@ -226,8 +226,8 @@ TEST_F(ColorAccuracyTest, MismatchedDeltaITPCallsGiveTheEmptyList) {
     const ScriptObjectPtr a = FrameObject(rec709);
     const ScriptObjectPtr same = FrameObject(rec709->Duplicate());
     const ScriptObjectPtr smaller = FrameObject(frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, kColours, 1));
-    const ScriptObjectPtr pq =
-        FrameObject(frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, kColours, 2, frame_test::Named("BT.2100 PQ RGB Full")));
+    const ScriptObjectPtr pq = FrameObject(
+        frame_test::MakeFrame(kPixelFormat_BGRA_4444_32f, kColours, 2, frame_test::Named("BT.2100 PQ RGB Full")));
     const ScriptObjectPtr noFrame = FrameObject(Frame());
     const ScriptObjectPtr sceneReferred = FrameObject(VUYFrame(Rec709WithReference(1), 0, 0, 0.5f));
     const ScriptObjectPtr displayReferred = FrameObject(VUYFrame(Rec709WithReference(0), 0, 0, 0.5f));

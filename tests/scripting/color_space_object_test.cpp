@@ -48,8 +48,7 @@ TEST_F(ColorSpaceObjectTest, NewObjectIsEmptyWithUnspecifiedCodes) {
     EXPECT_TRUE(CallAs<bool>(object, "empty"));
     ExpectCodes(object, {2, 2, 2, false}, "new object");
     // The name is the one the media framework gives the empty colour space.
-    EXPECT_EQ(CallAs<UTF16String>(object, "name"),
-              string::UTF8to16(ZELColorSpaceToString(ColorSpace(), 1, 0)));
+    EXPECT_EQ(CallAs<UTF16String>(object, "name"), string::UTF8to16(ZELColorSpaceToString(ColorSpace(), 1, 0)));
 }
 
 TEST_F(ColorSpaceObjectTest, KnownColourSpacesReportTheirCodes) {

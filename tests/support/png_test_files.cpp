@@ -52,11 +52,17 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 
 int ChannelsOf(int colorType) {
     switch (colorType) {
-        case kGrey: case kPalette: return 1;
-        case kGreyAlpha: return 2;
-        case kRGB: return 3;
-        case kRGBA: return 4;
-        default: return 0;
+        case kGrey:
+        case kPalette:
+            return 1;
+        case kGreyAlpha:
+            return 2;
+        case kRGB:
+            return 3;
+        case kRGBA:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -171,7 +177,8 @@ std::optional<Chunk> FindChunk(const std::vector<Chunk>& chunks, const std::stri
 }
 
 Bytes ChunkData(const Bytes& png, const Chunk& chunk) {
-    return Bytes(png.begin() + std::ptrdiff_t(chunk.offset + 8), png.begin() + std::ptrdiff_t(chunk.offset + 8 + chunk.length));
+    return Bytes(png.begin() + std::ptrdiff_t(chunk.offset + 8),
+                 png.begin() + std::ptrdiff_t(chunk.offset + 8 + chunk.length));
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -31,9 +31,9 @@ struct Image {
     // width * ChannelsOf(colorType) samples a row, top row first; palette indices for kPalette.
     std::vector<std::uint16_t> samples;
 
-    std::vector<std::array<std::uint8_t, 3>> palette;  // R G B
-    Bytes paletteAlpha;                                 // tRNS of a palette file
-    std::optional<std::array<std::uint16_t, 3>> transparentColor;  // tRNS: grey in [0], or R G B
+    std::vector<std::array<std::uint8_t, 3>> palette;                      // R G B
+    Bytes paletteAlpha;                                                    // tRNS of a palette file
+    std::optional<std::array<std::uint16_t, 3>> transparentColor;          // tRNS: grey in [0], or R G B
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pixelsPerUnit;  // pHYs x, y, no unit
     std::string iccName;
     Bytes iccProfile;

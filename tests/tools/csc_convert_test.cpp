@@ -42,8 +42,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 // ITU-R BT.1886 (black at 0: L = V^2.4) and its inverse around the BT.709 to BT.2020 matrix of
 // ITU-R BT.2087 (equation 4, the published four-decimal coefficients).
 std::array<double, 3> BT709ToBT2020Codes(const std::array<int, 3>& codes) {
-    static const double kBT2087[3][3] = {
-        {0.6274, 0.3293, 0.0433}, {0.0691, 0.9195, 0.0114}, {0.0164, 0.0880, 0.8956}};
+    static const double kBT2087[3][3] = {{0.6274, 0.3293, 0.0433}, {0.0691, 0.9195, 0.0114}, {0.0164, 0.0880, 0.8956}};
     double linear[3];
     for (int c = 0; c < 3; ++c) linear[c] = std::pow(codes[std::size_t(c)] / 255.0, 2.4);
     std::array<double, 3> result{};

@@ -32,7 +32,9 @@ struct Picture {
     Code& At(int x, int y) { return pixels[std::size_t(y * width + x)]; }
 };
 
-Picture Filled(int width, int height, Code colour) { return {width, height, std::vector<Code>(std::size_t(width * height), colour)}; }
+Picture Filled(int width, int height, Code colour) {
+    return {width, height, std::vector<Code>(std::size_t(width * height), colour)};
+}
 
 std::string Write(const ScratchDirectory& scratch, const std::string& name, const Picture& picture) {
     pngtest::Image image;
@@ -55,7 +57,8 @@ itp_reference::Vector3 ITPOfBT709(const Code& code) {
 
 double DeltaITP(const Code& a, const Code& b) {
     const itp_reference::Vector3 p = ITPOfBT709(a), q = ITPOfBT709(b);
-    return 720.0 * std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    return 720.0 *
+           std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
 }
 
 // The report, read by a JSON parser (which also checks that it is JSON), with its members as text:
@@ -113,7 +116,8 @@ TEST(CscITP, BT709ColoursMeasureAsTheirBT2100PQValues) {
         const std::vector<double> values = ITPLine(run.out, point);
         ASSERT_EQ(values.size(), 3u) << point << " in\n" << run.out;
         const itp_reference::Vector3 expected = ITPOfBT709(black ? Code{0, 0, 0} : kColours[i]);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(values[std::size_t(c)], expected[std::size_t(c)], 5e-6) << point << " " << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(values[std::size_t(c)], expected[std::size_t(c)], 5e-6) << point << " " << c;
     }
 }
 
@@ -133,7 +137,8 @@ TEST(CscITP, SceneReferredThroughHLG) {
             itp_reference::Rec709ToRec2020(), {white * code[0] / 255, white * code[1] / 255, white * code[2] / 255}));
         const std::vector<double> values = ITPLine(run.out, std::to_string(i) + ",0");
         ASSERT_EQ(values.size(), 3u) << run.out;
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(values[std::size_t(c)], expected[std::size_t(c)], 5e-6) << i << " " << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(values[std::size_t(c)], expected[std::size_t(c)], 5e-6) << i << " " << c;
     }
 }
 
@@ -148,8 +153,8 @@ TEST(CscDeltaITP, AFileWithItselfIsZero) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto report = JSON(run.out);
     EXPECT_EQ(Number(report, "count"), 32);
-    for (const char* key : {"mean", "standard_deviation", "percentile_95", "percentile_99", "maximum.delta_itp",
-                            "share_at_or_above_1"})
+    for (const char* key :
+         {"mean", "standard_deviation", "percentile_95", "percentile_99", "maximum.delta_itp", "share_at_or_above_1"})
         EXPECT_EQ(Number(report, key), 0.0) << key;
 }
 
@@ -189,8 +194,8 @@ TEST(CscDeltaITP, AShiftedCopyAtKnownPixels) {
     EXPECT_NEAR(Number(report, "mean"), (d1 + d2) / 100, 1e-5);
     const double mean = (d1 + d2) / 100;
     EXPECT_NEAR(Number(report, "standard_deviation"), std::sqrt((d1 * d1 + d2 * d2) / 100 - mean * mean), 1e-4);
-    EXPECT_EQ(Number(report, "percentile_95"), 0.0);            // rank 95 of 100
-    EXPECT_NEAR(Number(report, "percentile_99"), d1, 1e-3);    // rank 99: the smaller of the two
+    EXPECT_EQ(Number(report, "percentile_95"), 0.0);         // rank 95 of 100
+    EXPECT_NEAR(Number(report, "percentile_99"), d1, 1e-3);  // rank 99: the smaller of the two
     EXPECT_NEAR(Number(report, "maximum.delta_itp"), d2, 1e-3);
     EXPECT_EQ(Number(report, "maximum.x"), 7);
     EXPECT_EQ(Number(report, "maximum.y"), 8);
@@ -209,7 +214,8 @@ TEST(CscDeltaITP, AShiftedCopyAtKnownPixels) {
     EXPECT_NE(above.out.find("Delta E ITP"), std::string::npos) << above.out;
     EXPECT_NE(above.err.find("at 7,8 is above"), std::string::npos) << above.err;
     EXPECT_EQ(Csc({"delta-itp", pathA, pathB, "--fail-above", std::to_string(d2 + 0.01)}).status, 0);
-    const ToolRun atPoint = Csc({"delta-itp", pathA, pathB, "--points", "2,3", "--fail-above", std::to_string(d1 - 0.01)});
+    const ToolRun atPoint =
+        Csc({"delta-itp", pathA, pathB, "--points", "2,3", "--fail-above", std::to_string(d1 - 0.01)});
     EXPECT_EQ(atPoint.status, 3) << "the maximum of the points given";
 }
 

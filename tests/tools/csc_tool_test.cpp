@@ -20,7 +20,8 @@ namespace {
 using namespace tool_run;
 
 TEST(CscPixel, GraphicsWhiteToPQ) {
-    const ToolRun run = Csc({"pixel", "--from", "BT.709", "--to", "BT.2100 PQ RGB Full", "--white", "203", "1", "1", "1"});
+    const ToolRun run =
+        Csc({"pixel", "--from", "BT.709", "--to", "BT.2100 PQ RGB Full", "--white", "203", "1", "1", "1"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto values = Numbers(run.out);
     ASSERT_EQ(values.size(), 4u) << run.out;
@@ -31,7 +32,8 @@ TEST(CscPixel, GraphicsWhiteToPQ) {
 }
 
 TEST(CscPixel, RoundTripThroughPQ) {
-    const ToolRun there = Csc({"pixel", "--from", "BT.709", "--to", "BT.2100 PQ RGB Full", "0.75", "0.5", "0.25", "0.5"});
+    const ToolRun there =
+        Csc({"pixel", "--from", "BT.709", "--to", "BT.2100 PQ RGB Full", "0.75", "0.5", "0.25", "0.5"});
     ASSERT_EQ(there.status, 0) << there.err;
     std::vector<std::string> back = {"pixel", "--from", "BT.2100 PQ RGB Full", "--to", "BT.709"};
     for (double value : Numbers(there.out)) back.push_back(std::to_string(value));
@@ -50,7 +52,8 @@ TEST(CscPixel, EquivalentColourSpacesPrintTheInput) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "0.100000001 0.200000003 0.300000012 0.400000006\n") << to;
     }
-    const ToolRun yuv = Csc({"pixel", "--from", "BT.709", "--from-yuv", "--to-yuv", "--to", "BT.709", "0.5", "-0.25", "0.25"});
+    const ToolRun yuv =
+        Csc({"pixel", "--from", "BT.709", "--from-yuv", "--to-yuv", "--to", "BT.709", "0.5", "-0.25", "0.25"});
     EXPECT_EQ(yuv.status, 0) << yuv.err;
     EXPECT_EQ(yuv.out, "0.5 -0.25 0.25 1\n");
 }
@@ -102,8 +105,10 @@ TEST(CscUsage, ErrorsExitWithTwoAndTheUsageText) {
         {{"convert", "a.png", "b.png", "c.png", "--to", "BT.709"}, "convert needs IN.png OUT.png"},
         {{"convert", "--to", "BT.709", "--out-dir", "folder"}, "convert --out-dir needs at least one IN.png"},
         {{"convert", "a.png", "b.png"}, "--to is required"},
-        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "0"}, "--quality needs a whole number from 1 to 5"},
-        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "6"}, "--quality needs a whole number from 1 to 5"},
+        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "0"},
+         "--quality needs a whole number from 1 to 5"},
+        {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "6"},
+         "--quality needs a whole number from 1 to 5"},
         {{"convert", "a.png", "b.png", "--to", "BT.709", "--quality", "4.5"}, "--quality needs a whole number"},
         {{"convert", "a.png", "b.png", "--to", "BT.709", "--white", "bright"}, "--white needs a finite number"},
         {{"info"}, "info needs one FILE.png"},
@@ -144,10 +149,10 @@ TEST(CscUsage, EveryFiniteFloatIsANumber) {
         const char* printed;  // %.9g of the float nearest to the text
     };
     const Case cases[] = {
-        {"1e-40", "9.9999461e-41"},             // subnormal: strtof reports ERANGE for it
-        {"0x1p-149", "1.40129846e-45"},         // the smallest subnormal
-        {"1e-50", "0"},                         // below half of it: rounds to zero
-        {"3.40282347e38", "3.40282347e+38"},    // the largest float
+        {"1e-40", "9.9999461e-41"},           // subnormal: strtof reports ERANGE for it
+        {"0x1p-149", "1.40129846e-45"},       // the smallest subnormal
+        {"1e-50", "0"},                       // below half of it: rounds to zero
+        {"3.40282347e38", "3.40282347e+38"},  // the largest float
         {"-0", "-0"},
         {"+.5", "0.5"},
         {"-2.5E+2", "-250"},
@@ -165,10 +170,18 @@ TEST(CscUsage, EveryFiniteFloatIsANumber) {
 
 TEST(CscUsage, HelpAndVersionExitWithZero) {
     for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}, {"pixel", "--help"}, {"names", "--help"},
-                                               {"demo", "--help"}, {"pixel", "--from", "BT.709", "--help"},
-                                               {"convert", "--help"}, {"info", "--help"}, {"itp", "--help"},
-                                               {"delta-itp", "--help"}, {"delta-itp", "a.png", "--help"}}) {
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"-h"},
+                                               {"help"},
+                                               {"pixel", "--help"},
+                                               {"names", "--help"},
+                                               {"demo", "--help"},
+                                               {"pixel", "--from", "BT.709", "--help"},
+                                               {"convert", "--help"},
+                                               {"info", "--help"},
+                                               {"itp", "--help"},
+                                               {"delta-itp", "--help"},
+                                               {"delta-itp", "a.png", "--help"}}) {
         SCOPED_TRACE(Shown(arguments));
         const ToolRun run = Csc(arguments);
         EXPECT_EQ(run.status, 0);
@@ -177,8 +190,8 @@ TEST(CscUsage, HelpAndVersionExitWithZero) {
     }
     // The global help lists every command; a command's help explains SPACE and --white when it has them.
     const std::string all = Csc({"--help"}).out;
-    for (const char* command : {"csc names", "csc pixel", "csc convert", "csc info", "csc itp", "csc delta-itp",
-                                "csc demo", "csc --version"})
+    for (const char* command :
+         {"csc names", "csc pixel", "csc convert", "csc info", "csc itp", "csc delta-itp", "csc demo", "csc --version"})
         EXPECT_NE(all.find(command), std::string::npos) << command;
     for (const char* command : {"convert", "itp", "delta-itp"})
         EXPECT_NE(Csc({command, "--help"}).out.find("icc:PATH"), std::string::npos) << command;
@@ -268,7 +281,8 @@ TEST(CscPixel, ProfileFilesThatAreNoProfiles) {
         {scratch.Write("text.icc", std::string(1000, 'x')), "is not an ICC profile"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> arguments = {"pixel", "--from", "icc:" + c.path, "--to", "BT.709", "1", "1", "1"};
+        const std::vector<std::string> arguments = {"pixel", "--from", "icc:" + c.path, "--to", "BT.709", "1",
+                                                    "1",     "1"};
         SCOPED_TRACE(Shown(arguments));
         const ToolRun run = Csc(arguments);
         EXPECT_EQ(run.status, 1);
@@ -282,18 +296,18 @@ TEST(CscPixel, ProfileFilesThatAreNoProfiles) {
 // than silently becoming the BT.709 profile (BT.2020 RGB 0.3 0.6 0.9 would come out as
 // 0.472 0.591 0.873).
 TEST(CscPixel, ICCEquivalentOfANameWithoutOne) {
-    for (const char* name : {"BT.2020 RGB", "BT.2100 ICtCp PQ", "xvYCC709", "P3D65 PQ", "Sony S-Log3/S-Gamut3",
-                             "ACES", "Non Color Managed"}) {
-        const ToolRun run = Csc({"pixel", "--from", std::string("icc-equivalent:") + name, "--to", "BT.2020 RGB",
-                                 "0.3", "0.6", "0.9"});
+    for (const char* name : {"BT.2020 RGB", "BT.2100 ICtCp PQ", "xvYCC709", "P3D65 PQ", "Sony S-Log3/S-Gamut3", "ACES",
+                             "Non Color Managed"}) {
+        const ToolRun run =
+            Csc({"pixel", "--from", std::string("icc-equivalent:") + name, "--to", "BT.2020 RGB", "0.3", "0.6", "0.9"});
         EXPECT_EQ(run.status, 1) << name << ": " << run.out;
         EXPECT_NE(run.err.find(std::string("'") + name + "' has no ICC equivalent"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("BT.2020 RGB Full"), std::string::npos) << "names the ones that have one";
         EXPECT_TRUE(run.out.empty());
     }
     // A name with one: the BT.2020 profile is the same colorimetry as the model space.
-    const ToolRun full = Csc({"pixel", "--from", "icc-equivalent:BT.2020 RGB Full", "--to", "BT.2020 RGB Full", "0.3",
-                              "0.6", "0.9"});
+    const ToolRun full =
+        Csc({"pixel", "--from", "icc-equivalent:BT.2020 RGB Full", "--to", "BT.2020 RGB Full", "0.3", "0.6", "0.9"});
     EXPECT_EQ(full.status, 0) << full.err;
     const auto values = Numbers(full.out);
     ASSERT_EQ(values.size(), 4u) << full.out;
@@ -326,14 +340,16 @@ colorspaces:
     from_scene_reference: !<MatrixTransform> {matrix: [1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1]}
 )"));
     const std::vector<std::string> environment = {"OCIO=" + configuration};
-    const ToolRun finite = Csc({"pixel", "--from", "ocio:linear", "--to", "ocio:huge", "0", "0.5", "1e-38"}, environment);
+    const ToolRun finite =
+        Csc({"pixel", "--from", "ocio:linear", "--to", "ocio:huge", "0", "0.5", "1e-38"}, environment);
     ASSERT_EQ(finite.status, 0) << finite.err;  // the configuration is read and converts
     const auto values = Numbers(finite.out);
     ASSERT_EQ(values.size(), 4u) << finite.out;
     EXPECT_NEAR(values[1], 5e37, 1e32);
     EXPECT_NEAR(values[2], 1.0, 1e-5);
 
-    const ToolRun overflow = Csc({"pixel", "--from", "ocio:linear", "--to", "ocio:huge", "10", "0.5", "0"}, environment);
+    const ToolRun overflow =
+        Csc({"pixel", "--from", "ocio:linear", "--to", "ocio:huge", "10", "0.5", "0"}, environment);
     EXPECT_EQ(overflow.status, 1);
     EXPECT_NE(overflow.err.find("csc: the conversion gave a value that is not finite: inf "), std::string::npos)
         << overflow.err;

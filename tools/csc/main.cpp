@@ -12,13 +12,7 @@
 namespace {
 
 const Command* const kCommands[] = {
-    &kNamesCommand,
-    &kPixelCommand,
-    &kConvertCommand,
-    &kInfoCommand,
-    &kITPCommand,
-    &kDeltaITPCommand,
-    &kDemoCommand,
+    &kNamesCommand, &kPixelCommand, &kConvertCommand, &kInfoCommand, &kITPCommand, &kDeltaITPCommand, &kDemoCommand,
 };
 
 const Command* FindCommand(const std::string& name) {

@@ -55,8 +55,7 @@ struct Avx2 {
         Pack<kPlanes> a;
         for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm256_cvtps_pd(_mm_min_ps(edge, _mm_andnot_ps(signMask, b.c[k])));
         const Pack<kPlanes> y = op(a);
-        for (int k = 0; k < kPlanes; ++k)
-            b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, b.c[k]));
+        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, b.c[k]));
     }
     static void Odd(const SkipOp&, __m128 edge, Block& b) {
         const __m128 lowEdge = _mm_sub_ps(_mm_setzero_ps(), edge);

@@ -151,8 +151,7 @@ inline Pack<N> Log(const Pack<N>& x) {
     Pack<N> m, e;
     for (int k = 0; k < N; ++k) {
         const __m256i bits = _mm256_castpd_si256(x.v[k]);
-        const __m256i biased =
-            _mm256_srli_epi64(_mm256_sub_epi64(bits, _mm256_set1_epi64x(0x0006A09E667F3BCDll)), 52);
+        const __m256i biased = _mm256_srli_epi64(_mm256_sub_epi64(bits, _mm256_set1_epi64x(0x0006A09E667F3BCDll)), 52);
         m.v[k] = _mm256_castsi256_pd(
             _mm256_sub_epi64(bits, _mm256_slli_epi64(_mm256_sub_epi64(biased, _mm256_set1_epi64x(1022)), 52)));
         // e + 1022 as a double, through the 2^52 bit pattern.

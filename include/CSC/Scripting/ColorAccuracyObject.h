@@ -32,7 +32,7 @@ public:
 
     // Registration with the scripting library (done when the library loads).
     static void DefineObject();
-    static const char* GetClassname();    // "ColorAccuracy"
+    static const char* GetClassname();  // "ColorAccuracy"
     static const char* GetDescription();
 
 private:

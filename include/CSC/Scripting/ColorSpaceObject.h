@@ -16,7 +16,7 @@ public:
 
     // Registration with the scripting library (done when the library loads).
     static void DefineObject();
-    static const char* GetClassname();    // "ColorSpace"
+    static const char* GetClassname();  // "ColorSpace"
     static const char* GetDescription();
 
     // Stores a copy of a non-empty colour space; an empty one is ignored. Not synchronised with
@@ -48,7 +48,8 @@ public:
     // context for the codes (the two middle flags are passed through as they are). Codes that
     // describe no colour space give an uninitialised object; an ended context an empty reference.
     // This object is not changed.
-    zel::scripting::ScriptObjectPtr ZELCreateColorSpace(unsigned int colorPrimaries, unsigned int transferCharacteristics,
+    zel::scripting::ScriptObjectPtr ZELCreateColorSpace(unsigned int colorPrimaries,
+                                                        unsigned int transferCharacteristics,
                                                         unsigned int matrixCoefficients, unsigned int bitDepth,
                                                         bool firstFlag, bool secondFlag, bool sceneReferred) const;
 

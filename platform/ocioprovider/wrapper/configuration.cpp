@@ -17,10 +17,14 @@ constexpr std::uint64_t kMaxConfigurationBytes = std::uint64_t(16) << 20;
 
 std::string ReadFailure(int code) {
     switch (code) {
-        case -EISDIR: return "it is a directory";
-        case -EINVAL: return "it is not a regular file";
-        case -EFBIG: return "it is larger than " + std::to_string(kMaxConfigurationBytes >> 20) + " MiB";
-        default: return std::strerror(-code);
+        case -EISDIR:
+            return "it is a directory";
+        case -EINVAL:
+            return "it is not a regular file";
+        case -EFBIG:
+            return "it is larger than " + std::to_string(kMaxConfigurationBytes >> 20) + " MiB";
+        default:
+            return std::strerror(-code);
     }
 }
 

@@ -41,10 +41,17 @@ bool LayoutOf(const zel::PixelFormat& format, Layout& layout) {
         return false;
     if (pp::Fourth(p) != pp::kFourthAlpha && pp::Fourth(p) != pp::kFourthPadding) return false;
     switch (pp::Depth(p)) {
-        case pp::kDepth8: layout = {Depth::k8u, (p & pp::kARGB) != 0, 4}; return true;
-        case pp::kDepth15u: layout = {Depth::k15u, (p & pp::kARGB) != 0, 8}; return true;
-        case pp::kDepth32f: layout = {Depth::k32f, (p & pp::kARGB) != 0, 16}; return true;
-        default: return false;
+        case pp::kDepth8:
+            layout = {Depth::k8u, (p & pp::kARGB) != 0, 4};
+            return true;
+        case pp::kDepth15u:
+            layout = {Depth::k15u, (p & pp::kARGB) != 0, 8};
+            return true;
+        case pp::kDepth32f:
+            layout = {Depth::k32f, (p & pp::kARGB) != 0, 16};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -113,17 +120,23 @@ using PackFn = void (*)(const float*, int, std::uint8_t*);
 
 UnpackFn UnpackerFor(const Layout& l) {
     switch (l.depth) {
-        case Depth::k8u: return l.argb ? UnpackRow<std::uint8_t, true> : UnpackRow<std::uint8_t, false>;
-        case Depth::k15u: return l.argb ? UnpackRow<std::uint16_t, true> : UnpackRow<std::uint16_t, false>;
-        case Depth::k32f: return l.argb ? UnpackRow<float, true> : UnpackRow<float, false>;
+        case Depth::k8u:
+            return l.argb ? UnpackRow<std::uint8_t, true> : UnpackRow<std::uint8_t, false>;
+        case Depth::k15u:
+            return l.argb ? UnpackRow<std::uint16_t, true> : UnpackRow<std::uint16_t, false>;
+        case Depth::k32f:
+            return l.argb ? UnpackRow<float, true> : UnpackRow<float, false>;
     }
     return nullptr;
 }
 PackFn PackerFor(const Layout& l) {
     switch (l.depth) {
-        case Depth::k8u: return l.argb ? PackRow<std::uint8_t, true> : PackRow<std::uint8_t, false>;
-        case Depth::k15u: return l.argb ? PackRow<std::uint16_t, true> : PackRow<std::uint16_t, false>;
-        case Depth::k32f: return l.argb ? PackRow<float, true> : PackRow<float, false>;
+        case Depth::k8u:
+            return l.argb ? PackRow<std::uint8_t, true> : PackRow<std::uint8_t, false>;
+        case Depth::k15u:
+            return l.argb ? PackRow<std::uint16_t, true> : PackRow<std::uint16_t, false>;
+        case Depth::k32f:
+            return l.argb ? PackRow<float, true> : PackRow<float, false>;
     }
     return nullptr;
 }
@@ -152,9 +165,9 @@ public:
             if (!spaceA || !spaceB) return false;
             if (pathA == pathB && std::strcmp(spaceA->getName(), spaceB->getName()) == 0) return true;
             OCIO::ConstProcessorRcPtr processor =
-                pathA == pathB ? configA->getProcessor(spaceA, spaceB)
-                               : OCIO::Config::GetProcessorFromConfigs(configA, spaceA->getName(), configB,
-                                                                       spaceB->getName());
+                pathA == pathB
+                    ? configA->getProcessor(spaceA, spaceB)
+                    : OCIO::Config::GetProcessorFromConfigs(configA, spaceA->getName(), configB, spaceB->getName());
             // A transform and its inverse (through the interchange space) only cancel once combined.
             return processor && processor->getOptimizedProcessor(OCIO::OPTIMIZATION_DEFAULT)->isNoOp();
         } catch (const std::exception&) {
@@ -208,7 +221,8 @@ public:
                                             std::ptrdiff_t(width) * 4 * sizeof(float));
                 processor->apply(image);
                 for (int r = 0; r < rows; ++r)
-                    pack(&scratch[std::size_t(r) * width * 4], width, dst + std::int64_t(destinationRowBytes) * (y0 + r));
+                    pack(&scratch[std::size_t(r) * width * 4], width,
+                         dst + std::int64_t(destinationRowBytes) * (y0 + r));
             }
         } catch (const std::exception&) {
             return ocioprovider::kOCIOErrorNoTransform;

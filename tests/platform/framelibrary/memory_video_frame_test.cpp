@@ -78,7 +78,8 @@ TEST(CreateVideoFrame, RejectsBadSizesWithoutThrowing) {
     }
     // A failed call leaves a frame already held alone.
     Frame kept = MakeFrame(kPixelFormat_BGRA_4444_8u, 2, 2);
-    EXPECT_LT(VF::CreateVideoFrame(kept, kPixelFormat_BGRA_4444_8u, 0, 2, PixelAspectRatio(), kRec709, false, false), 0);
+    EXPECT_LT(VF::CreateVideoFrame(kept, kPixelFormat_BGRA_4444_8u, 0, 2, PixelAspectRatio(), kRec709, false, false),
+              0);
     EXPECT_FALSE(kept.empty());
 
     VF::FrameTraits negativePadding;
@@ -99,20 +100,20 @@ struct LayoutCase {
 TEST(CreateVideoFrame, LayoutIsAlignedZeroFilledAndBottomUp) {
     const LayoutCase cases[] = {
         {kPixelFormat_BGRA_4444_8u, 1920, 1080, 4, 7680},
-        {kPixelFormat_BGRA_4444_8u, 3, 5, 4, 16},             // 12 bytes rounded up to 16
-        {kPixelFormat_ARGB_4444_15u, 5, 3, 8, 48},            // 40 -> 48
+        {kPixelFormat_BGRA_4444_8u, 3, 5, 4, 16},   // 12 bytes rounded up to 16
+        {kPixelFormat_ARGB_4444_15u, 5, 3, 8, 48},  // 40 -> 48
         {kPixelFormat_VUYA_4444_32f_709, 1, 1, 16, 16},
-        {kPixelFormat_BGRX_4444_8u, 17, 2, 4, 80},            // 68 -> 80
-        {kPixelFormat_UYVY_422_8u, 7, 4, 2, 16},              // 8 pixels x 2
-        {kPixelFormat_RGB_444_10u, 5, 3, 4, 32},              // 20 -> 32
-        {kPixelFormat_V210_422_10u, 50, 3, 0, 256},           // two groups of 48 pixels
+        {kPixelFormat_BGRX_4444_8u, 17, 2, 4, 80},   // 68 -> 80
+        {kPixelFormat_UYVY_422_8u, 7, 4, 2, 16},     // 8 pixels x 2
+        {kPixelFormat_RGB_444_10u, 5, 3, 4, 32},     // 20 -> 32
+        {kPixelFormat_V210_422_10u, 50, 3, 0, 256},  // two groups of 48 pixels
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.format.code) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
         Frame frame;
-        ASSERT_EQ(VF::CreateVideoFrame(frame, c.format, c.width, c.height, PixelAspectRatio(10, 11), kRec709, false,
-                                       false),
-                  0);
+        ASSERT_EQ(
+            VF::CreateVideoFrame(frame, c.format, c.width, c.height, PixelAspectRatio(10, 11), kRec709, false, false),
+            0);
         EXPECT_EQ(frame->GetBounds(), Rect(0, 0, c.width, c.height));
         EXPECT_EQ(frame->GetPixelType(), c.format);
         EXPECT_EQ(frame->GetPixelAspectRatio(), PixelAspectRatio(10, 11));
@@ -154,9 +155,9 @@ TEST(CreateVideoFrame, DVFramesHoldOneCompressedFrameWithoutLines) {
         int width, height;
         std::uint64_t bytes;
     } cases[] = {
-        {kPixelFormat_NTSCDV25, 720, 480, 120000},          {kPixelFormat_PALDV25, 720, 576, 144000},
-        {kPixelFormat_NTSCDV50, 720, 480, 240000},          {kPixelFormat_PALDV50, 720, 576, 288000},
-        {kPixelFormat_NTSC_DV100_720p, 960, 720, 240000},   {kPixelFormat_PAL_DV100_720p, 960, 720, 288000},
+        {kPixelFormat_NTSCDV25, 720, 480, 120000},           {kPixelFormat_PALDV25, 720, 576, 144000},
+        {kPixelFormat_NTSCDV50, 720, 480, 240000},           {kPixelFormat_PALDV50, 720, 576, 288000},
+        {kPixelFormat_NTSC_DV100_720p, 960, 720, 240000},    {kPixelFormat_PAL_DV100_720p, 960, 720, 288000},
         {kPixelFormat_NTSC_DV100_1080i, 1280, 1080, 480000}, {kPixelFormat_PAL_DV100_1080i, 1440, 1080, 576000},
     };
     for (const auto& c : cases) {
@@ -185,7 +186,8 @@ TEST(CreateVideoFrame, DVFramesHoldOneCompressedFrameWithoutLines) {
 
 TEST(CreateVideoFrame, PlainFramesAnswerOnlyTheMemoryInterfaces) {
     Frame frame;
-    ASSERT_EQ(VF::CreateVideoFrame(frame, kPixelFormat_BGRA_4444_8u, 4, 4, PixelAspectRatio(), kRec709, false, false), 0);
+    ASSERT_EQ(VF::CreateVideoFrame(frame, kPixelFormat_BGRA_4444_8u, 4, 4, PixelAspectRatio(), kRec709, false, false),
+              0);
     EXPECT_FALSE(frame.Query<IVideoFrame>().empty());
     EXPECT_FALSE(frame.Query<IVideoFrameMemoryAccess>().empty());
     EXPECT_FALSE(frame.Query<IVideoFrame2DPixelMemoryAccess>().empty());
@@ -226,10 +228,12 @@ VF::FrameTraits Traits(bool memory, bool pixels2D, bool readOnly, bool nonWritea
 
 TEST(FrameTraits, InterfacesFollowTheTraits) {
     const TraitsCase cases[] = {
-        {"no memory access", Traits(false, false, false, false, false, false), false, false, false, false, false, false},
+        {"no memory access", Traits(false, false, false, false, false, false), false, false, false, false, false,
+         false},
         {"memory access without 2-D", Traits(true, false, false, false, false, false), true, false, false, false, false,
          false},
-        {"read-only, non-writeable", Traits(true, true, true, true, false, false), true, true, false, true, false, true},
+        {"read-only, non-writeable", Traits(true, true, true, true, false, false), true, true, false, true, false,
+         true},
         {"read-only, self-duplicating", Traits(true, true, true, false, true, false), true, true, false, false, true,
          true},
         {"hardware-resident", Traits(false, false, false, false, false, true), false, false, true, false, false, false},
@@ -390,7 +394,8 @@ TEST_F(HardwareFrame, ConvertIntoCPUFrameRejectsFramesThatDoNotMatch) {
     const Frame wrongFormat = MakeFrame(kPixelFormat_BGRA_4444_8u, 6, 5);
     const Frame wrongSize = MakeFrame(kPixelFormat_BGRA_4444_15u, 6, 4);
     const Frame readOnly = MakeFrame(kPixelFormat_BGRA_4444_15u, 6, 5, Traits(true, true, true, false, false, false));
-    const Frame noMemory = MakeFrame(kPixelFormat_BGRA_4444_15u, 6, 5, Traits(false, false, false, false, false, false));
+    const Frame noMemory =
+        MakeFrame(kPixelFormat_BGRA_4444_15u, 6, 5, Traits(false, false, false, false, false, false));
     VF::FrameTraits nullBase;
     nullBase.nullBaseAddress = true;
     const Frame nullBaseFrame = MakeFrame(kPixelFormat_BGRA_4444_15u, 6, 5, nullBase);

@@ -12,9 +12,9 @@ TEST(VideoFrameObject, ScriptsReachTheFrameAndItsSize) {
     ASSERT_TRUE(definition);
 
     InterfaceRef<IVideoFrame> frame;
-    ASSERT_EQ(VF::CreateVideoFrame(frame, kPixelFormat_BGRA_4444_8u, 7, 3, PixelAspectRatio(), ColorSpace(), false,
-                                   false),
-              0);
+    ASSERT_EQ(
+        VF::CreateVideoFrame(frame, kPixelFormat_BGRA_4444_8u, 7, 3, PixelAspectRatio(), ColorSpace(), false, false),
+        0);
     const ScriptContextPtr context = ScriptContext::Create(0);
     const ScriptObjectPtr object = CreateScriptObject(context, "VideoFrame", [&](const ScriptObjectPtr& made) {
         dynamic_cast<VF::VideoFrameObject&>(*made).SetVideoFrame(frame);

@@ -16,8 +16,8 @@ TEST(KROWConcurrency, OneTransformServesManyThreads) {
     std::vector<float> pattern(kWidth * kHeight * 4);
     for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = float(i % 97) / 96.0f;
     std::vector<float> expected = pattern;
-    ASSERT_EQ(0, KROW::ApplyKROTransform(t, expected.data(), kWidth * 16, 4, kWidth, kHeight, KROW::kPacking_BGRA,
-                                         nullptr));
+    ASSERT_EQ(
+        0, KROW::ApplyKROTransform(t, expected.data(), kWidth * 16, 4, kWidth, kHeight, KROW::kPacking_BGRA, nullptr));
 
     std::vector<std::vector<float>> buffers(kThreads, pattern);
     std::vector<std::vector<std::uint8_t>> bytes(kThreads, std::vector<std::uint8_t>(kWidth * kHeight * 4, 128));

@@ -33,8 +33,7 @@ ProfileHandle FromBytes(const Bytes& bytes) {
 
 // opRGB (IEC 61966-2-5): its primaries, D65, gamma 563/256 written as a v2 single-value curve.
 Bytes OpRGB() {
-    return Serialise(RGBProfile(2.1, lcms_profiles::kOpRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0),
-                                "opRGB"));
+    return Serialise(RGBProfile(2.1, lcms_profiles::kOpRGBPrimaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "opRGB"));
 }
 
 // A v2 profile with sampled curves (the IEC 61966-2-1 decoding in the given number of entries).
@@ -115,7 +114,8 @@ std::vector<Pair> MatrixShaperPairs() {
         {"sRGB -> Display P3", srgb, p3},
         {"opRGB (v2 gamma) -> sRGB", OpRGB(), srgb},
         {"v2 tabulated sRGB -> Display P3", tabulatedSRGB, p3},
-        {"v2 tabulated sRGB -> v2 tabulated P3", tabulatedSRGB, TabulatedV2(lcms_profiles::kP3Primaries, 256, "v2 P3, 256 entries")},
+        {"v2 tabulated sRGB -> v2 tabulated P3", tabulatedSRGB,
+         TabulatedV2(lcms_profiles::kP3Primaries, 256, "v2 P3, 256 entries")},
         {"sRGB -> XYZ D65", srgb, BytesOf(KROW::GetXYZD65KROProfile())},
         {"XYZ D65 -> Rec2100 PQ (tables)", BytesOf(KROW::GetXYZD65KROProfile()),
          BytesOf(KROW::GetRec2100PQKROProfile())},

@@ -153,8 +153,8 @@ TEST(KROWTransforms, FloatTransformsKeepValuesOutsideZeroToOne) {
     EXPECT_GT(p3Green.g, 1.0f);
 
     // BT.1886 (gamma 2.4) display white doubled: 2^2.4.
-    BGRAf bright = Convert(KROW::GetOR709KROProfile(), KROW::GetLinearRGBProfile(KROW::GetOR709KROProfile()),
-                           2.0f, 1.0f, 0.5f);
+    BGRAf bright =
+        Convert(KROW::GetOR709KROProfile(), KROW::GetLinearRGBProfile(KROW::GetOR709KROProfile()), 2.0f, 1.0f, 0.5f);
     EXPECT_NEAR(std::pow(2.0, 2.4), bright.r, 1e-3);
     EXPECT_NEAR(std::pow(0.5, 2.4), bright.b, 1e-5);
 }
@@ -195,8 +195,8 @@ TEST(KROWTransforms, HDRProfilesPutReferenceWhiteAtTheirPublishedSignal) {
     BGRAf hlg = Convert(srgb, KROW::GetRec2100HLGKROProfile(), 1, 1, 1);
     EXPECT_NEAR(0.75, hlg.g, 3e-3);
     // PQ peak (10000 cd/m²) is 10000 / 203 times reference white, kept in float.
-    BGRAf peak = Convert(KROW::GetRec2100PQKROProfile(), KROW::GetLinearRGBProfile(KROW::GetOR2020KROProfile()), 1,
-                         1, 1);
+    BGRAf peak =
+        Convert(KROW::GetRec2100PQKROProfile(), KROW::GetLinearRGBProfile(KROW::GetOR2020KROProfile()), 1, 1, 1);
     EXPECT_NEAR(10000.0 / 203.0, peak.g, 0.05);
 
     // SMPTE ST 428-1: D65 white at 48 cd/m² is X'Y'Z' = (XYZ * 48 / 52.37)^(1 / 2.6).

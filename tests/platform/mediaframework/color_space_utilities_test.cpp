@@ -85,14 +85,16 @@ TEST(SynchronizeColorSpace, YUVFormatsLendTheirMatrix) {
 TEST(SynchronizeColorSpace, EverythingElseComesBackUnchanged) {
     const std::uint8_t profile[] = {1, 2, 3};
     const SyncCase cases[] = {
-        {"YUV colour space on a 601 format keeps its matrix", Named("BT.709"), kPixelFormat_VUYA_4444_8u, Named("BT.709")},
+        {"YUV colour space on a 601 format keeps its matrix", Named("BT.709"), kPixelFormat_VUYA_4444_8u,
+         Named("BT.709")},
         {"BT.2100 PQ", Named("BT.2100 PQ"), kPixelFormat_VUYA_4444_8u_709, Named("BT.2100 PQ")},
         {"ICtCp", Named("BT.2100 ICtCp HLG"), kPixelFormat_VUYA_4444_32f, Named("BT.2100 ICtCp HLG")},
         {"RGB format", Named("BT.709 RGB"), kPixelFormat_BGRA_4444_32f, Named("BT.709 RGB")},
         {"ARGB format", Named("BT.2020 RGB Full"), kPixelFormat_ARGB_4444_8u, Named("BT.2020 RGB Full")},
         {"10-bit RGB", Named("sRGB"), kPixelFormat_RGB_444_10u, Named("sRGB")},
         {"Any is no YUV format", Named("BT.709 RGB"), kPixelFormat_Any, Named("BT.709 RGB")},
-        {"ICC on YUV", ColorSpace::ICC(profile, 3, "p"), kPixelFormat_VUYA_4444_8u_709, ColorSpace::ICC(profile, 3, "p")},
+        {"ICC on YUV", ColorSpace::ICC(profile, 3, "p"), kPixelFormat_VUYA_4444_8u_709,
+         ColorSpace::ICC(profile, 3, "p")},
         {"OCIO on YUV", Named("ACES"), kPixelFormat_VUYA_4444_32f, Named("ACES")},
         {"empty", ColorSpace(), kPixelFormat_VUYA_4444_32f, ColorSpace()},
     };
@@ -132,8 +134,8 @@ TEST(DoColorSpacesMatch, ModelSpacesCompareTheSelectedTags) {
         {"transfer not asked", Named("sRGB"), Named("BT.709 RGB Full"), 1 | 4 | 8, true},
         {"primaries differ", Named("BT.2100 PQ RGB"), Named("P3D65 PQ"), kMatchColorSpace_All, false},
         {"primaries not asked", Named("BT.2100 PQ RGB"), Named("P3D65 PQ"), 2 | 4 | 8, true},
-        {"OR709 has the tags of BT.709 RGB Full", WorkingSpace::OR709(), Named("BT.709 RGB Full"),
-         kMatchColorSpace_All, true},
+        {"OR709 has the tags of BT.709 RGB Full", WorkingSpace::OR709(), Named("BT.709 RGB Full"), kMatchColorSpace_All,
+         true},
         {"name and equal code text", Named("BT.709"), ColorSpace::Model("H273 P1 T1 M1 narrow ref2 d8"),
          kMatchColorSpace_All, true},
         {"linear flag always counts", linear709, Named("BT.709 RGB Full"), 0, false},

@@ -145,14 +145,14 @@ TEST(TaggedColorSpaceID, GarbageGivesUnspecifiedTags) {
     const char* const garbage[] = {
         "",
         "garbage",
-        "bt.709",                                // names are case-sensitive
-        "BT.709 RGB Full Working ",              // no trailing text
+        "bt.709",                    // names are case-sensitive
+        "BT.709 RGB Full Working ",  // no trailing text
         "H273",
-        "H273 P1 T1 M1",                         // incomplete
-        "H273 P1 T1 M1 full ref2 d8 extra",      // trailing text
-        "H273 P01 T1 M1 full ref2 d8",           // not canonical
-        "H273 P1 T1 M1 wide ref2 d8",            // unknown range
-        "H273 P1 T1 M1 full ref300 d8",          // out of range
+        "H273 P1 T1 M1",                     // incomplete
+        "H273 P1 T1 M1 full ref2 d8 extra",  // trailing text
+        "H273 P01 T1 M1 full ref2 d8",       // not canonical
+        "H273 P1 T1 M1 wide ref2 d8",        // unknown range
+        "H273 P1 T1 M1 full ref300 d8",      // out of range
         "h273 P1 T1 M1 full ref2 d8",
     };
     for (const char* text : garbage) {
@@ -163,11 +163,11 @@ TEST(TaggedColorSpaceID, GarbageGivesUnspecifiedTags) {
 
 TEST(TaggedColorSpaceID, CodeTextRoundTripsAndNamesNoPredefinedSpace) {
     const TaggedColorSpace cases[] = {
-        {9, 8, 9, 10, 0, 0, 2},      // linear BT.2020 NCL, the linear equivalent of "BT.2020 NCL"
-        {9, 16, 14, 32, 0, 0, 1},    // scene-referred ICtCp PQ working space
-        {1, 1, 1, 8, 1, 0, 2},       // full-range BT.709 YUV
-        {2, 2, 2, 10, 0, 0, 2},      // all unspecified
-        {1, 1, 1, 8, 0, 0, 0},       // display-referred BT.709: referred 0 is not a name's
+        {9, 8, 9, 10, 0, 0, 2},    // linear BT.2020 NCL, the linear equivalent of "BT.2020 NCL"
+        {9, 16, 14, 32, 0, 0, 1},  // scene-referred ICtCp PQ working space
+        {1, 1, 1, 8, 1, 0, 2},     // full-range BT.709 YUV
+        {2, 2, 2, 10, 0, 0, 2},    // all unspecified
+        {1, 1, 1, 8, 0, 0, 0},     // display-referred BT.709: referred 0 is not a name's
         {-5, 70000, 255, 255, 1, 0, 1},
     };
     for (const TaggedColorSpace& tags : cases) {
@@ -236,7 +236,8 @@ TEST(ColourCodes, LinearEquivalentOfBT2020) {
     EXPECT_EQ(tags.bitDepth, 10);
 
     // From "BT.2020 RGB Full" the same step lands on a predefined name.
-    ASSERT_TRUE(ZELColorSpaceToSEIColorCodes(ZELColorSpaceFromSDKPredefinedColorSpace("BT.2020 RGB Full"), codes, false));
+    ASSERT_TRUE(
+        ZELColorSpaceToSEIColorCodes(ZELColorSpaceFromSDKPredefinedColorSpace("BT.2020 RGB Full"), codes, false));
     codes.transferCharacteristics = 8;
     EXPECT_EQ(ZELColorSpaceFromSEIColorCodes(codes, false).identifier, "BT.2020 Linear RGB Full");
 }
@@ -265,9 +266,9 @@ TEST(ColourCodes, FlagsAreZeroOrOneAndOversizedCodesDescribeNothing) {
     EXPECT_EQ(tags.referred, 1);
     EXPECT_TRUE(ZELColorSpaceFromSEIColorCodes({0x80000000u, 1, 1, 8, 0, 0, 0}, false).empty());
     EXPECT_TRUE(ZELColorSpaceFromSEIColorCodes({1, 0xFFFFFFFFu, 1, 8, 0, 0, 0}, false).empty());
-    EXPECT_EQ(TaggedColorSpaceFromID(ZELColorSpaceFromSEIColorCodes({1, 1, 1, 1000, 0, 0, 0}, false).identifier)
-                  .primaries,
-              1);
+    EXPECT_EQ(
+        TaggedColorSpaceFromID(ZELColorSpaceFromSEIColorCodes({1, 1, 1, 1000, 0, 0, 0}, false).identifier).primaries,
+        1);
 }
 
 }  // namespace

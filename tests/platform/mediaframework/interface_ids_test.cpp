@@ -12,8 +12,7 @@ std::vector<std::uint8_t> Bytes(const Guid& g) { return {g.bytes.begin(), g.byte
 
 TEST(InterfaceIds, RegistryIdentifiers) {
     EXPECT_EQ(IVideoFrameMemoryAccess::kInterfaceId, GuidFromString("{58D1D4D6-E9FB-4FE0-A8BC-3A3C7634EB3B}"));
-    EXPECT_EQ(IVideoFrame2DPixelMemoryAccess::kInterfaceId,
-              GuidFromString("{282D21CF-D8DA-4E4F-82BE-6E9C176CA796}"));
+    EXPECT_EQ(IVideoFrame2DPixelMemoryAccess::kInterfaceId, GuidFromString("{282D21CF-D8DA-4E4F-82BE-6E9C176CA796}"));
     EXPECT_EQ(IHardwareResidentCPUFrameConversion::kInterfaceId,
               GuidFromString("{31244FCF-3C43-4B40-93DD-2A02F7EE3787}"));
     EXPECT_EQ(INonWriteableVideoFrame::kInterfaceId, GuidFromString("{CF026861-A969-4B32-9A5A-349196DBA591}"));

@@ -134,12 +134,12 @@ TEST_F(OCIOProviderTest, DisplaySpacesEncodeLinearLight) {
     // ITU-R BT.1886 (gamma 2.4): 0.18^(1/2.4) = 0.4896.
     float px[4] = {0.18f, 0.18f, 0.18f, 1.0f};
     float srgb[4], bt1886[4];
-    ASSERT_EQ(0, provider_->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("Linear Rec.709 (sRGB)"),
-                                              srgb, 16, zel::kPixelFormat_BGRA_4444_32f, Space("sRGB"), 1, 1,
-                                              settings_));
-    ASSERT_EQ(0, provider_->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("lin_rec709"), bt1886, 16,
-                                              zel::kPixelFormat_BGRA_4444_32f, Space("BT.1886 BT.709"), 1, 1,
-                                              settings_));
+    ASSERT_EQ(
+        0, provider_->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("Linear Rec.709 (sRGB)"), srgb,
+                                        16, zel::kPixelFormat_BGRA_4444_32f, Space("sRGB"), 1, 1, settings_));
+    ASSERT_EQ(0,
+              provider_->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("lin_rec709"), bt1886, 16,
+                                           zel::kPixelFormat_BGRA_4444_32f, Space("BT.1886 BT.709"), 1, 1, settings_));
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(0.4614, srgb[c], 1e-3);
         EXPECT_NEAR(0.4896, bt1886[c], 1e-3);
@@ -159,8 +159,8 @@ TEST_F(OCIOProviderTest, ColourSpacesMatchByNameAliasOrNoOpProcessor) {
     };
     const Case cases[] = {
         {Space("ACES2065-1"), Space("ACES2065-1"), true},
-        {Space("ACES"), Space("ACES2065-1"), true},           // alias
-        {Space("ACES"), Space("ACES2065-1", copy), true},     // another file, same colour
+        {Space("ACES"), Space("ACES2065-1"), true},        // alias
+        {Space("ACES"), Space("ACES2065-1", copy), true},  // another file, same colour
         {Space("ACEScg"), Space("ACEScg", copy), true},
         {Space("ACEScg"), Space("ACES2065-1"), false},
         {Space("sRGB"), Space("BT.1886 BT.709"), false},
@@ -183,9 +183,12 @@ TEST_F(OCIOProviderTest, FormatsAndArgumentsItCannotServeAreRefused) {
         return provider_->ConvertColorSpace(src, srcRow, srcFormat, cg, dst, dstRow, dstFormat, to, w, h, settings_);
     };
     const zel::PixelFormat f32 = zel::kPixelFormat_BGRA_4444_32f;
-    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat, convert(px, 16, zel::kPixelFormat_VUYA_4444_32f, px, 16, f32, aces, 1, 1));
-    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat, convert(px, 16, f32, px, 16, zel::kPixelFormat_UYVY_422_8u, aces, 1, 1));
-    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat, convert(px, 16, zel::kPixelFormat_Any, px, 16, f32, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat,
+              convert(px, 16, zel::kPixelFormat_VUYA_4444_32f, px, 16, f32, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat,
+              convert(px, 16, f32, px, 16, zel::kPixelFormat_UYVY_422_8u, aces, 1, 1));
+    EXPECT_EQ(ocioprovider::kOCIOErrorUnsupportedFormat,
+              convert(px, 16, zel::kPixelFormat_Any, px, 16, f32, aces, 1, 1));
     EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(nullptr, 16, f32, px, 16, f32, aces, 1, 1));
     EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(px, 16, f32, nullptr, 16, f32, aces, 1, 1));
     EXPECT_EQ(ocioprovider::kOCIOErrorBadArgument, convert(px, 8, f32, px, 16, f32, aces, 1, 1));
@@ -241,9 +244,7 @@ TEST(OCIOProviderConfiguration, MissingOrBrokenConfigurationMeansNoProvider) {
         EXPECT_FALSE(CreateOCIOAPIProvider());
     }
     const std::string broken = testing::TempDir() + "ocioprovider_broken.ocio";
-    {
-        std::ofstream(broken) << "ocio_profile_version: 2.1\ncolorspaces: [this is not a colour space\n";
-    }
+    { std::ofstream(broken) << "ocio_profile_version: 2.1\ncolorspaces: [this is not a colour space\n"; }
     {
         ScopedOCIOVariable variable(broken.c_str());
         EXPECT_FALSE(CreateOCIOAPIProvider());
@@ -367,11 +368,11 @@ TEST_F(OCIOProviderHostileConfiguration, RelativeSearchPathsResolveBesideTheConf
     // A 1-D table that halves its input.
     WriteFile("ocioprovider_search/luts/half.spi1d",
               "Version 1\nFrom 0.0 1.0\nLength 2\nComponents 1\n{\n0.0\n0.5\n}\n");
-    const std::string path = WriteFile(
-        "ocioprovider_search/config.ocio",
-        ConfigText("  - !<ColorSpace>\n    name: halved\n"
-                   "    from_scene_reference: !<FileTransform> {src: half.spi1d, interpolation: linear}\n",
-                   "search_path: luts\n"));
+    const std::string path =
+        WriteFile("ocioprovider_search/config.ocio",
+                  ConfigText("  - !<ColorSpace>\n    name: halved\n"
+                             "    from_scene_reference: !<FileTransform> {src: half.spi1d, interpolation: linear}\n",
+                             "search_path: luts\n"));
     ScopedOCIOVariable variable(path.c_str());
     zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider();
     ASSERT_TRUE(provider);

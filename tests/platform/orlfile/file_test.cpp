@@ -107,7 +107,9 @@ TEST_F(FileTest, OpenExistingOfAMissingFileFails) {
 
 TEST_F(FileTest, WidePathWithNonASCIICharacters) {
     // "Größe", Japanese "日本" and U+1F3A8 (a surrogate pair in UTF-16).
-    const std::string name = "Gr\xC3\xB6\xC3\x9F" "e_\xE6\x97\xA5\xE6\x9C\xAC_\xF0\x9F\x8E\xA8.png";
+    const std::string name =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e_\xE6\x97\xA5\xE6\x9C\xAC_\xF0\x9F\x8E\xA8.png";
     const std::string path = Path(name);
     zel::UTF16String wide = Wide(folder_ + "/");
     wide += u"Gr\u00F6\u00DFe_\u65E5\u672C_\U0001F3A8.png";
@@ -200,7 +202,7 @@ TEST_F(FileTest, ReadRegularFileReadsOnlyBoundedRegularFiles) {
     const Case cases[] = {
         {regular, 6, 0, 6},
         {regular, 5, -EFBIG, 0},
-        {fifo, 1 << 20, -EINVAL, 0},  // would block for ever with a blocking open
+        {fifo, 1 << 20, -EINVAL, 0},         // would block for ever with a blocking open
         {"/dev/zero", 1 << 20, -EINVAL, 0},  // would never end
         {folder_, 1 << 20, -EISDIR, 0},
         {folder_ + "/absent", 1 << 20, -ENOENT, 0},

@@ -54,10 +54,9 @@ void Apply(const CSMatrix& m, const double* in, double* out) {
 
 // Display-referred BT.709 code values (R, G, B), including above white and negative.
 const double kBT709Pixels[][3] = {
-    {0.0, 0.0, 0.0},    {1.0, 1.0, 1.0},    {0.5, 0.5, 0.5},  {0.18, 0.18, 0.18}, {1.0, 0.0, 0.0},
-    {0.0, 1.0, 0.0},    {0.0, 0.0, 1.0},    {0.2, 0.5, 0.8},  {0.9, 0.6, 0.1},    {1.5, 1.2, 2.0},
-    {3.0, 3.0, 3.0},    {-0.1, 0.3, 0.6},   {0.7, -0.05, 0.4}, {-0.5, -0.5, -0.5}, {0.01, 0.02, 0.005},
-    {1e-4, 1e-4, 1e-4}, {0.02, 0.9, 0.95}, {1.2, 0.8, -0.2},
+    {0.0, 0.0, 0.0},   {1.0, 1.0, 1.0},    {0.5, 0.5, 0.5},     {0.18, 0.18, 0.18}, {1.0, 0.0, 0.0},   {0.0, 1.0, 0.0},
+    {0.0, 0.0, 1.0},   {0.2, 0.5, 0.8},    {0.9, 0.6, 0.1},     {1.5, 1.2, 2.0},    {3.0, 3.0, 3.0},   {-0.1, 0.3, 0.6},
+    {0.7, -0.05, 0.4}, {-0.5, -0.5, -0.5}, {0.01, 0.02, 0.005}, {1e-4, 1e-4, 1e-4}, {0.02, 0.9, 0.95}, {1.2, 0.8, -0.2},
 };
 
 std::vector<float> Row(const double (*pixels)[3], int count) {
@@ -114,8 +113,8 @@ TEST_P(RendererRowsFrom709, AgreesWithTheFormulas) {
     const IR::HLGColorSpace hlg;
     const IR::Rec2020ColorSpace rec2020;
     const IR::Rec709ColorSpace rec709;
-    const IR::ColorSpace& space = rc.target == Target::kPQ    ? static_cast<const IR::ColorSpace&>(pq)
-                                  : rc.target == Target::kHLG ? static_cast<const IR::ColorSpace&>(hlg)
+    const IR::ColorSpace& space = rc.target == Target::kPQ        ? static_cast<const IR::ColorSpace&>(pq)
+                                  : rc.target == Target::kHLG     ? static_cast<const IR::ColorSpace&>(hlg)
                                   : rc.target == Target::kRec2020 ? static_cast<const IR::ColorSpace&>(rec2020)
                                                                   : static_cast<const IR::ColorSpace&>(rec709);
     const CSMatrix primaries = IR::ColorSpace::CalculateConversionMatrix(rec709, space);
@@ -152,8 +151,8 @@ TEST(RendererRows, MatrixOfNegativeZerosGivesBlack) {
     const float negativeZeros[9] = {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f};
     std::vector<float> row = Row(kBT709Pixels, kPixelCount);
     for (int i = 0; i < kPixelCount; ++i) row[4 * i + 0] = row[4 * i + 1] = row[4 * i + 2] = 0.5f;
-    IR::PQColorSpace(false, false).ConvertPixelsFromRec709(row.data(), row.data(), kPixelCount, false,
-                                                           CSMatrix(negativeZeros));
+    IR::PQColorSpace(false, false)
+        .ConvertPixelsFromRec709(row.data(), row.data(), kPixelCount, false, CSMatrix(negativeZeros));
     for (int i = 0; i < kPixelCount; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(row[4 * i + k], 0.0, 1e-5) << "pixel " << i << " channel " << k;
 }
@@ -165,7 +164,8 @@ TEST(RendererRows, LeaveTheCallersFloatingPointModeAsItWas) {
     constexpr unsigned kControlBits = ~0x3Fu;  // the low six are the sticky exception flags
     const unsigned before = _mm_getcsr() & kControlBits;
     std::vector<float> row = Row(kBT709Pixels, kPixelCount);
-    IR::PQColorSpace(false, false).ConvertPixelsFromRec709(row.data(), row.data(), kPixelCount, false, CSMatrix(203.0f));
+    IR::PQColorSpace(false, false)
+        .ConvertPixelsFromRec709(row.data(), row.data(), kPixelCount, false, CSMatrix(203.0f));
     IR::HLGColorSpace().ConvertPixelsToRec709(row.data(), row.data(), kPixelCount, false, CSMatrix(1.0f / 203.0f));
     EXPECT_EQ(_mm_getcsr() & kControlBits, before);
     // A subnormal input is still a small number to the caller.
@@ -205,8 +205,8 @@ TEST(RendererRows, PublishedAnchorValuesOnTheWayBack) {
     const double nits[] = {203.0, 100.0, 1000.0, 10000.0};
     for (int i = 0; i < 4; ++i) {
         std::vector<float> grey = {float(codes[i]), float(codes[i]), float(codes[i]), 1.0f};
-        IR::PQColorSpace(false, false).ConvertPixelsToRec709(grey.data(), grey.data(), 1, false,
-                                                             CSMatrix(1.0f / 203.0f));
+        IR::PQColorSpace(false, false)
+            .ConvertPixelsToRec709(grey.data(), grey.data(), 1, false, CSMatrix(1.0f / 203.0f));
         const double expected = std::pow(nits[i] / 203.0, 1.0 / 2.4);
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(grey[k] / expected, 1.0, kTolerance) << nits[i] << " cd/m² channel " << k;
@@ -215,9 +215,8 @@ TEST(RendererRows, PublishedAnchorValuesOnTheWayBack) {
 
 // Codes of the class's space back to BT.709 (R, G, B codes of BT.2020 PQ / HLG / BT.1886).
 const double kCodes[][3] = {
-    {0.0, 0.0, 0.0},   {0.58, 0.58, 0.58}, {0.75, 0.75, 0.75}, {0.3, 0.5, 0.4},  {0.1, 0.1, 0.1},
-    {0.9, 0.8, 0.85},  {1.0, 1.0, 1.0},    {0.6, 0.2, 0.3},    {-0.2, 0.4, 0.5}, {0.45, 0.55, -0.1},
-    {0.05, 0.06, 0.07},
+    {0.0, 0.0, 0.0}, {0.58, 0.58, 0.58}, {0.75, 0.75, 0.75}, {0.3, 0.5, 0.4},    {0.1, 0.1, 0.1},    {0.9, 0.8, 0.85},
+    {1.0, 1.0, 1.0}, {0.6, 0.2, 0.3},    {-0.2, 0.4, 0.5},   {0.45, 0.55, -0.1}, {0.05, 0.06, 0.07},
 };
 constexpr int kCodeCount = int(sizeof kCodes / sizeof kCodes[0]);
 
@@ -383,8 +382,8 @@ TEST_P(RendererRowsSweep, PQCodesAboveOneStayWithinTheBound) {
         rgb.insert(rgb.end(), {code - 0.8, 0.25 * code, code - 1.0});
     }
     std::vector<float> row = RowOf(rgb);
-    IR::PQColorSpace(false, false).ConvertPixelsToRec709(row.data(), row.data(), int(row.size() / 4), false,
-                                                         CSMatrix(1.0f / 203.0f));
+    IR::PQColorSpace(false, false)
+        .ConvertPixelsToRec709(row.data(), row.data(), int(row.size() / 4), false, CSMatrix(1.0f / 203.0f));
     double worst = 0;
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
         double linear[3], moved[3];
@@ -413,9 +412,8 @@ TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
             which == 0 ? static_cast<const IR::ColorSpace&>(pq) : static_cast<const IR::ColorSpace&>(hlg);
         const double scale = 1.0 / 203.0;
         std::vector<float> row = RowOf(rgb);
-        ConvertInLines(row, [&](float* p, int width) {
-            space.ConvertPixelsToRec709(p, p, width, false, CSMatrix(float(scale)));
-        });
+        ConvertInLines(
+            row, [&](float* p, int width) { space.ConvertPixelsToRec709(p, p, width, false, CSMatrix(float(scale))); });
         std::vector<double> expected(rgb.size());
         std::vector<bool> keep(rgb.size());
         for (std::size_t i = 0; i < rgb.size(); i += 3) {
@@ -437,8 +435,8 @@ TEST_P(RendererRowsSweep, ToRec709StaysWithinTheBound) {
             }
         }
         const SweepResult r = Measure(rgb, row, expected, keep);
-        EXPECT_LE(r.worst, kTolerance) << (which == 0 ? "PQ" : "HLG") << " at " << r.at[0] << ", " << r.at[1]
-                                       << ", " << r.at[2];
+        EXPECT_LE(r.worst, kTolerance) << (which == 0 ? "PQ" : "HLG") << " at " << r.at[0] << ", " << r.at[1] << ", "
+                                       << r.at[2];
         std::printf("%s to BT.709 max error %.3g at %g %g %g\n", which == 0 ? "PQ" : "HLG", r.worst, r.at[0], r.at[1],
                     r.at[2]);
     }
@@ -459,8 +457,8 @@ TEST_P(RendererRowsSweep, CodesBeyondTheDomainsGiveTheEdgesResults) {
         float edge;
         float scale;
     } cases[] = {
-        {"709ToPQ", &pq, true, 2756.40381f, 203.0f},     {"709ToHLG", &hlg, true, 2756.40381f, 203.0f},
-        {"709To2020", &rec2020, true, 2756.40381f, 1.0f}, {"PQTo709", &pq, false, 1.81878471f, 1.0f / 203.0f},
+        {"709ToPQ", &pq, true, 2756.40381f, 203.0f},           {"709ToHLG", &hlg, true, 2756.40381f, 203.0f},
+        {"709To2020", &rec2020, true, 2756.40381f, 1.0f},      {"PQTo709", &pq, false, 1.81878471f, 1.0f / 203.0f},
         {"HLGTo709", &hlg, false, 3.28038049f, 1.0f / 203.0f},
     };
     for (const auto& c : cases) {

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kBGRA8 = 0x004, kBGRX8 = 0x00C, kBGRA15 = 0x044, kBGRA32 = 0x104, kARGB8 = 0x1004,
-              kARGB32 = 0x1104, kVUYA8 = 0x805, kVUYA8_709 = 0xA05, kVUYA15 = 0x845, kVUYA32 = 0x905,
-              kVUYA32_709 = 0xB05, kUYVY = 0x40D, kR10 = 0x08C;
+constexpr int kBGRA8 = 0x004, kBGRX8 = 0x00C, kBGRA15 = 0x044, kBGRA32 = 0x104, kARGB8 = 0x1004, kARGB32 = 0x1104,
+              kVUYA8 = 0x805, kVUYA8_709 = 0xA05, kVUYA15 = 0x845, kVUYA32 = 0x905, kVUYA32_709 = 0xB05, kUYVY = 0x40D,
+              kR10 = 0x08C;
 
 struct Pixel {
     float b, g, r, a;  // or v, u, y, a
@@ -97,8 +97,8 @@ TEST(RendererConvert, FifteenBitWhiteIs32768) {
 }
 
 TEST(RendererConvert, IntegerResultsAreRoundedAndClamped) {
-    const std::vector<float> f = {0.5f / 255.0f + 1e-6f, 254.4f / 255.0f, 2.0f, -0.5f,
-                                  std::nanf(""), 100.4f / 255.0f, 100.6f / 255.0f, 1.0f};
+    const std::vector<float> f = {0.5f / 255.0f + 1e-6f, 254.4f / 255.0f, 2.0f, -0.5f, std::nanf(""),
+                                  100.4f / 255.0f,       100.6f / 255.0f, 1.0f};
     EXPECT_EQ(ToBytes(f, kBGRA8), (std::vector<std::uint8_t>{1, 254, 255, 0, 0, 100, 101, 255}));
 }
 
@@ -179,7 +179,8 @@ TEST(RendererConvert, InPlaceIntoWiderPixels) {
         for (int i = 0; i < width * 4; ++i) buffer[std::size_t(y) * width * 16 + i] = std::uint8_t(i * 7 + y);
     std::vector<std::uint8_t> expected(std::size_t(width) * 4 * 2);
     for (int y = 0; y < 2; ++y)
-        std::memcpy(&expected[std::size_t(y) * width * 4], &buffer[std::size_t(y) * width * 16], std::size_t(width) * 4);
+        std::memcpy(&expected[std::size_t(y) * width * 4], &buffer[std::size_t(y) * width * 16],
+                    std::size_t(width) * 4);
     ASSERT_EQ(IR_Convert(buffer.data(), width * 16, kBGRA8, buffer.data(), width * 16, kBGRA32, width, 2, 4), 0);
     std::vector<std::uint8_t> back(expected.size());
     ASSERT_EQ(IR_Convert(buffer.data(), width * 16, kBGRA32, back.data(), width * 4, kBGRA8, width, 2, 4), 0);
@@ -263,7 +264,7 @@ TEST(RendererConvert, BadInputIsRejectedAndWritesNothing) {
     EXPECT_LT(IR_Convert(src.data(), 16, kBGRA8, nullptr, 16, kBGRA8, 4, 4, 4), 0);
     EXPECT_LT(IR_Convert(src.data(), 16, kBGRA8, dst.data(), 16, kBGRA8, -1, 4, 4), 0);
     EXPECT_LT(IR_Convert(src.data(), 16, kBGRA8, dst.data(), 16, kBGRA8, 4, -4, 4), 0);
-    EXPECT_LT(IR_Convert(src.data(), 12, kBGRA8, dst.data(), 16, kBGRA8, 4, 4, 4), 0);  // rows overlap
+    EXPECT_LT(IR_Convert(src.data(), 12, kBGRA8, dst.data(), 16, kBGRA8, 4, 4, 4), 0);   // rows overlap
     EXPECT_LT(IR_Convert(src.data(), 16, kBGRA8, dst.data(), 16, kBGRA32, 4, 4, 4), 0);  // 64-byte rows needed
     EXPECT_EQ(dst, untouched);
     // Nothing to do is a success.

@@ -12,13 +12,13 @@ struct Mapping {
 };
 
 const Mapping kMappings[] = {
-    {zel::kPixelFormat_BGRA_4444_8u, 0x004},      {zel::kPixelFormat_BGRX_4444_8u, 0x00C},
-    {zel::kPixelFormat_BGRA_4444_15u, 0x044},     {zel::kPixelFormat_BGRA_4444_32f, 0x104},
-    {zel::kPixelFormat_ARGB_4444_8u, 0x1004},     {zel::kPixelFormat_ARGB_4444_15u, 0x1044},
-    {zel::kPixelFormat_ARGB_4444_32f, 0x1104},    {zel::kPixelFormat_VUYA_4444_8u, 0x805},
-    {zel::kPixelFormat_VUYA_4444_8u_709, 0xA05},  {zel::kPixelFormat_VUYA_4444_15u, 0x845},
-    {zel::kPixelFormat_VUYA_4444_32f, 0x905},     {zel::kPixelFormat_VUYA_4444_32f_709, 0xB05},
-    {zel::kPixelFormat_UYVY_422_8u, 0x40D},       {zel::kPixelFormat_RGB_444_10u, 0x08C},
+    {zel::kPixelFormat_BGRA_4444_8u, 0x004},     {zel::kPixelFormat_BGRX_4444_8u, 0x00C},
+    {zel::kPixelFormat_BGRA_4444_15u, 0x044},    {zel::kPixelFormat_BGRA_4444_32f, 0x104},
+    {zel::kPixelFormat_ARGB_4444_8u, 0x1004},    {zel::kPixelFormat_ARGB_4444_15u, 0x1044},
+    {zel::kPixelFormat_ARGB_4444_32f, 0x1104},   {zel::kPixelFormat_VUYA_4444_8u, 0x805},
+    {zel::kPixelFormat_VUYA_4444_8u_709, 0xA05}, {zel::kPixelFormat_VUYA_4444_15u, 0x845},
+    {zel::kPixelFormat_VUYA_4444_32f, 0x905},    {zel::kPixelFormat_VUYA_4444_32f_709, 0xB05},
+    {zel::kPixelFormat_UYVY_422_8u, 0x40D},      {zel::kPixelFormat_RGB_444_10u, 0x08C},
 };
 
 TEST(RendererFormatMapping, EveryFormatHasItsCodeAndBack) {

@@ -18,7 +18,8 @@ constexpr int kBGRA8 = 0x004, kBGRX8 = 0x00C, kBGRA15 = 0x044, kBGRA32 = 0x104, 
 TEST(RendererCrossDissolve, HalfWayBetweenBlackAndWhiteRoundsUp) {
     const std::vector<std::uint8_t> black(8, 0), white(8, 255);
     std::vector<std::uint8_t> out(8, 1);
-    ASSERT_EQ(IR_CrossDissolve(black.data(), 8, kBGRA8, white.data(), 8, kBGRA8, out.data(), 8, kBGRA8, 2, 1, 0.5f, 4), 0);
+    ASSERT_EQ(IR_CrossDissolve(black.data(), 8, kBGRA8, white.data(), 8, kBGRA8, out.data(), 8, kBGRA8, 2, 1, 0.5f, 4),
+              0);
     EXPECT_EQ(out, std::vector<std::uint8_t>(8, 128));
     // 15u and float in their own sample types.
     const std::vector<std::uint16_t> a = {0, 100, 32768, 7}, b = {32768, 101, 0, 7};
@@ -27,7 +28,8 @@ TEST(RendererCrossDissolve, HalfWayBetweenBlackAndWhiteRoundsUp) {
     EXPECT_EQ(c, (std::vector<std::uint16_t>{16384, 101, 16384, 7}));
     const std::vector<float> fa = {0.0f, 1.0f, -1.0f, 0.5f}, fb = {1.0f, 3.0f, 1.0f, 0.5f};
     std::vector<float> fc(4);
-    ASSERT_EQ(IR_CrossDissolve(fa.data(), 16, kBGRA32, fb.data(), 16, kBGRA32, fc.data(), 16, kBGRA32, 1, 1, 0.25f, 4), 0);
+    ASSERT_EQ(IR_CrossDissolve(fa.data(), 16, kBGRA32, fb.data(), 16, kBGRA32, fc.data(), 16, kBGRA32, 1, 1, 0.25f, 4),
+              0);
     EXPECT_EQ(fc, (std::vector<float>{0.25f, 1.5f, -0.5f, 0.5f}));
 }
 
@@ -40,8 +42,8 @@ TEST(RendererCrossDissolve, IntegerBlendsRoundHalfUpForEveryCode) {
             for (int y = 0; y < 256; ++y) a.push_back(std::uint8_t(x)), b.push_back(std::uint8_t(y));
         std::vector<std::uint8_t> out(a.size());
         const int width = int(a.size() / 4);
-        ASSERT_EQ(IR_CrossDissolve(a.data(), 0, kBGRA8, b.data(), 0, kBGRA8, out.data(), 0, kBGRA8, width, 1, amount, 4),
-                  0);
+        ASSERT_EQ(
+            IR_CrossDissolve(a.data(), 0, kBGRA8, b.data(), 0, kBGRA8, out.data(), 0, kBGRA8, width, 1, amount, 4), 0);
         for (std::size_t i = 0; i < a.size(); ++i) {
             const int expected = amount == 0.5f ? (a[i] + b[i] + 1) / 2 : (3 * a[i] + b[i] + 2) / 4;
             ASSERT_EQ(out[i], expected) << int(a[i]) << " " << int(b[i]) << " at " << amount;
@@ -90,7 +92,8 @@ TEST(RendererCrossDissolve, MixedFormatsBlendInTheDestinationsModel) {
     std::vector<std::uint8_t> x3(4);
     ASSERT_EQ(IR_CrossDissolve(x1.data(), 4, kBGRX8, x2.data(), 4, kBGRX8, x3.data(), 4, kBGRX8, 1, 1, 0.5f, 4), 0);
     EXPECT_EQ(x3, (std::vector<std::uint8_t>{50, 50, 50, 255}));
-    EXPECT_EQ(IR_CrossDissolve(a.data(), 4, 0x7777, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), -16);
+    EXPECT_EQ(IR_CrossDissolve(a.data(), 4, 0x7777, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4),
+              -16);
     EXPECT_LT(IR_CrossDissolve(nullptr, 4, kBGRA8, b.data(), 16, kBGRA32, out.data(), 16, kBGRA32, 1, 1, 0.5f, 4), 0);
 }
 
@@ -117,20 +120,23 @@ TEST(RendererCrossDissolveNeighbours, RoundsEachHalfWayBlendForEveryCode) {
         std::vector<std::uint8_t> a, b, c;
         for (int x = 0; x < 256; ++x)
             for (int y = 0; y < 256; ++y)
-                a.push_back(std::uint8_t(x)), b.push_back(std::uint8_t(y)), c.push_back(std::uint8_t(x * 7 + y * 3 + 1));
+                a.push_back(std::uint8_t(x)), b.push_back(std::uint8_t(y)),
+                    c.push_back(std::uint8_t(x * 7 + y * 3 + 1));
         std::vector<std::uint8_t> out(a.size());
-        ASSERT_EQ(IR_CrossDissolveNeighbours(a.data(), b.data(), c.data(), 0, out.data(), 0, kBGRA8,
-                                             int(a.size() / 4), 1),
-                  0);
+        ASSERT_EQ(
+            IR_CrossDissolveNeighbours(a.data(), b.data(), c.data(), 0, out.data(), 0, kBGRA8, int(a.size() / 4), 1),
+            0);
         for (std::size_t i = 0; i < a.size(); ++i)
-            ASSERT_EQ(out[i], ((a[i] + b[i] + 1) / 2 + c[i] + 1) / 2) << int(a[i]) << " " << int(b[i]) << " " << int(c[i]);
+            ASSERT_EQ(out[i], ((a[i] + b[i] + 1) / 2 + c[i] + 1) / 2)
+                << int(a[i]) << " " << int(b[i]) << " " << int(c[i]);
 
         std::vector<std::uint16_t> a16, b16, c16;
         for (int x = 0; x < 65536; x += 257)
             for (int y = 0; y < 65536; y += 251)
                 a16.push_back(std::uint16_t(x)), b16.push_back(std::uint16_t(y)),
                     c16.push_back(std::uint16_t(x * 7 + y * 3 + 1));
-        a16.resize(a16.size() / 4 * 4 - 4), b16.resize(a16.size()), c16.resize(a16.size());  // a partial vector at the end
+        a16.resize(a16.size() / 4 * 4 - 4), b16.resize(a16.size()),
+            c16.resize(a16.size());  // a partial vector at the end
         std::vector<std::uint16_t> out16(a16.size());
         ASSERT_EQ(IR_CrossDissolveNeighbours(a16.data(), b16.data(), c16.data(), 0, out16.data(), 0, kBGRA15,
                                              int(a16.size() / 4), 1),
@@ -142,14 +148,15 @@ TEST(RendererCrossDissolveNeighbours, RoundsEachHalfWayBlendForEveryCode) {
         // (1), and so is the second, where the filter's exact value 1 + 3/4 ulp would round up.
         const float ulp = std::nextafter(1.0f, 2.0f) - 1.0f;
         const float table[][4] = {
-            {0.0f, 1.0f, 0.0f, 0.25f},      {0.0f, 0.25f, 1.0f, 0.5625f},  {-1.0f, 3.0f, 2.0f, 1.5f},
-            {8.0f, -8.0f, -2.0f, -1.0f},    {1e30f, -1e30f, 0.0f, 0.0f},  {1.0f, 1.0f + ulp, 1.0f + ulp, 1.0f},
+            {0.0f, 1.0f, 0.0f, 0.25f},   {0.0f, 0.25f, 1.0f, 0.5625f}, {-1.0f, 3.0f, 2.0f, 1.5f},
+            {8.0f, -8.0f, -2.0f, -1.0f}, {1e30f, -1e30f, 0.0f, 0.0f},  {1.0f, 1.0f + ulp, 1.0f + ulp, 1.0f},
         };
         constexpr int kSamples = 4 * 11;  // two vectors of eight samples and a remainder
         std::vector<float> fa(kSamples), fb(kSamples), fc(kSamples), fout(kSamples);
         for (int i = 0; i < kSamples; ++i) fa[i] = table[i % 6][0], fb[i] = table[i % 6][1], fc[i] = table[i % 6][2];
-        ASSERT_EQ(IR_CrossDissolveNeighbours(fa.data(), fb.data(), fc.data(), 0, fout.data(), 0, kBGRA32, kSamples / 4, 1),
-                  0);
+        ASSERT_EQ(
+            IR_CrossDissolveNeighbours(fa.data(), fb.data(), fc.data(), 0, fout.data(), 0, kBGRA32, kSamples / 4, 1),
+            0);
         for (int i = 0; i < kSamples; ++i) EXPECT_EQ(fout[i], table[i % 6][3]) << "sample " << i;
     }
 }
@@ -175,21 +182,22 @@ std::vector<std::uint8_t> RandomLines(int format, std::size_t bytes, unsigned se
 // cross-dissolves through the caches, bit for bit, and the cross-dissolve half way is the same
 // with and without streaming stores. Nothing past a line is written.
 TEST(RendererCrossDissolveNeighbours, AreTheTwoCrossDissolvesInEveryFormat) {
-    const int formats[] = {kBGRA8,          kARGB8,     kBGRX8, kBGRA15, kIRFormat_ARGB_15u, kBGRA32,
-                           kIRFormat_VUYA_32f, kIRFormat_VUYA_8u, kUYVY, kIRFormat_RGB_10u};
+    const int formats[] = {
+        kBGRA8, kARGB8,           kBGRX8, kBGRA15, kIRFormat_ARGB_15u, kBGRA32, kIRFormat_VUYA_32f, kIRFormat_VUYA_8u,
+        kUYVY,  kIRFormat_RGB_10u};
     constexpr int kLines = 5, kOut = 3;  // out line y from source lines 4 - y, 2 - y and 3 - y
     constexpr std::uint8_t kUntouched = 0xEE;
     for (const int format : formats) {
         for (const int width : {1, 2, 3, 7, 8, 9, 33, 300}) {
             for (const int offset : {0, 4}) {
                 SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", offset " << offset);
-                const int lineSize = format == kUYVY ? (width + 1) / 2 * 4
+                const int lineSize = format == kUYVY                                     ? (width + 1) / 2 * 4
                                      : format == kBGRA15 || format == kIRFormat_ARGB_15u ? width * 8
-                                     : (format & 0x100) != 0 ? width * 16
-                                                             : width * 4;
+                                     : (format & 0x100) != 0                             ? width * 16
+                                                                                         : width * 4;
                 const int rowBytes = (lineSize + 15) / 16 * 16 + 16;
-                const std::vector<std::uint8_t> source = RandomLines(format, std::size_t(rowBytes) * kLines,
-                                                                     unsigned(format * 1000 + width));
+                const std::vector<std::uint8_t> source =
+                    RandomLines(format, std::size_t(rowBytes) * kLines, unsigned(format * 1000 + width));
                 const std::uint8_t* top = source.data() + std::ptrdiff_t(kLines - 1) * rowBytes;
 
                 // The reference, a line at a time through a scratch line, with the caches.
@@ -343,11 +351,11 @@ TEST(RendererAlpha, CopyAndSetAlpha) {
 }
 
 TEST(RendererFlip, ReversesTheLines) {
-    std::vector<std::uint8_t> frame = {1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 3, 3, 3, 3, 4, 4, 4, 4, 0, 0,
-                                       5, 5, 5, 5, 6, 6, 6, 6, 0, 0};
+    std::vector<std::uint8_t> frame = {1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 3, 3, 3, 3, 4,
+                                       4, 4, 4, 0, 0, 5, 5, 5, 5, 6, 6, 6, 6, 0, 0};
     ASSERT_EQ(IR_FlipInPlace(frame.data(), 10, 2, 3, kBGRA8), 0);
-    EXPECT_EQ(frame, (std::vector<std::uint8_t>{5, 5, 5, 5, 6, 6, 6, 6, 0, 0, 3, 3, 3, 3, 4, 4, 4, 4, 0, 0,
-                                                1, 1, 1, 1, 2, 2, 2, 2, 0, 0}));
+    EXPECT_EQ(frame, (std::vector<std::uint8_t>{5, 5, 5, 5, 6, 6, 6, 6, 0, 0, 3, 3, 3, 3, 4,
+                                                4, 4, 4, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 0, 0}));
     // A wide line goes through the swap in pieces.
     const int width = 2000;
     std::vector<std::uint8_t> wide(std::size_t(width) * 16 * 2);

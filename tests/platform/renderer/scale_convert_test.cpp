@@ -49,9 +49,11 @@ TEST(RendererScale, NearestDoublingRepeatsEachPixel) {
     std::vector<std::uint8_t> src(w * h * 4);
     for (int i = 0; i < w * h; ++i) src[4 * i] = std::uint8_t(10 * i), src[4 * i + 3] = 255;
     std::vector<std::uint8_t> dst(2 * w * 2 * h * 4);
-    ASSERT_EQ(IR_ScaleConvert(src.data(), w * 4, w, h, kBGRA8, 0, dst.data(), 2 * w * 4, 2 * w, 2 * h, kBGRA8, 0, 1), 0);
+    ASSERT_EQ(IR_ScaleConvert(src.data(), w * 4, w, h, kBGRA8, 0, dst.data(), 2 * w * 4, 2 * w, 2 * h, kBGRA8, 0, 1),
+              0);
     for (int y = 0; y < 2 * h; ++y)
-        for (int x = 0; x < 2 * w; ++x) ASSERT_EQ(dst[(y * 2 * w + x) * 4], src[((y / 2) * w + x / 2) * 4]) << x << "," << y;
+        for (int x = 0; x < 2 * w; ++x)
+            ASSERT_EQ(dst[(y * 2 * w + x) * 4], src[((y / 2) * w + x / 2) * 4]) << x << "," << y;
 }
 
 TEST(RendererScale, BilinearHalvingAveragesPairs) {

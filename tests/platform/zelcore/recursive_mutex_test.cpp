@@ -16,9 +16,7 @@ TEST(RecursiveMutex, SameThreadMayLockAgain) {
     EXPECT_EQ(mutex.TimeoutCount(), 0u);
 
     // Fully released: another thread gets it at once.
-    std::thread other([&] {
-        zel::ScopedRecursiveLock lock(mutex, "other", 60000);
-    });
+    std::thread other([&] { zel::ScopedRecursiveLock lock(mutex, "other", 60000); });
     other.join();
     EXPECT_EQ(mutex.TimeoutCount(), 0u);
 }

@@ -26,9 +26,9 @@ TEST_F(TraceTest, LevelsUpToTheMaximumAreEnabled) {
         bool expected;
     };
     const Case cases[] = {
-        {"CSCImpl", 1, false, true},  {"CSCImpl", 5, false, true},
-        {"CSCImpl", 6, true, false},  {"cscimpl", 5, false, false},  // categories are case-sensitive
-        {"Other", 1, false, false},   {"Other", 1, true, true},
+        {"CSCImpl", 1, false, true}, {"CSCImpl", 5, false, true},
+        {"CSCImpl", 6, true, false}, {"cscimpl", 5, false, false},  // categories are case-sensitive
+        {"Other", 1, false, false},  {"Other", 1, true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zel::TraceEnabled(c.category, c.level, c.defaultEnabled), c.expected)
@@ -129,8 +129,7 @@ TEST_F(TraceTest, ContractDialogTracesByDefaultAndReturns) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].level, 1);
     EXPECT_EQ(messages[0].category, "Contract");
-    EXPECT_EQ(messages[0].message,
-              "Src\\VideoFrameManipulators(42): VF::VideoFrameManipulators::CopyRect: width > 0");
+    EXPECT_EQ(messages[0].message, "Src\\VideoFrameManipulators(42): VF::VideoFrameManipulators::CopyRect: width > 0");
 }
 
 TEST_F(TraceTest, ContractSinkReceivesTheReport) {

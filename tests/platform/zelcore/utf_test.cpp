@@ -41,15 +41,15 @@ TEST(Utf, WellFormedTextRoundTrips) {
     const std::vector<WellFormed> cases = {
         {"", UTF16String()},
         {"A", Units({0x41})},
-        {Bytes({0x00, 0x41}), Units({0x0000, 0x0041})},   // embedded NUL kept
+        {Bytes({0x00, 0x41}), Units({0x0000, 0x0041})},  // embedded NUL kept
         {Bytes({0x7F}), Units({0x7F})},
         {Bytes({0xC2, 0x80}), Units({0x0080})},
-        {Bytes({0xC3, 0xA9}), Units({0x00E9})},               // é
+        {Bytes({0xC3, 0xA9}), Units({0x00E9})},  // é
         {Bytes({0xDF, 0xBF}), Units({0x07FF})},
         {Bytes({0xE0, 0xA0, 0x80}), Units({0x0800})},
-        {Bytes({0xE2, 0x82, 0xAC}), Units({0x20AC})},         // €
-        {Bytes({0xED, 0x9F, 0xBF}), Units({0xD7FF})},         // just below the surrogates
-        {Bytes({0xEE, 0x80, 0x80}), Units({0xE000})},         // just above them
+        {Bytes({0xE2, 0x82, 0xAC}), Units({0x20AC})},  // €
+        {Bytes({0xED, 0x9F, 0xBF}), Units({0xD7FF})},  // just below the surrogates
+        {Bytes({0xEE, 0x80, 0x80}), Units({0xE000})},  // just above them
         {Bytes({0xEF, 0xBF, 0xBD}), Units({0xFFFD})},
         {Bytes({0xEF, 0xBF, 0xBF}), Units({0xFFFF})},
         {Bytes({0xF0, 0x90, 0x80, 0x80}), Units({0xD800, 0xDC00})},  // U+10000
@@ -73,10 +73,10 @@ TEST(Utf, UnpairedSurrogatesBecomeReplacementCharacters) {
         std::string utf8;
     };
     const std::vector<Case> cases = {
-        {Units({0xD800}), fffd},                          // high at the end
-        {Units({0xDC00}), fffd},                          // low alone
-        {Units({0xD83D, 0x61}), fffd + "a"},              // high before a non-surrogate
-        {Units({0xDE00, 0xD83D}), fffd + fffd},           // pair in the wrong order
+        {Units({0xD800}), fffd},                 // high at the end
+        {Units({0xDC00}), fffd},                 // low alone
+        {Units({0xD83D, 0x61}), fffd + "a"},     // high before a non-surrogate
+        {Units({0xDE00, 0xD83D}), fffd + fffd},  // pair in the wrong order
         {Units({0xD83D, 0xD83D, 0xDE00}), fffd + Bytes({0xF0, 0x9F, 0x98, 0x80})},
         {Units({0x61, 0xDFFF, 0x62}), "a" + fffd + "b"},
     };

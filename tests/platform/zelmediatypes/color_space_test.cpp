@@ -104,9 +104,14 @@ TEST(ColorManagementSettings, ValidFromOneToTenThousand) {
         float luminance;
         bool valid;
     } cases[] = {
-        {0.99f, false}, {1.0f, true},     {100.0f, true},
-        {10000.0f, true}, {10001.0f, false}, {0.0f, false},
-        {-203.0f, false}, {std::numeric_limits<float>::quiet_NaN(), false},
+        {0.99f, false},
+        {1.0f, true},
+        {100.0f, true},
+        {10000.0f, true},
+        {10001.0f, false},
+        {0.0f, false},
+        {-203.0f, false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
         {std::numeric_limits<float>::infinity(), false},
     };
     for (const auto& c : cases) {
@@ -119,7 +124,8 @@ TEST(ColorManagementSettings, GuidFollowsTheLuminance) {
     const ColorManagementSettings standard;
     EXPECT_EQ(standard.ToGuid(), ColorManagementSettings(GraphicsWhiteLuminance{203.0f}).ToGuid());
     EXPECT_NE(standard.ToGuid(), ColorManagementSettings(GraphicsWhiteLuminance{100.0f}).ToGuid());
-    EXPECT_NE(standard.ToGuid(), ColorManagementSettings(GraphicsWhiteLuminance{std::nextafter(203.0f, 300.0f)}).ToGuid());
+    EXPECT_NE(standard.ToGuid(),
+              ColorManagementSettings(GraphicsWhiteLuminance{std::nextafter(203.0f, 300.0f)}).ToGuid());
     EXPECT_EQ(ColorManagementSettings(GraphicsWhiteLuminance{0.0f}).ToGuid(),
               ColorManagementSettings(GraphicsWhiteLuminance{-0.0f}).ToGuid());
     // Settings Guids do not collide with colour-space Guids of the empty colour space.

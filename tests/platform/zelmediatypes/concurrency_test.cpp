@@ -15,8 +15,8 @@ TEST(ColorSpaceCacheConcurrency, AddAndFindFromManyThreads) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 200; ++i) {
-                const zel::ColorSpace cs = zel::ColorSpace::Model("thread " + std::to_string(t % 3) + " item " +
-                                                                  std::to_string(i));
+                const zel::ColorSpace cs =
+                    zel::ColorSpace::Model("thread " + std::to_string(t % 3) + " item " + std::to_string(i));
                 const zel::Guid guid = zel::AddColorSpaceToCache(cs);
                 zel::ColorSpace found;
                 EXPECT_TRUE(zel::FindColorSpaceInCache(guid, found));

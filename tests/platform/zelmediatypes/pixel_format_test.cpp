@@ -33,14 +33,13 @@ TEST(PixelFormatConstants, PropertiesWordsFollowTheBitFields) {
         {{"BGRX_8u", kPixelFormat_BGRX_4444_8u}, "BGRX", kUncompressed | (2u << 8)},
         {{"ARGB_8u", kPixelFormat_ARGB_4444_8u}, "ARGB", kUncompressed | kAlpha | (1u << 13)},
         {{"ARGB_15u", kPixelFormat_ARGB_4444_15u}, "ARGB", kUncompressed | kAlpha | (1u << 13) | (3u << 1)},
-        {{"ARGB_32f", kPixelFormat_ARGB_4444_32f}, "ARGB",
-         kUncompressed | kAlpha | (1u << 13) | (5u << 1) | (1u << 4)},
+        {{"ARGB_32f", kPixelFormat_ARGB_4444_32f}, "ARGB", kUncompressed | kAlpha | (1u << 13) | (5u << 1) | (1u << 4)},
         {{"VUYA_8u", kPixelFormat_VUYA_4444_8u}, "VUYA", kUncompressed | kAlpha | 1u | (1u << 7)},
-        {{"VUYA_8u_709", kPixelFormat_VUYA_4444_8u_709}, "VUYA",
-         kUncompressed | kAlpha | 1u | (1u << 7) | (1u << 5)},
+        {{"VUYA_8u_709", kPixelFormat_VUYA_4444_8u_709}, "VUYA", kUncompressed | kAlpha | 1u | (1u << 7) | (1u << 5)},
         {{"VUYA_15u", kPixelFormat_VUYA_4444_15u}, "VUYA", kUncompressed | kAlpha | 1u | (1u << 7) | (3u << 1)},
         {{"VUYA_32f", kPixelFormat_VUYA_4444_32f}, "VUYA", kUncompressed | kAlpha | 1u | (5u << 1) | (1u << 4)},
-        {{"VUYA_32f_709", kPixelFormat_VUYA_4444_32f_709}, "VUYA",
+        {{"VUYA_32f_709", kPixelFormat_VUYA_4444_32f_709},
+         "VUYA",
          kUncompressed | kAlpha | 1u | (5u << 1) | (1u << 4) | (1u << 5)},
         {{"UYVY_422_8u", kPixelFormat_UYVY_422_8u}, "UYVY", kUncompressed | 1u | (1u << 7) | (1u << 11)},
         {{"RGB_444_10u", kPixelFormat_RGB_444_10u}, "R10k", kUncompressed | (1u << 1)},
@@ -200,14 +199,11 @@ TEST(PixelFormatHelpers, Select4444PixelFormat) {
 }
 
 TEST(PixelFormatHelpers, GuessNameForProperties) {
-    const PixelFormat named[] = {kPixelFormat_BGRA_4444_8u,     kPixelFormat_BGRA_4444_15u,
-                                 kPixelFormat_BGRA_4444_32f,    kPixelFormat_BGRX_4444_8u,
-                                 kPixelFormat_ARGB_4444_8u,     kPixelFormat_ARGB_4444_15u,
-                                 kPixelFormat_ARGB_4444_32f,    kPixelFormat_VUYA_4444_8u,
-                                 kPixelFormat_VUYA_4444_8u_709, kPixelFormat_VUYA_4444_15u,
-                                 kPixelFormat_VUYA_4444_32f,    kPixelFormat_VUYA_4444_32f_709,
-                                 kPixelFormat_UYVY_422_8u,      kPixelFormat_RGB_444_10u,
-                                 kPixelFormat_V210_422_10u};
+    const PixelFormat named[] = {kPixelFormat_BGRA_4444_8u,  kPixelFormat_BGRA_4444_15u, kPixelFormat_BGRA_4444_32f,
+                                 kPixelFormat_BGRX_4444_8u,  kPixelFormat_ARGB_4444_8u,  kPixelFormat_ARGB_4444_15u,
+                                 kPixelFormat_ARGB_4444_32f, kPixelFormat_VUYA_4444_8u,  kPixelFormat_VUYA_4444_8u_709,
+                                 kPixelFormat_VUYA_4444_15u, kPixelFormat_VUYA_4444_32f, kPixelFormat_VUYA_4444_32f_709,
+                                 kPixelFormat_UYVY_422_8u,   kPixelFormat_RGB_444_10u,   kPixelFormat_V210_422_10u};
     for (const PixelFormat& f : named) {
         EXPECT_EQ(GuessNameForProperties(f.properties), f.code);
         // The kind field is ignored.

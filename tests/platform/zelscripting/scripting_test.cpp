@@ -73,7 +73,9 @@ private:
         return milliseconds;
     }
     bool Same(const ScriptObjectPtr& other) const { return other.get() == this; }
-    ScriptObjectPtr MakeOther() const { return CreateScriptObject(GetContextHdl(), "Probe", ScriptObjectInitializer()); }
+    ScriptObjectPtr MakeOther() const {
+        return CreateScriptObject(GetContextHdl(), "Probe", ScriptObjectInitializer());
+    }
 
     std::atomic<unsigned int> stored_{0};
 };
@@ -161,11 +163,10 @@ TEST(ItemFlags, ComposeTheFlagWordFromItsThreeArguments) {
         std::uint32_t f, g, expected;
     };
     const Case cases[] = {
-        {ItemKind::kMethod, true, 0x400000, 0, 0x400044},
-        {ItemKind::kProperty, false, 0x80000, 0, 0x80001},
-        {ItemKind::kMethod, false, 0xFFFFFFFF, 0, 0x580004},     // F keeps 0x580000 only
-        {ItemKind::kProperty, false, 0, 0xFFFFFFFF, 0x60001},    // G keeps 0x60000 only
-        {ItemKind::kMethod, true, 0x200000, 0x200000, 0x44},     // neither reaches the UI-thread bit
+        {ItemKind::kMethod, true, 0x400000, 0, 0x400044},     {ItemKind::kProperty, false, 0x80000, 0, 0x80001},
+        {ItemKind::kMethod, false, 0xFFFFFFFF, 0, 0x580004},   // F keeps 0x580000 only
+        {ItemKind::kProperty, false, 0, 0xFFFFFFFF, 0x60001},  // G keeps 0x60000 only
+        {ItemKind::kMethod, true, 0x200000, 0x200000, 0x44},   // neither reaches the UI-thread bit
     };
     for (const Case& c : cases) EXPECT_EQ(MakeItemFlags(c.kind, c.b, c.f, c.g), c.expected);
 }
@@ -268,10 +269,10 @@ TEST_F(ScriptingTest, ArgumentsAndResultsAreCheckedAtTheBoundary) {
         Arguments arguments;
     };
     const Case bad[] = {
-        {"add", {MakeValue(2u)}},                       // missing
-        {"add", {MakeValue(2u), ValuePtr()}},           // empty slot
-        {"add", {MakeValue(2), MakeValue(3u)}},         // int is not unsigned int
-        {"same", {MakeValue(other)}},                   // object of another class
+        {"add", {MakeValue(2u)}},                // missing
+        {"add", {MakeValue(2u), ValuePtr()}},    // empty slot
+        {"add", {MakeValue(2), MakeValue(3u)}},  // int is not unsigned int
+        {"same", {MakeValue(other)}},            // object of another class
     };
     for (const Case& c : bad)
         EXPECT_THROW(Item(c.item)->Call(probe, &c.arguments, &result), ScriptValueException) << c.item;

@@ -63,8 +63,7 @@ Arguments::Arguments(const OptionList& options, int argc, const char* const* arg
         std::string value;
         if (option->takesValue) {
             // A following option is a forgotten value, not a value.
-            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
-                throw UsageError(argument + " needs a value");
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) throw UsageError(argument + " needs a value");
             value = argv[++i];
         }
         given_.emplace(argument, value);
@@ -86,6 +85,7 @@ float Arguments::Number(const char* option, float fallback) const {
     const std::string* text = Value(option);
     if (!text) return fallback;
     float value = 0;
-    if (!ParseNumber(*text, value)) throw UsageError(std::string(option) + " needs a finite number, not '" + *text + "'");
+    if (!ParseNumber(*text, value))
+        throw UsageError(std::string(option) + " needs a finite number, not '" + *text + "'");
     return value;
 }

@@ -22,7 +22,8 @@ std::string Unknown(const std::string& name) { return "unknown colour-space name
 
 // The model (or other) colour space of a predefined name; empty when the name is not one.
 zel::ColorSpace Predefined(const std::string& name) {
-    return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(zel::UTF8String(name.data(), name.size())), false);
+    return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(zel::UTF8String(name.data(), name.size())),
+                                                  false);
 }
 
 bool FromName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {

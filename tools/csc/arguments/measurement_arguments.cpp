@@ -8,7 +8,8 @@ bool MeasurementFromArguments(const Arguments& arguments, Measurement& measureme
     if (!SettingsFromArguments(arguments, settings, error)) return false;
     const float white = settings.GetGraphicsWhiteLuminance().value;
     if (white != float(static_cast<unsigned int>(white)))
-        throw UsageError("--white needs a whole number of cd/m2 for a measurement, not '" + *arguments.Value("--white") + "'");
+        throw UsageError("--white needs a whole number of cd/m2 for a measurement, not '" +
+                         *arguments.Value("--white") + "'");
     measurement.whiteLuminance = static_cast<unsigned int>(white);
     if (const std::string* from = arguments.Value("--from"))
         if (!ParseColorSpaceArgument(*from, measurement.from, error)) return false;

@@ -24,10 +24,10 @@ constexpr OptionList kNoOptions{nullptr, 0};
 
 struct Command {
     const char* name;
-    const char* synopsis;      // the command line after "csc "
-    const char* description;   // what it does, lines indented by six blanks, each ending in \n
-    bool takesColorSpaces;     // its help explains the SPACE forms and --white
-    OptionList options;        // --help is every command's and is not listed
+    const char* synopsis;                    // the command line after "csc "
+    const char* description;                 // what it does, lines indented by six blanks, each ending in \n
+    bool takesColorSpaces;                   // its help explains the SPACE forms and --white
+    OptionList options;                      // --help is every command's and is not listed
     int (*run)(const Arguments& arguments);  // returns the exit status
 };
 

@@ -32,7 +32,8 @@ struct FileConversionSettings {
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
 // in the input's own 8-bit format, then written. False with error set.
-bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request, std::string& error) {
+bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
+                 std::string& error) {
     Frame source;
     if (!ReadImage(in, request.from, source, error)) return false;
     const zel::Rect bounds = source->GetBounds();
@@ -138,8 +139,9 @@ int RunConvert(const Arguments& arguments) {
         const std::string& directory = *arguments.Value("--out-dir");
         std::error_code code;
         fs::create_directories(directory, code);
-        if (code || !fs::is_directory(directory)) return Fail("cannot use " + directory + " as --out-dir: " +
-                                                              (code ? code.message() : "it is not a directory"));
+        if (code || !fs::is_directory(directory))
+            return Fail("cannot use " + directory +
+                        " as --out-dir: " + (code ? code.message() : "it is not a directory"));
     }
 
     std::vector<std::string> failed;
@@ -147,7 +149,8 @@ int RunConvert(const Arguments& arguments) {
     Progress progress(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         progress.Show(i, jobs[i].in);
-        if ((several && !SafeToWrite(jobs[i], written, error)) || !ConvertFile(jobs[i].in, jobs[i].out, request, error)) {
+        if ((several && !SafeToWrite(jobs[i], written, error)) ||
+            !ConvertFile(jobs[i].in, jobs[i].out, request, error)) {
             progress.Clear();
             Fail(error);
             failed.push_back(jobs[i].in);

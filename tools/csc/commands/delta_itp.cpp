@@ -17,8 +17,8 @@
 namespace {
 
 constexpr Option kDeltaITPOptions[] = {
-    {"--from", true}, {"--white", true}, {"--scene", false}, {"--points", true},     {"--map", true},
-    {"--max", true},  {"--fail-above", true}, {"--json", false},
+    {"--from", true}, {"--white", true}, {"--scene", false},     {"--points", true},
+    {"--map", true},  {"--max", true},   {"--fail-above", true}, {"--json", false},
 };
 
 struct Images {
@@ -45,7 +45,8 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
     if (!CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
                                        zel::kMatchColorSpace_All)) {
         error = images.pathA + " (" + DescribeColorSpace(spaceA) + ") and " + images.pathB + " (" +
-                DescribeColorSpace(spaceB) + ") are in colour spaces that are not equivalent; --from SPACE measures "
+                DescribeColorSpace(spaceB) +
+                ") are in colour spaces that are not equivalent; --from SPACE measures "
                 "both in one";
         return false;
     }
@@ -94,8 +95,10 @@ void PrintReport(const Images& images, const TestPoints& points, const std::vect
     std::printf("  95th percentile     %.4f\n", statistics.percentile95);
     std::printf("  99th percentile     %.4f\n", statistics.percentile99);
     std::printf("  maximum             %.4f at %s\n", statistics.maximum, points.Name(statistics.maximumIndex).c_str());
-    std::printf("  at or above 1       %.2f %% (1 is a just noticeable difference)\n", 100 * statistics.shareNoticeable);
-    if (map) std::printf("  heat map            %s (%s, 0 to %g)\n", Printable(*map).c_str(), kHeatMapRampName, mapMaximum);
+    std::printf("  at or above 1       %.2f %% (1 is a just noticeable difference)\n",
+                100 * statistics.shareNoticeable);
+    if (map)
+        std::printf("  heat map            %s (%s, 0 to %g)\n", Printable(*map).c_str(), kHeatMapRampName, mapMaximum);
 }
 
 // A number option: above 0 when strictly, else 0 or more.

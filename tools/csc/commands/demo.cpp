@@ -80,18 +80,13 @@ int RunDemo(const Arguments& arguments) {
         }
         std::printf("\n");
     }
-    std::printf("\nOne pixel at a time: build/bin/csc pixel --from \"%s\" --to \"%s\" 1 0 0\n", kSource,
-                kTargets[0]);
+    std::printf("\nOne pixel at a time: build/bin/csc pixel --from \"%s\" --to \"%s\" 1 0 0\n", kSource, kTargets[0]);
     return 0;
 }
 
 }  // namespace
 
 const Command kDemoCommand = {
-    "demo",
-    "demo [SAMPLE]",
-    "      converts the bundled BT.709 colour bars to BT.2100 PQ and BT.2020\n",
-    false,
-    kNoOptions,
-    RunDemo,
+    "demo", "demo [SAMPLE]", "      converts the bundled BT.709 colour bars to BT.2100 PQ and BT.2020\n",
+    false,  kNoOptions,      RunDemo,
 };

@@ -13,7 +13,8 @@ namespace {
 void Line(const char* label, const std::string& value) { std::printf("%-13s %s\n", label, value.c_str()); }
 
 std::string ColorSpaceLine(const zel::ColorSpace& colorSpace) {
-    if (!colorSpace.IsICC()) return DescribeColorSpace(colorSpace) + " (no embedded ICC profile: the default working space)";
+    if (!colorSpace.IsICC())
+        return DescribeColorSpace(colorSpace) + " (no embedded ICC profile: the default working space)";
     return "embedded ICC profile '" + Printable(colorSpace.identifier) + "'";
 }
 

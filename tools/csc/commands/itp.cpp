@@ -14,7 +14,10 @@
 namespace {
 
 constexpr Option kITPOptions[] = {
-    {"--from", true}, {"--white", true}, {"--scene", false}, {"--points", true},
+    {"--from", true},
+    {"--white", true},
+    {"--scene", false},
+    {"--points", true},
 };
 
 int RunITP(const Arguments& arguments) {
@@ -29,11 +32,13 @@ int RunITP(const Arguments& arguments) {
     Frame frame;
     if (!ReadImage(path, measurement.from, frame, error)) return Fail(error);
     const zel::Rect bounds = frame->GetBounds();
-    if (!TestPointsInside(points, unsigned(bounds.width), unsigned(bounds.height), error)) return Fail(path + ": " + error);
+    if (!TestPointsInside(points, unsigned(bounds.width), unsigned(bounds.height), error))
+        return Fail(path + ": " + error);
 
     const std::vector<float> itp = ColorAccuracy().ITP(frame, points, measurement.whiteLuminance);
     if (itp.size() != 3 * points.size())
-        return Fail(path + ": the ITP measurement of " + DescribeColorSpace(frame->GetColorSpace()) + " gave no values");
+        return Fail(path + ": the ITP measurement of " + DescribeColorSpace(frame->GetColorSpace()) +
+                    " gave no values");
     for (std::size_t i = 0; i < points.size(); ++i) {
         const float* values = &itp[3 * i];
         if (!std::isfinite(values[0]) || !std::isfinite(values[1]) || !std::isfinite(values[2]))

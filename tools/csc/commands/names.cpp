@@ -16,10 +16,5 @@ int RunNames(const Arguments& arguments) {
 }  // namespace
 
 const Command kNamesCommand = {
-    "names",
-    "names",
-    "      the predefined colour-space names, one a line\n",
-    false,
-    kNoOptions,
-    RunNames,
+    "names", "names", "      the predefined colour-space names, one a line\n", false, kNoOptions, RunNames,
 };

@@ -29,7 +29,8 @@ int RunPixel(const Arguments& arguments) {
     zel::ColorManagementSettings settings;
     std::string error;
     // The settings first: a --white that is no number is a usage error, whatever the spaces are.
-    if (!SettingsFromArguments(arguments, settings, error) || !ParseColorSpaceArgument(fromName, from.colorSpace, error) ||
+    if (!SettingsFromArguments(arguments, settings, error) ||
+        !ParseColorSpaceArgument(fromName, from.colorSpace, error) ||
         !ParseColorSpaceArgument(toName, to.colorSpace, error))
         return Fail(error);
 

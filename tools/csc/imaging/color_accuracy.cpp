@@ -33,8 +33,8 @@ std::vector<float> ColorAccuracy::Call(const char* method, const scripting::Argu
     scripting::ValueMap result;
     item->Call(object_, &arguments, &result);
     const auto value = result.find(scripting::kValueKey);
-    auto* values = value == result.end() || !value->second ? nullptr
-                                                            : boost::any_cast<std::vector<float>>(value->second.get());
+    auto* values =
+        value == result.end() || !value->second ? nullptr : boost::any_cast<std::vector<float>>(value->second.get());
     return values ? std::move(*values) : std::vector<float>();
 }
 
@@ -45,7 +45,7 @@ std::vector<float> ColorAccuracy::ITP(const Frame& frame, const TestPoints& poin
 
 std::vector<float> ColorAccuracy::DeltaITP(const Frame& a, const Frame& b, const TestPoints& points,
                                            unsigned int whiteLuminance) const {
-    return Call("deltaITP", {scripting::MakeValue(FrameObject(a)), scripting::MakeValue(FrameObject(b)),
-                             scripting::MakeValue(points.x), scripting::MakeValue(points.y),
-                             scripting::MakeValue(whiteLuminance)});
+    return Call("deltaITP",
+                {scripting::MakeValue(FrameObject(a)), scripting::MakeValue(FrameObject(b)),
+                 scripting::MakeValue(points.x), scripting::MakeValue(points.y), scripting::MakeValue(whiteLuminance)});
 }
