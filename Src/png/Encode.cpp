@@ -25,8 +25,9 @@ using zel::IVideoFrame;
 InterfaceRef<IVideoFrame> CopyToARGB(const InterfaceRef<IVideoFrame>& frame) {
     const zel::Rect bounds = frame->GetBounds();
     InterfaceRef<IVideoFrame> argb;
-    if (CreateVideoFrame(argb, zel::kPixelFormat_ARGB_4444_8u, bounds.width, bounds.height,
-                         frame->GetPixelAspectRatio(), frame->GetColorSpace(), false, false) < 0 ||
+    // The copy writes every pixel, or the frame is not used.
+    if (CreateVideoFrameForOverwrite(argb, zel::kPixelFormat_ARGB_4444_8u, bounds.width, bounds.height,
+                                     frame->GetPixelAspectRatio(), frame->GetColorSpace()) < 0 ||
         argb.empty()) {
         return {};
     }
