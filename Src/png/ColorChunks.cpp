@@ -23,10 +23,6 @@ constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFrameBytes = 12;  // length, type and CRC around the data
 constexpr std::uint32_t kLargestPNGInteger = 0x7FFFFFFF;
 
-// ITU-T H.273: the matrix of R G B samples, and the linear transfer that linear variants take.
-constexpr std::uint8_t kMatrixIdentity = 0;
-constexpr std::int32_t kTransferLinear = 8;
-
 // PNG third edition: mDCV chromaticities in units of 0.00002, luminances of both chunks in units
 // of 0.0001 cd/m2.
 constexpr double kChromaticityUnits = 50000;
@@ -127,7 +123,7 @@ bool FromCodePoints(const RawChunk& chunk, int bitDepth, PNGDecodeReport& report
     const std::string text = "cICP chunk " + std::to_string(codes.colourPrimaries) + "/" +
                              std::to_string(codes.transferCharacteristics) + "/" +
                              std::to_string(codes.matrixCoefficients) + "/" + std::to_string(codes.videoFullRange);
-    if (codes.matrixCoefficients != kMatrixIdentity || codes.videoFullRange > 1) {
+    if (codes.matrixCoefficients != zel::Matrix::kRGB || codes.videoFullRange > 1) {
         report.warnings.push_back(text + " is not one of R G B samples (matrix 0, range flag 0 or 1): passed over");
         return false;
     }
@@ -307,10 +303,10 @@ zel::ColorSpace ReadColorChunks(const std::uint8_t* png, std::size_t size, PNGDe
 bool CodePointsOf(const zel::ColorSpace& colorSpace, PNGCodePoints& codes) {
     if (!colorSpace.IsModel()) return false;
     zel::TaggedColorSpace tags = zel::TaggedColorSpaceFromID(colorSpace.identifier);
-    if (colorSpace.isLinear) tags.transfer = kTransferLinear;
+    if (colorSpace.isLinear) tags.transfer = zel::Transfer::kLinear;
     const auto byte = [](std::int32_t code) { return code >= 0 && code <= UINT8_MAX; };
     if (!byte(tags.primaries) || !byte(tags.transfer) || !KnownCodes(tags.primaries, tags.transfer)) return false;
-    codes = {std::uint8_t(tags.primaries), std::uint8_t(tags.transfer), kMatrixIdentity,
+    codes = {std::uint8_t(tags.primaries), std::uint8_t(tags.transfer), zel::Matrix::kRGB,
              std::uint8_t(tags.fullRange != 0)};
     return true;
 }
