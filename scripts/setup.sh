@@ -3,6 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+          libopenimageio-dev openimageio-tools python3-pil imagemagick time
           libboost-dev liblcms2-dev libopencolorio-dev clang libclang-rt-14-dev pngcheck)
 
 missing=()

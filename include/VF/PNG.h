@@ -140,6 +140,9 @@ struct PNGDecodeOptions {
     // space or a profile the colour engine cannot open is passed over with a warning. False: the
     // embedded profile alone, as DecompressPNG.
     bool colorSpaceChunks = false;
+    // Non-empty: the frame's colour space, whatever the chunks say (the report still tells what
+    // they hold).
+    zel::ColorSpace colorSpace;
 };
 
 struct PNGDecodeReport {
