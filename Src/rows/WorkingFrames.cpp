@@ -43,8 +43,9 @@ int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelF
                         const FrameShape& shape, const zel::ColorSpace& colorSpace,
                         zel::InterfaceRef<zel::IVideoFrame>& created, FrameMemory& memory) {
     zel::InterfaceRef<zel::IVideoFrame> frame;
+    // The renderer writes every pixel, or the frame is not used.
     const int result =
-        VF::CreateVideoFrame(frame, format, shape.width, shape.height, shape.aspect, colorSpace, false, false);
+        VF::CreateVideoFrameForOverwrite(frame, format, shape.width, shape.height, shape.aspect, colorSpace);
     if (result != 0) return result;
     FrameMemory target;
     if (!MemoryOf(frame, format, shape, target)) return kResultFailure;

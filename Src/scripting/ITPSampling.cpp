@@ -39,8 +39,9 @@ int SceneReferenceKind(const zel::ColorSpace& colorSpace) {
 Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSettings& settings, bool sceneReferred) {
     const zel::Rect bounds = frame->GetBounds();
     Frame working;
-    if (VF::CreateVideoFrame(working, kWorkingFormat, bounds.width, bounds.height, zel::PixelAspectRatio(1, 1),
-                             ITPWorkingColorSpace(sceneReferred), false, false) < 0)
+    // The copy writes every pixel, or the frame is not used.
+    if (VF::CreateVideoFrameForOverwrite(working, kWorkingFormat, bounds.width, bounds.height,
+                                         zel::PixelAspectRatio(1, 1), ITPWorkingColorSpace(sceneReferred)) < 0)
         return Frame();
     // The conversion inside the copy runs the generic model-to-model path.
     const OptimizedConversionPause pause;
