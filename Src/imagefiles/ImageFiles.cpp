@@ -143,8 +143,9 @@ int EncodeImageFile(const std::string& name, const zel::InterfaceRef<zel::IVideo
     const ImageFileFormat format =
         options.format != ImageFileFormat::kUnknown ? options.format : ImageFileFormatForPath(name);
     if (format == ImageFileFormat::kUnknown) {
-        error = name + ": the file name's extension names no format the library writes (.png, .exr, .tif, .tiff, "
-                       ".dpx, .jpg, .jpeg)";
+        error = name +
+                ": the file name's extension names no format the library writes (.png, .exr, .tif, .tiff, "
+                ".dpx, .jpg, .jpeg)";
         return kImageFileUnknownFormat;
     }
     if (!ImageFileFormatHoldsDepth(format, options.depth)) {
@@ -155,9 +156,8 @@ int EncodeImageFile(const std::string& name, const zel::InterfaceRef<zel::IVideo
     try {
         if (format == ImageFileFormat::kPNG) return EncodePNG(name, frame, options, bytes, error);
         auto encoded = std::make_shared<std::vector<std::uint8_t>>();
-        const int result = imagefiles::EncodeWithOpenImageIO(name, format, frame, options,
-                                                             options.alpha.value_or(frame->GetHasAlpha()), *encoded,
-                                                             error);
+        const int result = imagefiles::EncodeWithOpenImageIO(
+            name, format, frame, options, options.alpha.value_or(frame->GetHasAlpha()), *encoded, error);
         if (result != 0) return result;
         bytes = zel::RecycledMemory::Create(0);
         if (!bytes) throw std::bad_alloc();

@@ -15,10 +15,10 @@ namespace {
 struct FormatEntry {
     ImageFileFormat format;
     const char* name;
-    const char* plugin;          // OpenImageIO's, nullptr for the library's own codec
-    const char* inMemoryName;    // a name with the format's extension
-    const char* extensions[2];   // of output names, lower case
-    const char* signatures[2];   // the first bytes of a file
+    const char* plugin;         // OpenImageIO's, nullptr for the library's own codec
+    const char* inMemoryName;   // a name with the format's extension
+    const char* extensions[2];  // of output names, lower case
+    const char* signatures[2];  // the first bytes of a file
     std::size_t signatureBytes;
     std::initializer_list<ImageSampleDepth> depths;
 };
@@ -27,13 +27,31 @@ using D = ImageSampleDepth;
 
 // One table of formats: everything the library says of one is in its row.
 const FormatEntry kFormats[] = {
-    {ImageFileFormat::kPNG, "PNG", nullptr, "image.png", {".png", nullptr}, {"\x89PNG\r\n\x1A\n", nullptr}, 8,
+    {ImageFileFormat::kPNG,
+     "PNG",
+     nullptr,
+     "image.png",
+     {".png", nullptr},
+     {"\x89PNG\r\n\x1A\n", nullptr},
+     8,
      {D::k8, D::k16}},
     // OpenEXR 2.0 7.1: the magic number 20000630 as a little-endian 32-bit integer.
-    {ImageFileFormat::kOpenEXR, "OpenEXR", "openexr", "image.exr", {".exr", nullptr}, {"\x76\x2F\x31\x01", nullptr}, 4,
+    {ImageFileFormat::kOpenEXR,
+     "OpenEXR",
+     "openexr",
+     "image.exr",
+     {".exr", nullptr},
+     {"\x76\x2F\x31\x01", nullptr},
+     4,
      {D::k16Float, D::k32Float}},
     // TIFF 6.0 section 2: byte order and 42.
-    {ImageFileFormat::kTIFF, "TIFF", "tiff", "image.tif", {".tif", ".tiff"}, {"II*\0", "MM\0*"}, 4,
+    {ImageFileFormat::kTIFF,
+     "TIFF",
+     "tiff",
+     "image.tif",
+     {".tif", ".tiff"},
+     {"II*\0", "MM\0*"},
+     4,
      {D::k8, D::k16, D::k32Float}},
     // SMPTE ST 268: the magic number in either byte order.
     {ImageFileFormat::kDPX, "DPX", "dpx", "image.dpx", {".dpx", nullptr}, {"SDPX", "XPDS"}, 4, {D::k10}},
@@ -115,13 +133,16 @@ ImageSampleDepth DefaultDepthForFormat(ImageFileFormat format, ImageSampleDepth 
         for (const ImageSampleDepth depth : entry->depths)
             if (imagefiles::IntegerBits(depth) == 0) return depth;
     }
+    // The shallowest integer depth that keeps every input code, else the deepest there is.
     const int bits = inputBits == 0 ? 16 : inputBits;
-    std::optional<ImageSampleDepth> chosen;
+    std::optional<ImageSampleDepth> keeping, deepest;
     for (const ImageSampleDepth depth : entry->depths) {
         const int integer = imagefiles::IntegerBits(depth);
-        if (integer != 0 && integer <= bits) chosen = depth;
+        if (integer == 0) continue;
+        if (integer >= bits && !keeping) keeping = depth;
+        deepest = depth;
     }
-    return chosen.value_or(*entry->depths.begin());
+    return keeping ? *keeping : deepest.value_or(*entry->depths.begin());
 }
 
 const char* ImageColorSourceName(ImageColorSource source) {

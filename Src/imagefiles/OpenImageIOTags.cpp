@@ -24,7 +24,7 @@ constexpr float kChromaticityTolerance = 5e-4f;
 
 // The H.273 primaries codes chromaticities are matched against.
 constexpr zel::Primaries::Code kKnownPrimaries[] = {
-    zel::Primaries::kBT709,      zel::Primaries::kBT2020, zel::Primaries::kP3D65, zel::Primaries::kDCIP3,
+    zel::Primaries::kBT709,     zel::Primaries::kBT2020,    zel::Primaries::kP3D65,  zel::Primaries::kDCIP3,
     zel::Primaries::kBT601_625, zel::Primaries::kBT601_525, zel::Primaries::kCIEXYZ,
 };
 
@@ -87,8 +87,7 @@ zel::ColorSpace FromChromaticities(const float* xy, ImageFileInfo& info) {
 zel::ColorSpace FromNamedSpace(const std::string& identifier) {
     const zel::ColorSpace named = zel::ColorSpace::Model(identifier);
     // Only identifiers that name the codes they parse to (predefined names, canonical code texts).
-    return zel::TaggedColorSpaceToID(zel::TaggedColorSpaceFromID(identifier)) == identifier ? named
-                                                                                            : zel::ColorSpace();
+    return zel::TaggedColorSpaceToID(zel::TaggedColorSpaceFromID(identifier)) == identifier ? named : zel::ColorSpace();
 }
 
 zel::ColorSpace FromProfile(const OIIO::ParamValue& profile, ImageFileInfo& info) {
@@ -192,7 +191,8 @@ void ColorSpaceToSpec(const zel::ColorSpace& colorSpace, ImageFileFormat format,
         case ImageFileFormat::kJPEG: {
             std::shared_ptr<const zel::RecycledMemory> profile = colorSpace.iccProfile;
             if (colorSpace.IsModel())
-                if (const std::shared_ptr<zel::ColorSpace> equivalent = ICCEquivalentColorSpaceForColorSpace(colorSpace))
+                if (const std::shared_ptr<zel::ColorSpace> equivalent =
+                        ICCEquivalentColorSpaceForColorSpace(colorSpace))
                     profile = equivalent->iccProfile;
             if (profile && profile->size() > 0)
                 spec.attribute(kICCProfile, OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(profile->size())),

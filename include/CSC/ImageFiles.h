@@ -48,11 +48,11 @@ const char* ImageFileFormatName(ImageFileFormat format);
 ImageFileFormat ImageFileFormatForPath(const std::string& path);
 
 enum class ImageSampleDepth : std::uint8_t {
-    k8,         // 8-bit integer
-    k10,        // 10-bit integer (DPX)
-    k16,        // 16-bit integer
-    k16Float,   // half float (OpenEXR)
-    k32Float,   // 32-bit float (OpenEXR, TIFF)
+    k8,        // 8-bit integer
+    k10,       // 10-bit integer (DPX)
+    k16,       // 16-bit integer
+    k16Float,  // half float (OpenEXR)
+    k32Float,  // 32-bit float (OpenEXR, TIFF)
 };
 // "8", "10", "16", "16f", "32f".
 const char* ImageSampleDepthName(ImageSampleDepth depth);
@@ -60,9 +60,9 @@ const char* ImageSampleDepthName(ImageSampleDepth depth);
 // 32f, DPX 10, JPEG 8.
 bool ImageFileFormatHoldsDepth(ImageFileFormat format, ImageSampleDepth depth);
 // The depth to write a format in for samples that came at the input depth: that depth where the
-// format holds it; else a float depth for float input where the format has one (half first), the
-// deepest integer depth at or below the input's (16 bits standing for float input), or the
-// format's shallowest depth.
+// format holds it; else a float depth for float input where the format has one (half first); else
+// the shallowest integer depth that keeps every input code (16 bits standing for float input), or
+// the deepest the format has.
 ImageSampleDepth DefaultDepthForFormat(ImageFileFormat format, ImageSampleDepth input);
 
 // Which of the file's tags gave the frame its colour space.
@@ -106,14 +106,14 @@ struct ImageFileInfo {
 // Results: 0, or one of these with error naming the file and saying why.
 constexpr int kImageFileUnreadable = -1;  // cannot be read: missing, not a regular file, empty, too large
 constexpr int kImageFileUnknownFormat = -2;
-constexpr int kImageFileDamaged = -3;     // the format's reader refused it, or it holds no pixels
-constexpr int kImageFileTooLarge = -4;    // more pixels than VF::GetMaxDecodedPNGPixels
+constexpr int kImageFileDamaged = -3;      // the format's reader refused it, or it holds no pixels
+constexpr int kImageFileTooLarge = -4;     // more pixels than VF::GetMaxDecodedPNGPixels
 constexpr int kImageFileCannotWrite = -5;  // the depth does not fit the format, or the encoder failed
 constexpr int kImageFileOutOfMemory = -6;
 
 // Reads the file at path (UTF-8; regular files of at most 4 GiB - 1) into a new frame.
-int ReadImageFile(const std::string& path, const ImageReadOptions& options,
-                  zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info, std::string& error);
+int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
+                  ImageFileInfo& info, std::string& error);
 
 struct ImageWriteOptions {
     ImageFileFormat format = ImageFileFormat::kUnknown;  // kUnknown: from the file name
@@ -131,8 +131,7 @@ struct ImageWriteOptions {
 // and for the message). 0, or kImageFileUnknownFormat, kImageFileCannotWrite or
 // kImageFileOutOfMemory with error set.
 int EncodeImageFile(const std::string& name, const zel::InterfaceRef<zel::IVideoFrame>& frame,
-                    const ImageWriteOptions& options, std::shared_ptr<zel::RecycledMemory>& bytes,
-                    std::string& error);
+                    const ImageWriteOptions& options, std::shared_ptr<zel::RecycledMemory>& bytes, std::string& error);
 
 // The light levels of CTA-861.3 of a frame in a PQ or HLG model colour space: MaxCLL, the largest
 // of any pixel's R, G and B as display light in cd/m2, and MaxFALL, the mean over the frame of

@@ -1,11 +1,13 @@
 // csc_make_sample: the README's sample image, made rather than stored: the bundled colour bars over
-// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG.
-//   csc_make_sample COLOURS.txt OUT.png
+// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG, or for OUT.exr the same
+// picture as linear BT.709 light in half floats (OpenEXR holds scene light).
+//   csc_make_sample COLOURS.txt OUT.png|OUT.exr
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "VF/VideoFrameManipulators.h"
 #include "imaging/image_files.h"
 #include "imaging/sample_colours.h"
 
@@ -52,6 +54,31 @@ bool MakeSample(const std::vector<SampleColour>& bars, Frame& frame) {
     return true;
 }
 
+// The frame as linear BT.709 light in float samples, the colour space an OpenEXR file holds.
+bool LinearLight(Frame& frame, std::string& error) {
+    zel::SEIColorCodesRec codes;
+    codes.colorPrimaries = zel::Primaries::kBT709;
+    codes.transferCharacteristics = zel::Transfer::kLinear;
+    codes.matrixCoefficients = zel::Matrix::kRGB;
+    codes.fullRange = 1;
+    const zel::ColorSpace linear = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
+    Frame light;
+    if (VF::CreateVideoFrame(light, zel::kPixelFormat_BGRA_4444_32f, kWidth, kHeight, zel::PixelAspectRatio(1, 1),
+                             linear, false, false) != 0 ||
+        light.empty()) {
+        error = "cannot make the linear-light frame";
+        return false;
+    }
+    light->SetFieldType(zel::kFieldType_Progressive);
+    if (VF::VideoFrameManipulators::CopyFrame(frame, light, zel::kRenderQuality_High, zel::ColorManagementSettings()) !=
+        0) {
+        error = "cannot convert the sample into linear light";
+        return false;
+    }
+    frame = light;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +89,13 @@ int main(int argc, char** argv) {
     std::vector<SampleColour> bars;
     std::string error;
     Frame frame;
-    if (!ReadSampleColours(argv[1], bars, error) || !MakeSample(bars, frame) || !WriteImage(argv[2], frame, error)) {
+    const bool exr = OutputFormat(argv[2]) == CSC::ImageFileFormat::kOpenEXR;
+    CSC::ImageWriteOptions options;
+    options.format = OutputFormat(argv[2]);
+    options.depth = exr ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8;
+    options.alpha = false;
+    if (!ReadSampleColours(argv[1], bars, error) || !MakeSample(bars, frame) || (exr && !LinearLight(frame, error)) ||
+        !WriteImage(argv[2], frame, options, error)) {
         std::fprintf(stderr, "csc_make_sample: %s\n", error.empty() ? "cannot make the sample frame" : error.c_str());
         return 1;
     }
