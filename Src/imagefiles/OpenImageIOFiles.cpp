@@ -71,6 +71,23 @@ void Quantize(float* samples, int count, ImageSampleDepth depth) {
     }
 }
 
+// The reader hands 8-bit codes as bytes and deeper ones as 16-bit values (10-bit codes scaled to the
+// 16-bit range).
+void CodesToValues(const std::uint16_t* codes, std::size_t count, int bits, float* values) {
+    const float largest = float((1 << bits) - 1);
+    if (bits == 8) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(codes);
+        for (std::size_t i = 0; i < count; ++i) values[i] = float(bytes[i]) / largest;
+        return;
+    }
+    constexpr std::uint32_t kSixteenBitLargest = 65535;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t code =
+            bits == 16 ? codes[i] : (codes[i] * std::uint32_t(largest) + kSixteenBitLargest / 2) / kSixteenBitLargest;
+        values[i] = float(code) / largest;
+    }
+}
+
 }  // namespace
 
 int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFormat format, const std::string& path,
@@ -120,12 +137,22 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     const bool bottomUp = IR_IsOriginBottomLeft(kIRFormat_BGRA_32f);
     const int channels = std::min(spec.nchannels, 4);
     const bool grey = channels <= 2;
-    std::vector<float> row(std::size_t(spec.width) * std::size_t(channels));
+    const std::size_t samples = std::size_t(spec.width) * std::size_t(channels);
+    std::vector<float> row(samples);
+    // Integer samples are read as integers and divided here, so that each is code / largest code
+    // exactly (the reader's own conversion multiplies by a reciprocal, one unit off at times).
+    const int bits = IntegerBits(info.depth);
+    std::vector<std::uint16_t> codes(bits > 0 ? samples : 0);
+    const OIIO::TypeDesc readAs = bits == 8  ? OIIO::TypeDesc::UINT8
+                                  : bits > 0 ? OIIO::TypeDesc::UINT16
+                                             : OIIO::TypeDesc::FLOAT;
     for (int y = 0; y < spec.height; ++y) {
-        if (!in->read_scanlines(0, 0, spec.y + y, spec.y + y + 1, 0, 0, channels, OIIO::TypeDesc::FLOAT, row.data())) {
+        void* target = bits > 0 ? static_cast<void*>(codes.data()) : static_cast<void*>(row.data());
+        if (!in->read_scanlines(0, 0, spec.y + y, spec.y + y + 1, 0, 0, channels, readAs, target)) {
             error = path + " is a damaged " + kind + " file: " + ErrorOf(*in);
             return kImageFileDamaged;
         }
+        if (bits > 0) CodesToValues(codes.data(), samples, bits, row.data());
         const int line = bottomUp ? spec.height - 1 - y : y;
         auto* out = reinterpret_cast<float*>(static_cast<std::uint8_t*>(memory->GetBaseAddress()) +
                                              std::ptrdiff_t(line) * rowBytes);

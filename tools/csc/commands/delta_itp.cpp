@@ -66,9 +66,8 @@ bool IntoColorSpaceOf(const Frame& a, const Measurement& measurement, Frame& b, 
 }
 
 // Both images, of one size, in equivalent colour spaces as the measurement needs them: B is
-// converted into A's when their tags (or --from-a, --from-b) say two colour spaces. Spaces that
-// differ while one of them is only the default of a file without tags are refused: the file does
-// not say what it is.
+// converted into A's when their tags (or --from-a, --from-b) say two colour spaces. A file without
+// tags beside one with them is refused: it does not say what it is.
 bool ReadImages(const Arguments& arguments, const Measurement& measurement, Images& images, std::string& error) {
     images.pathA = arguments.Positionals()[0];
     images.pathB = arguments.Positionals()[1];
@@ -86,19 +85,22 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
     images.width = unsigned(a.width);
     images.height = unsigned(a.height);
     const zel::ColorSpace spaceA = images.a->GetColorSpace(), spaceB = images.b->GetColorSpace();
-    if (CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
-                                      zel::kMatchColorSpace_All))
-        return true;
+    const bool equivalent = CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
+                                                          zel::kMatchColorSpace_All);
+    // Two files without tags are taken as one colour space, as they always were; a file without
+    // tags beside one with them could be in any.
     const bool untaggedA = infoA.colorSource == CSC::ImageColorSource::kDefault;
     const bool untaggedB = infoB.colorSource == CSC::ImageColorSource::kDefault;
-    if (untaggedA || untaggedB) {
+    if (untaggedA != untaggedB) {
         const std::string& unknown = untaggedA ? images.pathA : images.pathB;
         error = images.pathA + " (" + DescribeColorSpace(spaceA) + ") and " + images.pathB + " (" +
-                DescribeColorSpace(spaceB) + ") are in colour spaces that are not equivalent, and " + unknown +
+                DescribeColorSpace(spaceB) + ")" +
+                (equivalent ? ":" : " are in colour spaces that are not equivalent, and") + " " + unknown +
                 " has no colour tag to say which it is in; " + (untaggedA ? "--from-a" : "--from-b") +
                 " SPACE says it (--from SPACE measures both in one)";
         return false;
     }
+    if (equivalent) return true;
     return IntoColorSpaceOf(images.a, measurement, images.b, error);
 }
 
@@ -216,8 +218,8 @@ const Command kDeltaITPCommand = {
     "      every pixel or at the --points (each listed too). The images must be of one size. Each\n"
     "      image's colour space comes from its tags, or from --from-a, --from-b (--from gives both\n"
     "      one); B is converted into A's when they differ, so an SDR render and its HDR grade are\n"
-    "      compared as they look. Two colour spaces that differ while a file has no colour tag are\n"
-    "      an error: the file does not say what it is. --map writes a heat map PNG: each\n"
+    "      compared as they look. A file without colour tags beside one with them is an error (two\n"
+    "      without are taken as one colour space). --map writes a heat map PNG: each\n"
     "      pixel's value on the cubehelix colour ramp (D. A. Green 2011: black at 0, through blue,\n"
     "      green and pink, to white at --max, default 5, and above; its brightness rises with the\n"
     "      value), with a legend strip along the bottom. --json prints one JSON object instead of\n"
