@@ -8,6 +8,7 @@
 #include "framelibrary.h"
 #include "png/Chunks.h"
 #include "png/LibpngGlue.h"
+#include "png/ParallelDeflate.h"
 #include "renderer.h"
 
 namespace VF {
@@ -41,8 +42,51 @@ InterfaceRef<IVideoFrame> CopyToARGB(const InterfaceRef<IVideoFrame>& frame) {
     return argb;
 }
 
+// IDAT chunks of the parallel path hold at most this much of the stream.
+constexpr std::size_t kIDATChunkBytes = std::size_t(1) << 20;
+
+// A R G B rows as the file holds them: R G B A, or R G B without the leading byte.
+void PackRGBA(const std::uint8_t* argb, int width, std::uint8_t* rgba) {
+    for (int x = 0; x < width; ++x, argb += 4, rgba += 4) {
+        rgba[0] = argb[1];
+        rgba[1] = argb[2];
+        rgba[2] = argb[3];
+        rgba[3] = argb[0];
+    }
+}
+void PackRGB(const std::uint8_t* argb, int width, std::uint8_t* rgb) {
+    for (int x = 0; x < width; ++x, argb += 4, rgb += 3) {
+        rgb[0] = argb[1];
+        rgb[1] = argb[2];
+        rgb[2] = argb[3];
+    }
+}
+
+// The chunks before the image data through libpng, the image data deflated in bands, then IEND.
+void WriteInParallel(png_structp png, png_infop info, const std::vector<png_bytep>& rows, int width, bool hasAlpha,
+                     const PNGEncodeOptions& options) {
+    png::DeflateRows image;
+    image.rows.assign(rows.begin(), rows.end());
+    image.width = width;
+    image.bytesPerPixel = hasAlpha ? 4 : 3;
+    image.rowBytes = std::size_t(width) * image.bytesPerPixel;
+    image.pack = hasAlpha ? PackRGBA : PackRGB;
+    png::DeflateSettings settings;
+    settings.level = int(options.compression);
+    settings.bandRows = options.deflateBandRows;
+    settings.threads = options.deflateThreads;
+    const std::vector<std::uint8_t> stream = png::DeflateImageData(image, settings);
+
+    png_write_info(png, info);
+    for (std::size_t at = 0; at < stream.size(); at += kIDATChunkBytes) {
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), stream.data() + at,
+                        std::min(kIDATChunkBytes, stream.size() - at));
+    }
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+}
+
 std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& argb,
-                                            bool hasAlpha) {
+                                            bool hasAlpha, const PNGEncodeOptions& options) {
     const auto memory = argb.Query<zel::IVideoFrameMemoryAccess>();
     const auto pixels2D = argb.Query<zel::IVideoFrame2DPixelMemoryAccess>();
     const zel::Rect bounds = argb->GetBounds();
@@ -61,10 +105,15 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
     png::SetPixelAspectRatio(png, info, argb->GetPixelAspectRatio());
     png::SetCreator(png, info, zel::string::UTF16toStdString(zel::config::GetClientName()));
 
-    // A R G B becomes R G B A, or R G B without the leading byte.
-    const int transforms = hasAlpha ? PNG_TRANSFORM_SWAP_ALPHA | PNG_TRANSFORM_SWAP_ENDIAN
-                                    : PNG_TRANSFORM_SWAP_ENDIAN | PNG_TRANSFORM_STRIP_FILLER_BEFORE;
-    png_write_png(png, info, transforms, nullptr);
+    if (options.parallelDeflate) {
+        WriteInParallel(png, info, rows, bounds.width, hasAlpha, options);
+    } else {
+        if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
+        // A R G B becomes R G B A, or R G B without the leading byte.
+        const int transforms = hasAlpha ? PNG_TRANSFORM_SWAP_ALPHA | PNG_TRANSFORM_SWAP_ENDIAN
+                                        : PNG_TRANSFORM_SWAP_ENDIAN | PNG_TRANSFORM_STRIP_FILLER_BEFORE;
+        png_write_png(png, info, transforms, nullptr);
+    }
     png_write_flush(png);
 
     if (!output->data() || output->size() == 0) return nullptr;
@@ -78,13 +127,18 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
 }  // namespace
 
 std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>& frame) {
+    return CompressPNG(frame, PNGEncodeOptions());
+}
+
+std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>& frame,
+                                                 const PNGEncodeOptions& options) {
     const bool hasAlpha = frame->GetHasAlpha();
     const InterfaceRef<IVideoFrame> argb = CopyToARGB(frame);
     if (argb.empty()) return nullptr;
     png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;
     try {
-        return Encode(structs.png(), structs.info(), argb, hasAlpha);
+        return Encode(structs.png(), structs.info(), argb, hasAlpha, options);
     } catch (...) {
         return nullptr;
     }

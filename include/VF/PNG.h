@@ -43,6 +43,33 @@ std::shared_ptr<zel::RecycledMemory> CompressPNG(const zel::InterfaceRef<zel::IV
 // nothing: an encoding that fails, or a file that cannot be written, leaves no trace.
 void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVideoFrame>& frame);
 
+// ---------------------------------------------------------------------------------------------
+// Options of the codec. A default-constructed options value does exactly what the calls without
+// options do, so each field is a choice a caller makes; fields are added with defaults that keep
+// that true.
+
+// zlib's effort on the image data: its levels 1, 6 (zlib's and libpng's default) and 9. Fast
+// files of photographs are about a sixth larger and take a seventh of the time; best ones a few
+// per cent smaller for several times the time.
+enum class PNGCompression : std::uint8_t { kFast = 1, kDefault = 6, kBest = 9 };
+
+struct PNGEncodeOptions {
+    PNGCompression compression = PNGCompression::kDefault;
+    // The image data deflated on several threads: the rows are filtered as libpng filters them
+    // (its adaptive choice of filter, row by row), and horizontal bands of them are deflated at
+    // once and joined into one zlib stream (each band ends on a full flush and starts with the
+    // 32 KiB before it as its window; one Adler-32 over the whole), which every PNG reader
+    // inflates. The file is within a fraction of a per cent of libpng's. false: libpng's own single
+    // stream, as CompressPNG.
+    bool parallelDeflate = false;
+    int deflateThreads = 0;   // at most this many threads; 0: one a processor (up to 16)
+    int deflateBandRows = 0;  // rows of a band; 0: about 1 MiB of image data a band
+};
+
+// The complete PNG file of the frame as the options say, or an empty pointer as CompressPNG.
+std::shared_ptr<zel::RecycledMemory> CompressPNG(const zel::InterfaceRef<zel::IVideoFrame>& frame,
+                                                 const PNGEncodeOptions& options);
+
 // The frame of the PNG data, or an empty reference when the data is not a PNG (missing, at most
 // 8 bytes, wrong signature), when the image data is damaged or ends early, or when the frame is
 // larger than GetMaxDecodedPNGPixels or cannot be created.
