@@ -18,4 +18,43 @@ struct ConversionRequest {
     zel::ColorManagementSettings settings;
 };
 
+// A request by reference, for the lookups that confirm a cached converter was built for exactly
+// it: the key is a hash, and two requests may share one.
+struct ConversionRequestRef {
+    const zel::ColorSpace& source;
+    zel::PixelFormat sourceFormat;
+    const zel::ColorSpace& destination;
+    zel::PixelFormat destinationFormat;
+    bool scenePreferred;
+    const zel::ColorManagementSettings& settings;
+
+    ConversionRequestRef(const ConversionRequest& request)
+        : source(request.source),
+          sourceFormat(request.sourceFormat),
+          destination(request.destination),
+          destinationFormat(request.destinationFormat),
+          scenePreferred(request.scenePreferred),
+          settings(request.settings) {}
+    ConversionRequestRef(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
+                         const zel::ColorSpace& destination, zel::PixelFormat destinationFormat, bool scenePreferred,
+                         const zel::ColorManagementSettings& settings)
+        : source(source),
+          sourceFormat(sourceFormat),
+          destination(destination),
+          destinationFormat(destinationFormat),
+          scenePreferred(scenePreferred),
+          settings(settings) {}
+
+    ConversionRequest Copy() const {
+        return {source, sourceFormat, destination, destinationFormat, scenePreferred, settings};
+    }
+};
+
+// The same conversion: both colour spaces byte for byte, the formats, the switch and the settings.
+inline bool IsSameConversion(const ConversionRequest& kept, const ConversionRequestRef& asked) {
+    return kept.sourceFormat == asked.sourceFormat && kept.destinationFormat == asked.destinationFormat &&
+           kept.scenePreferred == asked.scenePreferred && kept.settings.ToGuid() == asked.settings.ToGuid() &&
+           kept.source.SameAs(asked.source) && kept.destination.SameAs(asked.destination);
+}
+
 }  // namespace CSC

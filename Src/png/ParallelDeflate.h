@@ -36,7 +36,7 @@ constexpr int kMaxDeflateThreads = 16;
 // fails.
 std::vector<std::uint8_t> DeflateImageData(const DeflateRows& image, const DeflateSettings& settings);
 
-// The rows of a band chosen for rows of rowBytes: at least about 1 MiB of data a band, so the
+// The rows of a band chosen for rows of rowBytes: about 256 KiB of data a band (at least a row), so the
 // flushes and the priming cost little; tests use it to find a band's boundary.
 int AutomaticBandRows(std::size_t rowBytes);
 

@@ -26,7 +26,7 @@ bool EquivalentByKind(const zel::ColorSpace& first, const zel::ColorSpace& secon
     const std::shared_ptr<zel::ColorSpace> secondICC = ICCEquivalentColorSpaceForColorSpace(second);
     if (firstICC && secondICC)
         return KROW::KROProfilesMatch(ProfileOfEquivalent(*firstICC), ProfileOfEquivalent(*secondICC));
-    if (!firstICC && !secondICC) return first.ToGuid() == second.ToGuid();
+    if (!firstICC && !secondICC) return first.SameAs(second);
     return false;
 }
 
