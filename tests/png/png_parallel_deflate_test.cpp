@@ -152,6 +152,54 @@ TEST(ParallelDeflate, StreamsHoldLibpngsRowsAndDecodeToTheFrame) {
     }
 }
 
+// 16-bit files: float frames of exact codes (code / 65535), across a band boundary.
+TEST(ParallelDeflate, SixteenBitFilesHoldLibpngsRowsAndDecodeToTheCodes) {
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+        constexpr int kWidth = 23, kHeight = 9;
+        Frame frame;
+        ASSERT_EQ(VF::CreateVideoFrame(frame, zel::kPixelFormat_BGRA_4444_32f, kWidth, kHeight, zel::PixelAspectRatio(),
+                                       zel::WorkingSpace::OR709(), false, false),
+                  0);
+        auto* base = static_cast<std::uint8_t*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+        const int rowBytes = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
+        for (int line = 0; line < kHeight; ++line) {
+            auto* samples = reinterpret_cast<float*>(base + line * rowBytes);
+            for (int i = 0; i < 4 * kWidth; ++i) samples[i] = float((line * 7919 + i * 613) % 65536) / 65535.0f;
+        }
+        VF::PNGEncodeOptions single;
+        single.bitDepth = VF::PNGBitDepth::k16;
+        single.alpha = alpha;
+        VF::PNGEncodeOptions parallel = single;
+        parallel.parallelDeflate = true;
+        parallel.deflateBandRows = 4;
+        parallel.deflateThreads = 3;
+        const Bytes expected = Encode(frame, single);
+        const Bytes actual = Encode(frame, parallel);
+        Bytes rows, libpngRows;
+        ASSERT_TRUE(InflateStream(ImageData(actual), rows));
+        ASSERT_TRUE(InflateStream(ImageData(expected), libpngRows));
+        EXPECT_TRUE(rows == libpngRows);
+        EXPECT_EQ(OtherChunks(actual), OtherChunks(expected));
+
+        VF::PNGDecodeOptions decoding;
+        decoding.samples = VF::PNGDecodedSamples::kFloat;
+        const Frame decoded = VF::DecompressPNG(pngtest::ToMemory(actual), decoding);
+        ASSERT_FALSE(decoded.empty());
+        const auto* got =
+            static_cast<const std::uint8_t*>(decoded.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+        const int gotRowBytes = decoded.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
+        int differences = 0;
+        for (int line = 0; line < kHeight; ++line)
+            for (int i = 0; i < 4 * kWidth; ++i) {
+                if (!alpha && i % 4 == 3) continue;
+                differences += reinterpret_cast<const float*>(got + line * gotRowBytes)[i] !=
+                               reinterpret_cast<const float*>(base + line * rowBytes)[i];
+            }
+        EXPECT_EQ(differences, 0);
+    }
+}
+
 // The zlib header says which level made the stream (RFC 1950 FLEVEL), as zlib writes it.
 TEST(ParallelDeflate, HeaderNamesTheLevel) {
     const Frame frame = PatternFrame(16, 16, true);
