@@ -3,6 +3,7 @@
 // from it and every converter is constructed from it.
 #pragma once
 
+#include "CSC/ConvertAnyToAny.h"
 #include "zelmediatypes.h"
 
 namespace CSC {
@@ -16,6 +17,8 @@ struct ConversionRequest {
     // it tells every key apart.
     bool scenePreferred = false;
     zel::ColorManagementSettings settings;
+    // Only CSC::ConvertAnyToAny sets them (and keys its converters by them as well).
+    ConversionOptions options = {};
 };
 
 }  // namespace CSC

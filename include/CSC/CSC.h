@@ -3,5 +3,6 @@
 
 #include "CSC/ColorSpaceNames.h"
 #include "CSC/ColorSpaceQueries.h"
+#include "CSC/ConvertAnyToAny.h"
 #include "CSC/ConvertFrame.h"
 #include "CSC/ICCProfileFiles.h"
