@@ -70,7 +70,7 @@ int ConvertAnyToAny(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Color
                     zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
                     zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
                     const ConversionOptions& options) {
-    if (!Fits(options, sourceColorSpace)) return kResultConversionBadArgument;
+    if (!Fits(options, sourceColorSpace)) return kResultBadArgument;
     const ConverterHandle* converter = nullptr;
     zel::Guid key;
     switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
@@ -90,7 +90,7 @@ int ConvertAnyToAny(const void* source, void* destination, int width, int height
                     const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                     int destinationRowBytes, const zel::ColorManagementSettings& settings,
                     const ConversionOptions& options) {
-    if (!Fits(options, sourceColorSpace)) return kResultConversionBadArgument;
+    if (!Fits(options, sourceColorSpace)) return kResultBadArgument;
     const ConverterHandle* converter = nullptr;
     zel::Guid key;
     switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,

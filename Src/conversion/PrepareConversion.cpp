@@ -13,10 +13,6 @@
 namespace CSC {
 namespace {
 
-// Hosts that do no colour conversion at all.
-constexpr int kHostWithoutConversionA = 2;
-constexpr int kHostWithoutConversionB = 16;
-
 // A trace site caches whether its category is enabled and asks again only after the trace
 // configuration changed. The saved count starts at a value the change count does not start at,
 // so the first message of each site asks.
@@ -49,15 +45,16 @@ void TraceRejectedFormat(TraceSite& site, const char* what, std::uint32_t reject
     zel::Trace(kFrontEndTraceLevel, kFrontEndTraceCategory, message);
 }
 
-const zel::Guid& OR709Guid() {
-    static const zel::Guid guid = zel::WorkingSpace::OR709().ToGuid();
-    return guid;
+const zel::ColorSpace& OR709() {
+    static const zel::ColorSpace workingSpace = zel::WorkingSpace::OR709();
+    return workingSpace;
 }
 
 // The OR709 working space describes float RGB pixels that are not clamped; on any other format
-// the renderer's own colour space for that format stands in for it.
-bool SuitsPixelFormat(const zel::Guid& colorSpace, zel::PixelFormat format) {
-    if (colorSpace != OR709Guid()) return true;
+// the renderer's own colour space for that format stands in for it. Told by its contents, not by
+// its Guid, which another colour space can be made to have.
+bool SuitsPixelFormat(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
+    if (!colorSpace.SameAs(OR709())) return true;
     return (format.properties & zel::pixelprops::kYUV) == 0 && (format.properties & zel::pixelprops::kFloat) != 0;
 }
 
@@ -97,7 +94,7 @@ struct WorkingSide {
 
     WorkingSide(const zel::ColorSpace& caller, zel::PixelFormat format) : colorSpace(&caller) {
         guid = ColorSpaceGuid(caller);
-        if (SuitsPixelFormat(guid, format)) return;
+        if (SuitsPixelFormat(caller, format)) return;
         substitute = IR_PixelFormatToColorSpace(IR_ZELPixelFormatToIRPixelFormat(format));
         colorSpace = &substitute;
         guid = ColorSpaceGuid(substitute);
@@ -137,7 +134,8 @@ Preparation PrepareConversionWithOptions(ConverterCache& cache, const zel::Color
                                          const ConverterHandle*& converter, zel::Guid& key) {
     converter = nullptr;
     const int applicationType = QEX::GetApplicationType();
-    if (applicationType == kHostWithoutConversionA || applicationType == kHostWithoutConversionB)
+    if (applicationType == QEX::ApplicationType::kWithoutConversionA ||
+        applicationType == QEX::ApplicationType::kWithoutConversionB)
         return Preparation::kHostWithoutConversion;
 
     // The caller's colour spaces are only read; a substitute, when one is needed, is a local copy.
@@ -169,14 +167,11 @@ Preparation PrepareConversionWithOptions(ConverterCache& cache, const zel::Color
     key = DeriveConversionKey(source.guid, destination.guid, sourceFormat, destinationFormat, scenePreferred,
                               settings.ToGuid());
     if (options) key = DeriveConversionKey(key, *options);
-    // A cached key needs no request: the copy is made only for a construction.
-    converter = cache.FindCached(key);
-    if (!converter) {
-        ConversionRequest request{*source.colorSpace, sourceFormat,   *destination.colorSpace,
-                                  destinationFormat,  scenePreferred, settings};
-        if (options) request.options = *options;
-        converter = cache.RetrieveCached(request, key);
-    }
+    // A hit is confirmed against the request by reference; the copy is made only for a construction.
+    const ConversionRequestRef request(*source.colorSpace, sourceFormat, *destination.colorSpace, destinationFormat,
+                                       scenePreferred, settings, options);
+    converter = cache.FindCached(key, request);
+    if (!converter) converter = cache.RetrieveCached(request, key);
     return Preparation::kLookedUp;
 }
 
@@ -193,6 +188,7 @@ int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& source
 int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                       const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key) {
+    epochs::Reading reading;
     const ConverterHandle* cached = nullptr;
     const int result = PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace,
                                                destinationFormat, settings, cached, key);

@@ -33,9 +33,10 @@ std::string FourCharacterCodeText(std::uint32_t code);
 int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                       const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key);
-// The same handing out the cache's own handle, which stays valid as long as the cache, instead of a
-// copy (null where the other leaves converter empty): the entry points run the converter through
-// it, so calls on many threads with one key share no reference count.
+// The same handing out the cache's own handle instead of a copy (null where the other leaves
+// converter empty): the entry points run the converter through it, so calls on many threads with
+// one key share no reference count. It stays valid while an epochs::Reading of the calling thread,
+// begun before the call, lives.
 int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
                             zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
                             zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,

@@ -1,7 +1,6 @@
 #include "converters/ModelToModelColorSpaceConverter.h"
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,6 +16,10 @@ namespace CSC {
 namespace {
 
 using zel::pixelprops::kYUV;
+namespace P = zel::Primaries;
+namespace T = zel::Transfer;
+namespace M = zel::Matrix;
+namespace R = zel::Referred;
 
 constexpr int kWorkingPixelBytes = 16;
 
@@ -31,14 +34,17 @@ std::shared_ptr<zel::TaggedColorSpace> TagsOf(const zel::ColorSpace& colorSpace,
 // The renderer colour space of the non-BT.709 side of an optimized conversion, or none.
 std::shared_ptr<IR::ColorSpace> RendererColorSpaceFor(const zel::TaggedColorSpace& tags) {
     const std::int32_t p = tags.primaries, t = tags.transfer;
-    if (p == 1 && (t == 1 || t == 11)) return std::make_shared<IR::Rec709ColorSpace>();
-    if (p == 1 && t == 16)
-        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(0).Primaries(), false);
-    if (p == 9 && (t == 1 || t == 14 || t == 15)) return std::make_shared<IR::Rec2020ColorSpace>();
-    if (p == 9 && t == 16) return std::make_shared<IR::PQColorSpace>(false, false);
-    if (p == 9 && t == 18) return std::make_shared<IR::HLGColorSpace>();
-    if (p == 12 && t == 16)
-        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(3).Primaries(), false);
+    if (p == P::kBT709 && (t == T::kBT709 || t == T::kXvYCC)) return std::make_shared<IR::Rec709ColorSpace>();
+    if (p == P::kBT709 && t == T::kPQ)
+        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(IR::kWorkingSpaceBT709).Primaries(),
+                                                  false);
+    if (p == P::kBT2020 && (t == T::kBT709 || t == T::kBT2020_10 || t == T::kBT2020_12))
+        return std::make_shared<IR::Rec2020ColorSpace>();
+    if (p == P::kBT2020 && t == T::kPQ) return std::make_shared<IR::PQColorSpace>(false, false);
+    if (p == P::kBT2020 && t == T::kHLG) return std::make_shared<IR::HLGColorSpace>();
+    if (p == P::kP3D65 && t == T::kPQ)
+        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(IR::kWorkingSpaceP3D65).Primaries(),
+                                                  false);
     return nullptr;
 }
 
@@ -52,7 +58,7 @@ bool HasLumaCoefficientsOf(const zel::TaggedColorSpace& tags, std::int32_t refer
 }
 
 // The matrix code whose luma coefficients the optimized rows use on a side.
-std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? 1 : 9; }
+std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? M::kBT709 : M::kBT2020NCL; }
 
 // The renderer's rows between BT.709 and another space, a row at a time in place.
 class RendererRowsStep : public RowStep {
@@ -95,7 +101,7 @@ public:
     LayoutStep(int from, int to) : from_(from), to_(to) {}
     void Run(float* pixels, int count) const override {
         const int rowBytes = count * kWorkingPixelBytes;
-        IR_Convert(pixels, rowBytes, from_, pixels, rowBytes, to_, count, 1, 4);
+        IR_Convert(pixels, rowBytes, from_, pixels, rowBytes, to_, count, 1, kIRConvertFlags);
     }
 
 private:
@@ -103,23 +109,81 @@ private:
     const int to_;
 };
 
+// An unspecified side takes the other side's referred-ness; two unspecified sides take the
+// scene-preferred switch.
+void ResolveReferredness(zel::TaggedColorSpace& src, zel::TaggedColorSpace& dst, bool scenePreferred) {
+    if (src.referred == R::kUnspecified) {
+        if (dst.referred == R::kUnspecified) {
+            src.referred = dst.referred = scenePreferred ? R::kScene : R::kDisplay;
+        } else {
+            src.referred = dst.referred;
+        }
+    } else if (dst.referred == R::kUnspecified) {
+        dst.referred = src.referred;
+    }
+}
+
+// Which sides convert, and whether their samples count as linear light.
+struct SidePlan {
+    bool makeSource = true;
+    bool makeDestination = true;
+    bool sourceLinear = false;
+    bool destinationLinear = false;
+    // Same colorimetry on both sides: only the YUV side converts, between YUV and RGB, and the
+    // samples stay coded.
+    bool samplesStayCoded = false;
+};
+
+SidePlan PlanSides(const zel::TaggedColorSpace& src, const zel::TaggedColorSpace& dst, bool sourceYuv,
+                   bool destinationYuv, bool sourceLinear, bool destinationLinear) {
+    SidePlan plan;
+    plan.sourceLinear = sourceLinear;
+    plan.destinationLinear = destinationLinear;
+    if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != M::kICtCp &&
+        dst.matrix != M::kICtCp) {
+        if (sourceYuv && !destinationYuv) {
+            plan.sourceLinear = true;
+            plan.makeDestination = false;
+            plan.samplesStayCoded = true;
+        } else if (!sourceYuv && destinationYuv) {
+            plan.makeSource = false;
+            plan.destinationLinear = true;
+            plan.samplesStayCoded = true;
+        }
+    }
+    return plan;
+}
+
+// Linear light in the source's primaries to linear light in the destination's; false when either
+// side's primaries or white point are unknown.
+bool PrimariesMatrix(const zel::TaggedColorSpace& src, const zel::TaggedColorSpace& dst, IR::CSMatrix& matrix) {
+    const float* sourcePrimaries = GetPrimaries(src);
+    const float* destinationPrimaries = GetPrimaries(dst);
+    const float* sourceWhite = GetWhitePoint(src);
+    const float* destinationWhite = GetWhitePoint(dst);
+    if (!sourcePrimaries || !destinationPrimaries || !sourceWhite || !destinationWhite) return false;
+    const IR::CustomColorSpace sourceSpace(sourcePrimaries, 6, sourceWhite, 2, src.primaries != P::kCIEXYZ);
+    const IR::CustomColorSpace destinationSpace(destinationPrimaries, 6, destinationWhite, 2,
+                                                dst.primaries != P::kCIEXYZ);
+    matrix = IR::ColorSpace::CalculateConversionMatrix(sourceSpace, destinationSpace);
+    return true;
+}
+
+// The destination's reference white over the source's, per channel; the identity where either
+// side has a zero.
+IR::CSMatrix WhiteScaleOf(const zel::TaggedColorSpace& src, const zel::TaggedColorSpace& dst, float luminance) {
+    const std::array<float, 3> sourceReference = GetReferenceWhite(src, luminance);
+    const std::array<float, 3> destinationReference = GetReferenceWhite(dst, luminance);
+    for (int i = 0; i < 3; ++i)
+        if (sourceReference[i] == 0.0f || destinationReference[i] == 0.0f) return IR::CSMatrix(1.0f);
+    return IR::CSMatrix(destinationReference[0] / sourceReference[0], destinationReference[1] / sourceReference[1],
+                        destinationReference[2] / sourceReference[2]);
+}
+
 bool OptimizedPathSwitchIsOn() {
     static const std::string key = ModelToModelColorSpaceConverter::kUseOptimizedPathEntry;
     static const std::string on = "true";
     return zel::DebugDatabase::Instance().GetEntry(key, on) == on;
-}
-
-// The frame's memory. Without the 2-D interface the data size stands for the row bytes.
-bool MemoryOfFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
-                   const workingframes::FrameShape& shape, workingframes::FrameMemory& memory) {
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    if (!access) return false;
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    const std::uint64_t dataSize = access->GetDataSize();
-    if (!access2D && dataSize > std::uint64_t(INT_MAX)) return false;
-    memory.rowBytes = access2D ? access2D->GetRowBytes() : int(dataSize);
-    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
-    return memory.base && workingframes::RowsFit(format, shape.width, shape.height, memory.rowBytes, dataSize);
 }
 
 }  // namespace
@@ -128,87 +192,60 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
     : ColorSpaceConverterBase(request) {
     sourceTags_ = TagsOf(sourceColorSpace, sourcePixelFormat);
     destinationTags_ = TagsOf(destinationColorSpace, destinationPixelFormat);
-    zel::TaggedColorSpace& src = *sourceTags_;
-    zel::TaggedColorSpace& dst = *destinationTags_;
+    ResolveReferredness(*sourceTags_, *destinationTags_, request.scenePreferred);
+    const bool samplesStayCoded = BuildSides();
+    if (!BuildMatrices(samplesStayCoded)) return;
+    if (!ConvertsICtCpSamples()) SetUpOptimizedPath();
+    BuildPlans();
+    state = kConverterReady;
+}
 
-    // An unspecified side takes the other side's referred-ness; two unspecified sides take the
-    // scene-preferred switch.
-    if (src.referred == 2) {
-        if (dst.referred == 2) {
-            src.referred = dst.referred = request.scenePreferred ? 1 : 0;
-        } else {
-            src.referred = dst.referred;
-        }
-    } else if (dst.referred == 2) {
-        dst.referred = src.referred;
-    }
+ModelToModelColorSpaceConverter::~ModelToModelColorSpaceConverter() = default;
 
-    const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
-    bool sourceLinear = sourceColorSpace.isLinear != 0, destinationLinear = destinationColorSpace.isLinear != 0;
-    bool makeSource = true, makeDestination = true;
-    // Same colorimetry: only the YUV side converts, between YUV and RGB, and the samples stay coded.
-    bool samplesStayCoded = false;
-    if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != 14 && dst.matrix != 14) {
-        if (sourceYuv && !destinationYuv) {
-            sourceLinear = true;
-            makeDestination = false;
-            samplesStayCoded = true;
-        } else if (!sourceYuv && destinationYuv) {
-            makeSource = false;
-            destinationLinear = true;
-            samplesStayCoded = true;
-        }
-    }
-    if (makeSource && (sourceYuv || !sourceColorSpace.isLinear))
-        sourceLinearConverter_ =
-            std::make_shared<LinearConverter>(src, sourcePixelFormat, sourceLinear, LinearConverter::kDecode);
-    if (makeDestination && (destinationYuv || !destinationColorSpace.isLinear))
-        destinationLinearConverter_ =
-            std::make_shared<LinearConverter>(dst, destinationPixelFormat, destinationLinear, LinearConverter::kEncode);
+bool ModelToModelColorSpaceConverter::BuildSides() {
+    const SidePlan sides =
+        PlanSides(*sourceTags_, *destinationTags_, IsYuv(sourcePixelFormat), IsYuv(destinationPixelFormat),
+                  sourceColorSpace.isLinear != 0, destinationColorSpace.isLinear != 0);
+    if (sides.makeSource && (IsYuv(sourcePixelFormat) || !sourceColorSpace.isLinear))
+        sourceLinearConverter_ = std::make_shared<LinearConverter>(*sourceTags_, sourcePixelFormat, sides.sourceLinear,
+                                                                   LinearConverter::kDecode);
+    if (sides.makeDestination && (IsYuv(destinationPixelFormat) || !destinationColorSpace.isLinear))
+        destinationLinearConverter_ = std::make_shared<LinearConverter>(
+            *destinationTags_, destinationPixelFormat, sides.destinationLinear, LinearConverter::kEncode);
+    return sides.samplesStayCoded;
+}
 
-    const float* sourcePrimaries = GetPrimaries(src);
-    const float* destinationPrimaries = GetPrimaries(dst);
-    const float* sourceWhite = GetWhitePoint(src);
-    const float* destinationWhite = GetWhitePoint(dst);
-    if (!sourcePrimaries || !destinationPrimaries || !sourceWhite || !destinationWhite) return;
-
-    const IR::CustomColorSpace sourceSpace(sourcePrimaries, 6, sourceWhite, 2, src.primaries != 10);
-    const IR::CustomColorSpace destinationSpace(destinationPrimaries, 6, destinationWhite, 2, dst.primaries != 10);
-    const IR::CSMatrix conversion = IR::ColorSpace::CalculateConversionMatrix(sourceSpace, destinationSpace);
-
-    const float luminance = settings.GetGraphicsWhiteLuminance().value;
-    const std::array<float, 3> sourceReference = GetReferenceWhite(src, luminance);
-    const std::array<float, 3> destinationReference = GetReferenceWhite(dst, luminance);
-    bool anyZero = false;
-    for (int i = 0; i < 3; ++i) anyZero = anyZero || sourceReference[i] == 0.0f || destinationReference[i] == 0.0f;
-    if (!anyZero) {
-        whiteScale_ =
-            IR::CSMatrix(destinationReference[0] / sourceReference[0], destinationReference[1] / sourceReference[1],
-                         destinationReference[2] / sourceReference[2]);
-    }
+bool ModelToModelColorSpaceConverter::BuildMatrices(bool samplesStayCoded) {
+    IR::CSMatrix conversion;
+    if (!PrimariesMatrix(*sourceTags_, *destinationTags_, conversion)) return false;
+    whiteScale_ = WhiteScaleOf(*sourceTags_, *destinationTags_, settings.GetGraphicsWhiteLuminance().value);
     // The white scale is a ratio of linear lights; samples that stay coded are the same signal on
     // both sides and keep their values.
     conversionMatrix_ = samplesStayCoded ? conversion : conversion * whiteScale_;
+    return true;
+}
 
-    if (!((sourceYuv && src.matrix == 14) || (destinationYuv && dst.matrix == 14))) SetUpOptimizedPath();
+bool ModelToModelColorSpaceConverter::ConvertsICtCpSamples() const {
+    return (IsYuv(sourcePixelFormat) && sourceTags_->matrix == M::kICtCp) ||
+           (IsYuv(destinationPixelFormat) && destinationTags_->matrix == M::kICtCp);
+}
 
+void ModelToModelColorSpaceConverter::BuildPlans() {
     workingFrame_ = workingframes::ModelWorkingFrame(sourcePixelFormat, destinationPixelFormat);
     resultFrame_ = workingframes::ModelResultFrame(workingFrame_.format, destinationPixelFormat);
     canConvert_ = (!sourceLinearConverter_ || sourceLinearConverter_->IsReady()) &&
                   (!destinationLinearConverter_ || destinationLinearConverter_->IsReady());
     if (canConvert_) BuildGenericPlan();
     if (canConvert_ && useOptimizedPath_) BuildOptimizedPlan();
-    state = kConverterReady;
 }
-
-ModelToModelColorSpaceConverter::~ModelToModelColorSpaceConverter() = default;
 
 void ModelToModelColorSpaceConverter::SetUpOptimizedPath() {
     const zel::TaggedColorSpace& src = *sourceTags_;
     const zel::TaggedColorSpace& dst = *destinationTags_;
-    sourceIsRec709_ = src.primaries == 1 && (src.transfer == 1 || src.transfer == 11);
+    sourceIsRec709_ = src.primaries == P::kBT709 && (src.transfer == T::kBT709 || src.transfer == T::kXvYCC);
     // A BT.709 xvYCC source counts as BT.709 on both sides, so it never takes this path.
-    destinationIsRec709_ = (dst.primaries == 1 && dst.transfer == 1) || (src.primaries == 1 && src.transfer == 11);
+    destinationIsRec709_ = (dst.primaries == P::kBT709 && dst.transfer == T::kBT709) ||
+                           (src.primaries == P::kBT709 && src.transfer == T::kXvYCC);
     if (sourceIsRec709_ == destinationIsRec709_) return;
     if (!RendererRowsAgree()) return;
     optimizedColorSpace_ = RendererColorSpaceFor(sourceIsRec709_ ? dst : src);
@@ -221,7 +258,7 @@ bool ModelToModelColorSpaceConverter::RendererRowsAgree() const {
     // The rows work on gamma-encoded, display-referred signals: linear-light variants would be
     // converted as if they were encoded, and scene-referred sides have other curves.
     if (sourceColorSpace.isLinear || destinationColorSpace.isLinear) return false;
-    if (src.referred != 0 || dst.referred != 0) return false;
+    if (src.referred != R::kDisplay || dst.referred != R::kDisplay) return false;
     // YUV samples go through the BT.709 matrix on the BT.709 side and the BT.2020 one on the other;
     // samples of other coefficients would decode (or encode) differently from the generic path.
     if (IsYuv(sourcePixelFormat) && !HasLumaCoefficientsOf(src, RowsLumaMatrix(sourceIsRec709_))) return false;
@@ -256,7 +293,7 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     if (!canConvert_) return kResultFailure;
     const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
     workingframes::FrameMemory memory;
-    if (!MemoryOfFrame(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
+    if (!workingframes::MemoryWithout2DOf(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
 
     const bool optimized = useOptimizedPath_ && OptimizedPathSwitchIsOn();
 

@@ -31,17 +31,17 @@ constexpr CurveEntry Curve(CurveId id, CurveDomain domain, VectorCurve vector = 
 // signs.
 constexpr CurveDomain Symmetric(float edge) { return {-edge, edge}; }
 constexpr CurveDomain kLight = Symmetric(kLightLimit);
-constexpr CurveDomain kPowerCodes = Symmetric(2756.40381f);
+constexpr CurveDomain kPowerCodes = Symmetric(zel::kGammaLawCodeLimit);
 constexpr CurveDomain kSt428Codes = Symmetric(2671.94849f);
 constexpr CurveDomain kSrgbCodes = Symmetric(2907.95093f);
-constexpr CurveDomain kPqCodes = Symmetric(1.81878471f);
-constexpr CurveDomain kHlgDisplayCodes = Symmetric(3.28038049f);  // through the OOTF, on grey
+constexpr CurveDomain kPqCodes = Symmetric(zel::kPQCodeLimit);
+constexpr CurveDomain kHlgDisplayCodes = Symmetric(zel::kHLGDisplayCodeLimit);
 constexpr CurveDomain kHlgSceneCodes = Symmetric(4.97093105f);
 // The scene light the OOTFs take to the limit (grey, for HLG).
 constexpr CurveDomain kPqOotfLight = Symmetric(159163.469f);
 constexpr CurveDomain kHlgOotfLight = Symmetric(336873.25f);
 // The camera logs' codes of minus and plus the limit.
-constexpr CurveDomain kSLog2Codes = {-1.51990856e10f, 4.74981451f};
+constexpr CurveDomain kSLog2Codes = {-1.44611707e10f, 4.14680529f};
 constexpr CurveDomain kSLog3Codes = {-2.84410327e10f, 3.057307f};
 constexpr CurveDomain kVLogCodes = {-2.40518164e10f, 2.9247005f};
 constexpr CurveDomain kCanonLog2Codes = {-2.71144485f, 2.89717293f};

@@ -26,11 +26,13 @@ bool EquivalentByKind(const zel::ColorSpace& first, const zel::ColorSpace& secon
     const std::shared_ptr<zel::ColorSpace> secondICC = ICCEquivalentColorSpaceForColorSpace(second);
     if (firstICC && secondICC)
         return KROW::KROProfilesMatch(ProfileOfEquivalent(*firstICC), ProfileOfEquivalent(*secondICC));
-    if (!firstICC && !secondICC) return first.ToGuid() == second.ToGuid();
+    if (!firstICC && !secondICC) return first.SameAs(second);
     return false;
 }
 
-bool IsAddressable(const zel::PixelFormat& format) { return (format.properties & 0x180000u) == 0x80000u; }
+bool IsAddressable(const zel::PixelFormat& format) {
+    return zel::pixelprops::Kind(format.properties) == zel::pixelprops::kKindUncompressed;
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "ResultCodes.h"
 #include "conversion/PrepareConversion.h"
 #include "framelibrary.h"
+#include "frames/FrameMemory.h"
 #include "renderer.h"
 #include "scripting/OptimizedConversionPause.h"
 
@@ -18,10 +19,6 @@ using VF::VideoFrameManipulators::Frame;
 constexpr zel::PixelFormat kWorkingFormat = zel::kPixelFormat_VUYA_4444_32f_709;
 constexpr int kWorkingBytesPerPixel = 16;
 constexpr zel::RenderQuality kCopyQuality = zel::kRenderQuality_High;
-
-// Scene-reference kinds of TaggedColorSpace::referred.
-constexpr int kSceneReferred = 1;
-constexpr int kEitherReferred = 2;
 
 // ITP from the working frame's samples (ITU-R BT.2124): I = I, T = 0.5 Ct, P = Cp. HLG ICtCp has
 // other chroma coefficients than PQ ICtCp (ITU-R BT.2100 Table 7), so its Ct and Cp are brought
@@ -42,8 +39,9 @@ int SceneReferenceKind(const zel::ColorSpace& colorSpace) {
 Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSettings& settings, bool sceneReferred) {
     const zel::Rect bounds = frame->GetBounds();
     Frame working;
-    if (VF::CreateVideoFrame(working, kWorkingFormat, bounds.width, bounds.height, zel::PixelAspectRatio(1, 1),
-                             ITPWorkingColorSpace(sceneReferred), false, false) < 0)
+    // The copy writes every pixel, or the frame is not used.
+    if (VF::CreateVideoFrameForOverwrite(working, kWorkingFormat, bounds.width, bounds.height,
+                                         zel::PixelAspectRatio(1, 1), ITPWorkingColorSpace(sceneReferred)) < 0)
         return Frame();
     // The conversion inside the copy runs the generic model-to-model path.
     const OptimizedConversionPause pause;
@@ -56,7 +54,7 @@ Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSetting
 bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace) {
     if (colorSpace.IsICC()) return false;
     const int kind = SceneReferenceKind(colorSpace);
-    return kind == kEitherReferred ? IsScenePreferredConversion() : kind == kSceneReferred;
+    return kind == zel::Referred::kUnspecified ? IsScenePreferredConversion() : kind == zel::Referred::kScene;
 }
 
 int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpace& second, bool& sceneReferred) {
@@ -66,22 +64,28 @@ int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpa
     }
     int a = SceneReferenceKind(first);
     int b = SceneReferenceKind(second);
-    if (a == kEitherReferred && b == kEitherReferred) {
-        a = b = IsScenePreferredConversion() ? kSceneReferred : 0;
-    } else if (a == kEitherReferred) {
+    if (a == zel::Referred::kUnspecified && b == zel::Referred::kUnspecified) {
+        a = b = IsScenePreferredConversion() ? zel::Referred::kScene : zel::Referred::kDisplay;
+    } else if (a == zel::Referred::kUnspecified) {
         a = b;
-    } else if (b == kEitherReferred) {
+    } else if (b == zel::Referred::kUnspecified) {
         b = a;
     }
     if (a != b) return kResultBadArgument;
-    sceneReferred = a == kSceneReferred;
+    sceneReferred = a == zel::Referred::kScene;
     return 0;
 }
 
 zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred) {
-    // ITU-T H.273: primaries 9 BT.2020; transfer 18 ARIB STD-B67 (HLG) or 16 SMPTE ST 2084 (PQ);
-    // matrix 14 ICtCp.
-    const zel::SEIColorCodesRec codes{9, sceneReferred ? 18u : 16u, 14, 32, 0, 0, sceneReferred ? 1u : 0u};
+    constexpr std::uint32_t kFloatBits = 32;
+    zel::SEIColorCodesRec codes;
+    codes.colorPrimaries = zel::Primaries::kBT2020;
+    codes.transferCharacteristics = sceneReferred ? zel::Transfer::kHLG : zel::Transfer::kPQ;
+    codes.matrixCoefficients = zel::Matrix::kICtCp;
+    codes.bitDepth = kFloatBits;
+    codes.fullRange = 0;
+    codes.reservedFlag = 0;
+    codes.sceneReferred = sceneReferred ? 1 : 0;
     return zel::ZELColorSpaceFromSEIColorCodes(codes, false);
 }
 
@@ -90,17 +94,14 @@ int SampleITP(const Frame& frame, const std::vector<unsigned int>& x, const std:
     const Frame working = frame.empty() ? Frame() : CopyIntoWorkingFrame(frame, settings, sceneReferred);
     if (working.empty()) return kResultFailure;
 
-    const auto memory = working.Query<zel::IVideoFrameMemoryAccess>();
-    const auto pixels2D = working.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (memory.empty() || pixels2D.empty()) return kResultFailure;
+    VF::FrameMemory memory;
+    if (!VF::MemoryOf2D(working, memory)) return kResultFailure;
     const zel::Rect bounds = working->GetBounds();
     const std::int64_t width = bounds.width;
     const std::int64_t height = bounds.height;
-    const std::int64_t rowBytes = pixels2D->GetRowBytes();
-    const auto* base = static_cast<const unsigned char*>(memory->GetBaseAddress());
-    if (working->GetPixelType() != kWorkingFormat || pixels2D->GetBytesPerPixel() != kWorkingBytesPerPixel ||
-        width <= 0 || height <= 0 || rowBytes < kWorkingBytesPerPixel * width ||
-        memory->GetDataSize() < std::uint64_t(height) * std::uint64_t(rowBytes) || !base)
+    if (working->GetPixelType() != kWorkingFormat ||
+        working.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetBytesPerPixel() != kWorkingBytesPerPixel ||
+        width <= 0 || height <= 0 || !memory.base || !VF::RowsFit(kWorkingFormat, bounds.width, bounds.height, memory))
         return kResultFailure;
 
     // Picture row 0 is the top row; where the format stores the bottom row first, it is the last
@@ -112,7 +113,7 @@ int SampleITP(const Frame& frame, const std::vector<unsigned int>& x, const std:
         if (x[i] >= std::uint64_t(width) || y[i] >= std::uint64_t(height)) return kResultBadArgument;
         const std::int64_t line = bottomRowFirst ? height - 1 - y[i] : y[i];
         float vuy[3];
-        std::memcpy(vuy, base + line * rowBytes + kWorkingBytesPerPixel * std::int64_t(x[i]), sizeof vuy);
+        std::memcpy(vuy, memory.Line(int(line)) + kWorkingBytesPerPixel * std::int64_t(x[i]), sizeof vuy);
         itp.push_back(vuy[2]);
         itp.push_back(vuy[1] * scale.t);
         itp.push_back(vuy[0] * scale.p);

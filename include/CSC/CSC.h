@@ -6,3 +6,4 @@
 #include "CSC/ConvertAnyToAny.h"
 #include "CSC/ConvertFrame.h"
 #include "CSC/ICCProfileFiles.h"
+#include "CSC/ResultCodes.h"

@@ -17,8 +17,12 @@
 // Results: 0 on success, also for equivalent colour spaces (the samples then only change pixel
 // format). 0x80000000 when the conversion cannot be prepared: a host without colour conversion, an
 // empty colour space, invalid settings, a pixel format the converters cannot address, a colour
-// space of no kind that converts. The codes below for what only this entry point refuses; any
-// other value is the converter's own result (see CSC/ConvertFrame.h).
+// space of no kind that converts. kResultBadArgument for null buffers and options that do not fit
+// (a display without a view or the reverse, a display and view for a source that is not an
+// OpenColorIO colour space, a value out of range). kResultNoOCIOInterchange when an OpenColorIO
+// configuration has no interchange role to meet another kind, kResultNoOCIODisplayView for a
+// display or view it does not have. Any other value is the converter's own result (see
+// CSC/ConvertFrame.h and CSC/ResultCodes.h).
 //
 // CSC::ConvertFrame itself is unchanged: it still answers 0x80000000 for pairs across kinds.
 #pragma once
@@ -27,17 +31,9 @@
 #include <string>
 
 #include "CSC/ConvertFrame.h"
+#include "CSC/ResultCodes.h"
 
 namespace CSC {
-
-// An argument does not fit: null buffers, a display without a view (or the reverse), a display
-// and view for a source that is not an OpenColorIO colour space, an option value out of range.
-constexpr int kResultConversionBadArgument = static_cast<int>(0xA00F000Eu);
-// The OpenColorIO configuration has neither a cie_xyz_d65_interchange nor an aces_interchange
-// role, so its colour spaces cannot meet another kind.
-constexpr int kResultNoOCIOInterchange = static_cast<int>(0xA00F0010u);
-// The OpenColorIO configuration has no such display, or no such view of it.
-constexpr int kResultNoOCIODisplayView = static_cast<int>(0xA00F0011u);
 
 // How light that the destination cannot show is brought into its range.
 enum class ToneMapping : std::uint32_t {

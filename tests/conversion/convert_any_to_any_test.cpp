@@ -214,10 +214,10 @@ TEST_F(ConvertAnyToAnyTest, RefusedArgumentsAndOptions) {
         {"no such tone map", kPQ, toneMapping},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CSC::kResultConversionBadArgument,
+        EXPECT_EQ(CSC::kResultBadArgument,
                   Convert(in, out, c.from, zel::ColorSpace::Model("sRGB"), c.options))
             << c.what;
-    EXPECT_EQ(CSC::kResultConversionBadArgument, CSC::ConvertAnyToAny(nullptr, out.data(), 1, 1, kACEScg, kFloat, 16,
+    EXPECT_EQ(CSC::kResultBadArgument, CSC::ConvertAnyToAny(nullptr, out.data(), 1, 1, kACEScg, kFloat, 16,
                                                                       kPQ, kFloat, 16, zel::ColorManagementSettings()));
     EXPECT_EQ(int(0x80000000u), Convert(in, out, zel::ColorSpace(), kPQ));
     EXPECT_EQ(int(0xA00F0001u), Convert(in, out, zel::ColorSpace::OCIO("", "No Such Space"), kPQ));

@@ -713,13 +713,13 @@ TEST(ModelToModel, EveryKernelSetAgreesWithTheWidest) {
                            zel::kPixelFormat_BGRA_4444_32f);
         std::vector<Pixel> expected(in.size());
         ASSERT_EQ(widest->ConvertBuffers(in.data(), 0, expected.data(), 0, int(in.size()), 1, nullptr), 0);
-        for (kernels::KernelSet set : {kernels::KernelSet::kAvx2, kernels::KernelSet::kScalar}) {
-            SCOPED_TRACE(set == kernels::KernelSet::kScalar ? "scalar" : "AVX2");
-            kernels::LimitKernelSet(set);
+        for (zel::InstructionSet set : {zel::InstructionSet::kAVX2, zel::InstructionSet::kScalar}) {
+            SCOPED_TRACE(set == zel::InstructionSet::kScalar ? "scalar" : "AVX2");
+            zel::CapInstructionSet(set);
             auto narrower = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
                                  zel::kPixelFormat_BGRA_4444_32f);
-            kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
-            if (set == kernels::KernelSet::kScalar) {
+            zel::CapInstructionSet(zel::InstructionSet::kAVX512);
+            if (set == zel::InstructionSet::kScalar) {
                 EXPECT_FALSE(narrower->UsesFusedGenericStage());
             }
             std::vector<Pixel> out(in.size());

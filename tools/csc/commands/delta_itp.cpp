@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
@@ -17,8 +18,14 @@
 namespace {
 
 constexpr Option kDeltaITPOptions[] = {
-    {"--from", true}, {"--white", true}, {"--scene", false},     {"--points", true},
-    {"--map", true},  {"--max", true},   {"--fail-above", true}, {"--json", false},
+    kFromOption,
+    kWhiteOption,
+    kSceneOption,
+    kPointsOption,
+    {"--map", true, "writes a heat map of every pixel's Delta E ITP as a PNG file", "OUT.png", ValueKind::kFile},
+    {"--max", true, "the Delta E ITP that is white on the heat map (default 5)", "D", ValueKind::kNumber},
+    {"--fail-above", true, "exits with 3 when the maximum is above D", "D", ValueKind::kNumber},
+    kJSONOption,
 };
 
 struct Images {

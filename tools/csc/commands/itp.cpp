@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
@@ -14,10 +15,10 @@
 namespace {
 
 constexpr Option kITPOptions[] = {
-    {"--from", true},
-    {"--white", true},
-    {"--scene", false},
-    {"--points", true},
+    kFromOption,
+    kWhiteOption,
+    kSceneOption,
+    kPointsOption,
 };
 
 int RunITP(const Arguments& arguments) {

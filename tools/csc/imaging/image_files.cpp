@@ -6,14 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "VF/VideoFrameManipulators.h"
+#include "files/output_file.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -71,54 +69,6 @@ bool WithColorSpace(const Frame& frame, const zel::ColorSpace& colorSpace, Frame
     return true;
 }
 
-// A file that is removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const fs::path& beside) {
-        const fs::path directory = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
-        std::string pattern = (directory / ("." + beside.filename().string() + ".csc-XXXXXX")).string();
-        name_.assign(pattern.begin(), pattern.end());
-        name_.push_back('\0');
-        descriptor_ = mkstemp(name_.data());
-    }
-    ~TemporaryFile() {
-        if (descriptor_ >= 0) close(descriptor_);
-        if (!renamed_) unlink(name_.data());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool ok() const { return descriptor_ >= 0; }
-
-    bool Write(const unsigned char* bytes, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = write(descriptor_, bytes, size);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return false;
-            bytes += written;
-            size -= std::size_t(written);
-        }
-        return true;
-    }
-
-    // Gives the file the permissions a newly created one would have, makes it durable and renames it.
-    bool RenameTo(const fs::path& target) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(descriptor_, 0666 & ~mask) != 0 || fsync(descriptor_) != 0) return false;
-        const int closed = close(descriptor_);
-        descriptor_ = -1;
-        if (closed != 0 || rename(name_.data(), target.c_str()) != 0) return false;
-        renamed_ = true;
-        return true;
-    }
-
-private:
-    std::vector<char> name_;
-    int descriptor_ = -1;
-    bool renamed_ = false;
-};
-
 }  // namespace
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
@@ -153,11 +103,5 @@ bool WriteImage(const std::string& path, const Frame& frame, std::string& error)
         error = "cannot encode " + path + " as PNG";
         return false;
     }
-    const fs::path target(path);
-    TemporaryFile file(target);
-    if (!file.ok() || !file.Write(png->data(), png->size()) || !file.RenameTo(target)) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteOutputFile(path, png->data(), png->size(), error);
 }

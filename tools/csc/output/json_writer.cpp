@@ -43,6 +43,8 @@ JSONObject& JSONObject::Add(const std::string& key, double number) {
 
 JSONObject& JSONObject::Add(const std::string& key, std::size_t number) { return Member(key, std::to_string(number)); }
 
+JSONObject& JSONObject::Add(const std::string& key, bool value) { return Member(key, value ? "true" : "false"); }
+
 JSONObject& JSONObject::Add(const std::string& key, const JSONObject& object) { return Member(key, object.Text()); }
 
 JSONObject& JSONObject::Add(const std::string& key, const std::vector<JSONObject>& objects) {
