@@ -51,6 +51,14 @@ public:
     bool UsesFusedGenericStage() const { return fusedStage_; }
 
 private:
+    // The constructor's steps, in order. BuildSides makes the linear converters of the sides that
+    // convert and answers whether the samples stay coded; BuildMatrices answers false when a
+    // side's primaries are unknown (the converter then stays not ready).
+    bool BuildSides();
+    bool BuildMatrices(bool samplesStayCoded);
+    bool ConvertsICtCpSamples() const;
+    void BuildPlans();
+
     void SetUpOptimizedPath();
     // Whether the renderer's rows compute what the generic path computes for these sides.
     bool RendererRowsAgree() const;
