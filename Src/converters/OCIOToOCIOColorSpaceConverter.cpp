@@ -1,37 +1,24 @@
 #include "converters/OCIOToOCIOColorSpaceConverter.h"
 
+#include "converters/TransientBuffer.h"
 #include "ocioprovider.h"
 #include "renderer.h"
 
 namespace CSC {
 namespace {
 
-// Frees the transient buffer on every way out.
-class TransientBuffer {
-public:
-    ~TransientBuffer() {
-        if (handle_ || secondHandle_) IR_FreeTransientPixelBuffer(format_, handle_, secondHandle_);
-    }
-    int Allocate(int format, int width, int height) {
-        format_ = format;
-        return IR_AllocateTransientPixelBuffer(format, width, height, &handle_, &pixels_, &rowBytes_, &secondHandle_);
-    }
-    void* pixels() const { return pixels_; }
-    int rowBytes() const { return rowBytes_; }
-
-private:
-    int format_ = 0;
-    void* handle_ = nullptr;
-    void* pixels_ = nullptr;
-    int rowBytes_ = 0;
-    void* secondHandle_ = nullptr;
-};
 
 }  // namespace
 
 OCIOToOCIOColorSpaceConverter::OCIOToOCIOColorSpaceConverter(const ConversionRequest& request)
     : ColorSpaceConverterBase(request) {
-    if (CreateOCIOAPIProvider()) state = kConverterReady;
+    if (zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider()) {
+        state = kConverterReady;
+        OCIOProcessorRequest processorRequest;
+        processorRequest.source = sourceColorSpace;
+        processorRequest.destination = destinationColorSpace;
+        processor_ = provider->CreateProcessor(processorRequest);
+    }
     changesFormat_ = sourcePixelFormat != destinationPixelFormat;
     resultFrame_ = workingframes::BgraResultFrame(zel::kPixelFormat_BGRA_4444_32f, destinationPixelFormat);
 }
@@ -45,9 +32,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     workingframes::FrameMemory memory;
     if (!workingframes::MemoryOf(frame, format, shape, memory)) return kResultBadArgument;
     if (!changesFormat_)
-        return provider->ConvertColorSpace(memory.base, memory.rowBytes, format, sourceColorSpace, memory.base,
-                                           memory.rowBytes, format, destinationColorSpace, shape.width, shape.height,
-                                           settings);
+        return processor_.Convert(memory.base, memory.rowBytes, format, memory.base, memory.rowBytes, format,
+                                  shape.width, shape.height);
 
     // The provider converts colour, the renderer converts formats: float B G R A in between.
     const zel::PixelFormat working = zel::kPixelFormat_BGRA_4444_32f;
@@ -56,9 +42,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
         workingframes::ConvertIntoNewFrame(memory, IR_ZELPixelFormatToIRPixelFormat(format), working,
                                            kIRFormat_BGRA_32f, shape, destinationColorSpace, result, memory) != 0)
         return kResultProviderFailed;
-    const int converted = provider->ConvertColorSpace(memory.base, memory.rowBytes, working, sourceColorSpace,
-                                                      memory.base, memory.rowBytes, working, destinationColorSpace,
-                                                      shape.width, shape.height, settings);
+    const int converted = processor_.Convert(memory.base, memory.rowBytes, working, memory.base, memory.rowBytes,
+                                             working, shape.width, shape.height);
     if (converted < 0) return converted;
     if (workingframes::CloseIntoResult(resultFrame_, memory, shape, destinationColorSpace, result) != 0)
         return kResultProviderFailed;
@@ -98,9 +83,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
         destinationARGB ? IR_IRPixelFormatToZELPixelFormat(destinationRenderer & ~kIRFormatARGBBit)
                         : destinationPixelFormat;
 
-    const int result = provider->ConvertColorSpace(
-        working, workingRowBytes, IR_IRPixelFormatToZELPixelFormat(workingFormat), sourceColorSpace, destination,
-        destinationRowBytes, providerDestinationFormat, destinationColorSpace, width, height, settings);
+    const int result = processor_.Convert(working, workingRowBytes, IR_IRPixelFormatToZELPixelFormat(workingFormat),
+                                          destination, destinationRowBytes, providerDestinationFormat, width, height);
     if (result < 0) return kResultProviderFailed;
 
     if (destinationARGB &&

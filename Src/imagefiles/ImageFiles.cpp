@@ -79,7 +79,7 @@ int ReadPNG(const std::shared_ptr<std::vector<std::uint8_t>>& bytes, const std::
 
 int EncodePNG(const std::string& name, const zel::InterfaceRef<zel::IVideoFrame>& frame,
               const ImageWriteOptions& options, std::shared_ptr<zel::RecycledMemory>& bytes, std::string& error) {
-    VF::PNGEncodeOptions png;
+    VF::PNGEncodeOptions png = options.png;
     png.bitDepth = options.depth == ImageSampleDepth::k16 ? VF::PNGBitDepth::k16 : VF::PNGBitDepth::k8;
     png.colorSpaceChunks = options.colorTags;
     png.masteringDisplay = options.masteringDisplay;

@@ -8,8 +8,12 @@
 // Any other value is the converter's own result, passed through unchanged.
 //
 // Safe to call from any thread at once. The first call for a combination of colour spaces,
-// pixel formats and settings builds a converter, which is kept for the life of the library.
+// pixel formats and settings builds a converter, which is kept for the calls that follow, up to
+// a capacity of converters (see SetConverterCacheCapacity). A combination is told by its contents
+// (profile bytes, names, formats, settings), never by a hash alone.
 #pragma once
+
+#include <cstddef>
 
 // Frames to convert come from the frame library (VF::CreateVideoFrame).
 #include "framelibrary.h"
@@ -29,5 +33,14 @@ int ConvertFrame(void* source, void* destination, int width, int height, const z
                  zel::PixelFormat sourceFormat, int sourceRowBytes, const zel::ColorSpace& destinationColorSpace,
                  zel::PixelFormat destinationFormat, int destinationRowBytes,
                  const zel::ColorManagementSettings& settings);
+
+// The converter cache. When a new converter would take it beyond its capacity, the converter
+// least recently used goes (a converter still running on another thread finishes first). The
+// default, 1024, holds every conversion a host keeps using; a matrix-shaper ICC converter takes
+// about 74 KB, a model-to-model one a few KB, so images with profiles of their own from untrusted
+// files no longer grow memory for good. Process-wide; at least 1. Returns the previous capacity.
+constexpr std::size_t kDefaultConverterCacheCapacity = 1024;
+std::size_t GetConverterCacheCapacity();
+std::size_t SetConverterCacheCapacity(std::size_t converters);
 
 }  // namespace CSC

@@ -125,6 +125,9 @@ struct ImageWriteOptions {
     // PNG only: written as mDCV and cLLI (see ContentLightLevel and MasteringDisplayFor).
     std::optional<VF::PNGMasteringDisplay> masteringDisplay;
     std::optional<VF::PNGContentLightLevel> contentLightLevel;
+    // PNG only: the encoder's other settings (compression, deflate threads). Its depth, colour
+    // chunks, HDR metadata and alpha are the fields above, whatever this one holds.
+    VF::PNGEncodeOptions png;
 };
 
 // The encoded file of the frame, in memory; name is the output file's name (for its extension,

@@ -136,7 +136,9 @@ TEST(CscImageFiles, SixteenBitFilesStaySixteenBits) {
         for (std::size_t i = 0; i < reference.size(); ++i)
             ASSERT_LE(std::abs(int(converted.samples[i]) - reference[i]), 1) << "sample " << i;
         // The pixel 8 bits lost: linear 224 / 65535 of red is BT.709 red well above black.
-        if (c.from.identifier == "BT.2020 Linear RGB Full") EXPECT_GT(converted.samples[3 * 257], 1000);
+        if (c.from.identifier == "BT.2020 Linear RGB Full") {
+            EXPECT_GT(converted.samples[3 * 257], 1000);
+        }
     }
 }
 
@@ -288,9 +290,13 @@ TEST(CscImageFiles, OtherReadersSeeTheDepthAndProfile) {
             }
             EXPECT_EQ(hex, expected);
         }
-        if (iinfo) EXPECT_NE(Output("iinfo '" + out + "'").find(std::string(" 512 x  192")), std::string::npos);
+        if (iinfo) {
+            EXPECT_NE(Output("iinfo '" + out + "'").find(std::string(" 512 x  192")), std::string::npos);
+        }
     }
-    if (iinfo) EXPECT_NE(Output("iinfo '" + scratch.Path("linear.exr") + "'").find("half openexr"), std::string::npos);
+    if (iinfo) {
+        EXPECT_NE(Output("iinfo '" + scratch.Path("linear.exr") + "'").find("half openexr"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -34,10 +34,30 @@ constexpr Option kConvertOptions[] = {
      "bits a sample of the output: 8, 16, or 32f (float) where the format holds it (default: the input's; 16 for "
      "PQ and HLG)",
      "D", ValueKind::kChoice, "8 16 32f"},
+    {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
+     "fast default best"},
     kJSONOption,
 };
 
 constexpr unsigned long kMaxJobs = 1024;
+
+// --compression: the zlib level of the files written.
+constexpr struct {
+    const char* name;
+    VF::PNGCompression compression;
+} kCompressionNames[] = {
+    {"fast", VF::PNGCompression::kFast},
+    {"default", VF::PNGCompression::kDefault},
+    {"best", VF::PNGCompression::kBest},
+};
+
+VF::PNGCompression CompressionFromArguments(const Arguments& arguments) {
+    const std::string* text = arguments.Value("--compression");
+    if (!text) return VF::PNGCompression::kDefault;
+    for (const auto& entry : kCompressionNames)
+        if (*text == entry.name) return entry.compression;
+    throw UsageError("--compression needs fast, default or best, not '" + *text + "'");
+}
 
 // What every file of one run is converted with.
 struct FileConversionSettings {
@@ -46,6 +66,7 @@ struct FileConversionSettings {
     zel::ColorManagementSettings settings;
     zel::RenderQuality quality = zel::kRenderQuality_High;
     std::optional<CSC::ImageSampleDepth> depth;  // --depth; empty: the input's, 16 for PQ and HLG
+    VF::PNGCompression compression = VF::PNGCompression::kDefault;
 };
 
 // --depth as the output format holds it: 16 is half float for OpenEXR.
@@ -114,6 +135,7 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
         written.masteringDisplay = CSC::MasteringDisplayFor(request.to);
         written.contentLightLevel = CSC::ContentLightLevel(destination);
     }
+    written.png = ToolEncodeOptions(request.compression);
     return WriteImage(out, destination, written, error);
 }
 
@@ -193,6 +215,7 @@ int RunConvert(const Arguments& arguments) {
     }
     request.quality = zel::RenderQuality(quality);
     request.depth = DepthArgument(arguments.Value("--depth"));
+    request.compression = CompressionFromArguments(arguments);
     std::string error;
     if (!SettingsFromArguments(arguments, request.settings, error) ||
         !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))
@@ -249,8 +272,9 @@ int RunConvert(const Arguments& arguments) {
 
 const Command kConvertCommand = {
     "convert",
-    "convert IN OUT --to SPACE [--from SPACE] [--depth D] [--white N] [--quality N]\n"
-    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--depth D] [--white N] [--quality N] IN ...",
+    "convert IN OUT --to SPACE [--from SPACE] [--depth D] [--white N] [--quality N] [--compression C]\n"
+    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--depth D] [--white N] [--quality N]\n"
+    "              [--compression C] IN ...",
     "      converts image files into another colour space, alpha kept. Reads PNG, OpenEXR, TIFF,\n"
     "      DPX and JPEG (by content) and writes the format OUT's extension names (.png, .exr, .tif,\n"
     "      .dpx, .jpg; PNG otherwise). A file's colour space comes from its tags (PNG: cICP, iCCP,\n"
@@ -261,7 +285,9 @@ const Command kConvertCommand = {
     "      --from. Quality 1-5 (default 4). Each output is written whole under a temporary name,\n"
     "      then renamed, so a failure leaves none behind. With --out-dir each IN goes to DIR under\n"
     "      its own name (DIR is created); a bad file does not stop the others, and the exit status\n"
-    "      is 1 if any failed\n",
+    "      is 1 if any failed. --compression fast, default or best: zlib's level 1, 6 or 9 for the\n"
+    "      PNG files written (fast files are larger, best ones a little smaller and slower); every\n"
+    "      processor deflates\n",
     true,
     Options(kConvertOptions),
     RunConvert,

@@ -39,11 +39,19 @@ bool WriteImage(const std::string& path, const Frame& frame, const CSC::ImageWri
     return WriteOutputFile(path, bytes->data(), bytes->size(), error);
 }
 
+VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression) {
+    VF::PNGEncodeOptions options;
+    options.compression = compression;
+    options.parallelDeflate = true;
+    return options;
+}
+
 bool WriteImage(const std::string& path, const Frame& frame, std::string& error) {
     CSC::ImageWriteOptions options;
     options.format = OutputFormat(path);
     const bool floats = frame->GetPixelType() == zel::kPixelFormat_BGRA_4444_32f;
     options.depth = CSC::DefaultDepthForFormat(options.format,
                                                floats ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8);
+    options.png = ToolEncodeOptions();
     return WriteImage(path, frame, options, error);
 }

@@ -19,6 +19,10 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
                std::string& error);
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error);
 
+// How the tool encodes PNG files: the image data deflated on every processor at once
+// (PNGEncodeOptions::parallelDeflate), at the zlib level given.
+VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression = VF::PNGCompression::kDefault);
+
 // Encodes the frame as the options say (the format by the file name's extension, PNG for "-" and
 // names without one) and writes it at path as files/output_file.h describes: "-" is stdout, a new
 // or regular file is replaced whole or not at all, a device or FIFO is streamed to. False with
