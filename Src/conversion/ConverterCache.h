@@ -107,5 +107,8 @@ private:
 
 // The process-wide cache, filled by CreateColorSpaceConverter; created when the library loads.
 ConverterCache& ProcessConverterCache();
+// The process-wide cache of CSC::ConvertAnyToAny's converters built with options, filled by
+// CreateConverterWithOptions.
+ConverterCache& OptionsConverterCache();
 
 }  // namespace CSC

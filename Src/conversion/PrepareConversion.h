@@ -41,6 +41,21 @@ int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& source
                             zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
                             zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
                             const ConverterHandle*& converter, zel::Guid& key);
+// What a preparation came to.
+enum class Preparation {
+    kRefused,                // 0x80000000 for the caller
+    kHostWithoutConversion,  // a host that converts nothing
+    kEquivalent,             // nothing to convert
+    kLookedUp,               // converter is the cache's, or null when no converter kind fits the pair
+};
+// The preparation every entry point runs, with the options of CSC::ConvertAnyToAny: given options
+// enter the key and the request, and a display and view skip the equivalence short-cut (the source
+// is rendered whatever the destination). PrepareCachedConversion is this without options.
+Preparation PrepareConversionWithOptions(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
+                                         zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                                         zel::PixelFormat destinationFormat,
+                                         const zel::ColorManagementSettings& settings, const ConversionOptions* options,
+                                         const ConverterHandle*& converter, zel::Guid& key);
 // The same on the process-wide cache.
 int PrepareConversion(const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,

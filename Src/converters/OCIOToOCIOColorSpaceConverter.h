@@ -1,5 +1,6 @@
-// Converts between two OpenColorIO colour spaces through the OpenColorIO provider, asking a fresh
-// provider for every conversion.
+// Converts between two OpenColorIO colour spaces through the OpenColorIO provider. The processor is
+// built once, with the converter; every conversion still asks for a provider first, so a converter
+// whose provider has gone answers that it failed.
 #pragma once
 
 #include "converters/ColorSpaceConverterBase.h"
@@ -11,7 +12,9 @@ namespace CSC {
 
 class OCIOToOCIOColorSpaceConverter : public IColorSpaceConverter, public ColorSpaceConverterBase {
 public:
-    // Ready when a provider could be had now; a converter built without one never becomes ready.
+    // Ready when a provider could be had now; a converter built without one never becomes ready. A
+    // ready one keeps the provider's processor for the two colour spaces (or why there is none,
+    // which every conversion then answers).
     explicit OCIOToOCIOColorSpaceConverter(const ConversionRequest& request);
 
     // A R G B formats (properties bit 13) are handed to the provider in their B G R A form: the
@@ -29,9 +32,10 @@ public:
 
 private:
     // Rows at increasing addresses, each side's row bytes at least a line.
-    int ConvertRows(IOCIOAPIProvider& provider, void* source, int sourceRowBytes, void* destination,
-                    int destinationRowBytes, int width, int height) const;
+    int ConvertRows(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
+                    int height) const;
 
+    OCIOProcessor processor_;
     bool changesFormat_ = false;
     workingframes::ResultFramePlan resultFrame_;
 };
