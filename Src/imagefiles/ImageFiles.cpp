@@ -40,12 +40,9 @@ ImageColorSource SourceOf(VF::PNGColorSource source) {
     }
 }
 
-int ReadPNG(const std::shared_ptr<std::vector<std::uint8_t>>& bytes, const std::string& path,
+int ReadPNG(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& path,
             const zel::ColorSpace& given, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
             std::string& error) {
-    std::shared_ptr<zel::RecycledMemory> input = zel::RecycledMemory::Create(0);
-    if (!input) throw std::bad_alloc();
-    input->AttachToExternalBuffer(bytes, bytes->data(), bytes->size());
     VF::PNGDecodeOptions options;
     options.samples = VF::PNGDecodedSamples::kFileDepth;
     options.colorSpaceChunks = true;
@@ -111,23 +108,39 @@ int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel:
             error = WhyUnreadable(path, read);
             return kImageFileUnreadable;
         }
-        if (bytes->empty()) {
-            error = path + " is empty, not an image file";
-            return kImageFileUnreadable;
-        }
+        std::shared_ptr<zel::RecycledMemory> block = zel::RecycledMemory::Create(0);
+        if (!block) throw std::bad_alloc();
+        block->AttachToExternalBuffer(bytes, bytes->data(), bytes->size());
+        return DecodeImageFile(block, path, options, frame, info, error);
+    } catch (const std::bad_alloc&) {
+        error = "no memory to read " + path;
+        return kImageFileOutOfMemory;
+    }
+}
+
+int DecodeImageFile(const std::shared_ptr<const zel::RecycledMemory>& bytes, const std::string& name,
+                    const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
+                    std::string& error) {
+    info = ImageFileInfo();
+    error.clear();
+    if (!bytes || !bytes->data() || bytes->size() == 0) {
+        error = name + " is empty, not an image file";
+        return kImageFileUnreadable;
+    }
+    try {
         info.format = imagefiles::FormatOfContent(bytes->data(), bytes->size());
         switch (info.format) {
             case ImageFileFormat::kUnknown:
-                error = path + " is not an image file of a format the library reads (PNG, OpenEXR, TIFF, DPX, JPEG)";
+                error = name + " is not an image file of a format the library reads (PNG, OpenEXR, TIFF, DPX, JPEG)";
                 return kImageFileUnknownFormat;
             case ImageFileFormat::kPNG:
-                return ReadPNG(bytes, path, options.colorSpace, frame, info, error);
+                return ReadPNG(bytes, name, options.colorSpace, frame, info, error);
             default:
-                return imagefiles::ReadWithOpenImageIO(bytes->data(), bytes->size(), info.format, path,
+                return imagefiles::ReadWithOpenImageIO(bytes->data(), bytes->size(), info.format, name,
                                                        options.colorSpace, frame, info, error);
         }
     } catch (const std::bad_alloc&) {
-        error = "no memory to read " + path;
+        error = "no memory to read " + name;
         return kImageFileOutOfMemory;
     }
 }

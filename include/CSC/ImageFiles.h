@@ -115,6 +115,12 @@ constexpr int kImageFileOutOfMemory = -6;
 int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
                   ImageFileInfo& info, std::string& error);
 
+// Decodes an image file held in memory (stdin, a file read by the caller); name is what messages
+// call it. Results as ReadImageFile, less kImageFileUnreadable for anything but an empty block.
+int DecodeImageFile(const std::shared_ptr<const zel::RecycledMemory>& bytes, const std::string& name,
+                    const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
+                    std::string& error);
+
 struct ImageWriteOptions {
     ImageFileFormat format = ImageFileFormat::kUnknown;  // kUnknown: from the file name
     ImageSampleDepth depth = ImageSampleDepth::k8;

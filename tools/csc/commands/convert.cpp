@@ -273,8 +273,8 @@ int RunConvert(const Arguments& arguments) {
 const Command kConvertCommand = {
     "convert",
     "convert IN OUT --to SPACE [--from SPACE] [--depth D] [--white N] [--quality N] [--compression C]\n"
-    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--depth D] [--white N] [--quality N]\n"
-    "              [--compression C] IN ...",
+    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--depth D] [--white N]\n"
+    "              [--quality N] [--compression C] IN ...",
     "      converts image files into another colour space, alpha kept. Reads PNG, OpenEXR, TIFF,\n"
     "      DPX and JPEG (by content) and writes the format OUT's extension names (.png, .exr, .tif,\n"
     "      .dpx, .jpg; PNG otherwise). A file's colour space comes from its tags (PNG: cICP, iCCP,\n"
@@ -282,11 +282,13 @@ const Command kConvertCommand = {
     "      BT.709; --from replaces it. The output gets the input's depth (16 bits for PQ and HLG;\n"
     "      --depth chooses), rounded once after the conversion, and its colour space in its tags\n"
     "      (cICP, or iCCP for ICC spaces; mDCV and cLLI for PQ and HLG), so reading it back needs no\n"
-    "      --from. Quality 1-5 (default 4). Each output is written whole under a temporary name,\n"
-    "      then renamed, so a failure leaves none behind. With --out-dir each IN goes to DIR under\n"
-    "      its own name (DIR is created); a bad file does not stop the others, and the exit status\n"
-    "      is 1 if any failed. --compression fast, default or best: zlib's level 1, 6 or 9 for the\n"
-    "      PNG files written (fast files are larger, best ones a little smaller and slower); every\n"
+    "      --from. Quality 1-5 (default 4). - is stdin or stdout (PNG). Each output is written whole\n"
+    "      under a temporary name, then renamed, so a failure or an interruption leaves none behind;\n"
+    "      a device or FIFO is written directly, a link through to its target. With --out-dir each\n"
+    "      IN goes to DIR under its own name (DIR is created), up to --jobs N at once; a bad file\n"
+    "      does not stop the others, and the exit status is 1 if any failed. --json lists each\n"
+    "      file's result. --compression fast, default or best: zlib's level 1, 6 or 9 for the PNG\n"
+    "      files written (fast files are larger, best ones a little smaller and slower); every\n"
     "      processor deflates\n",
     true,
     Options(kConvertOptions),

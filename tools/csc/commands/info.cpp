@@ -4,12 +4,17 @@
 #include <string>
 
 #include "arguments/arguments.h"
-#include "commands/commands.h"
+#include "arguments/common_options.h"
 #include "arguments/conversion_arguments.h"
+#include "commands/commands.h"
+#include "files/standard_streams.h"
 #include "imaging/image_files.h"
+#include "output/json_writer.h"
 #include "output/output.h"
 
 namespace {
+
+constexpr Option kInfoOptions[] = {kJSONOption};
 
 void Line(const char* label, const std::string& value) { std::printf("%-13s %s\n", label, value.c_str()); }
 
@@ -38,6 +43,45 @@ std::string MasteringDisplayLine(const VF::PNGMasteringDisplay& display) {
            Chromaticity(display.primaries[2]) + ", white " + Chromaticity(display.white) + ", " + luminance;
 }
 
+// The "Creator" text chunk of a PNG: from the file, or from stdin's bytes.
+bool Creator(const std::string& path, std::string& creator) {
+    if (path != kStandardStreamPath) return VF::GetPNGText(zel::string::UTF8to16(path), "Creator", creator);
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    std::string ignored;
+    return ReadStandardInput(bytes, ignored) && VF::GetPNGText(bytes, "Creator", creator);
+}
+
+JSONObject Report(const std::string& path, const Frame& frame, const CSC::ImageFileInfo& info,
+                  const std::string* creator) {
+    const zel::Rect bounds = frame->GetBounds();
+    const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();
+    const zel::ColorSpace colorSpace = frame->GetColorSpace();
+    JSONObject report;
+    report.Add("file", path);
+    // What an untagged 8-bit PNG is goes unsaid, so that reports of such files keep their fields.
+    if (info.format != CSC::ImageFileFormat::kPNG)
+        report.Add("format", std::string(CSC::ImageFileFormatName(info.format)));
+    if (info.depth != CSC::ImageSampleDepth::k8)
+        report.Add("depth", std::string(CSC::ImageSampleDepthName(info.depth)));
+    report.Add("width", std::size_t(bounds.width))
+        .Add("height", std::size_t(bounds.height))
+        .Add("pixel_aspect", JSONObject()
+                                 .Add("numerator", std::size_t(ratio.numerator))
+                                 .Add("denominator", std::size_t(ratio.denominator)))
+        .Add("alpha", info.hasAlpha)
+        .Add("colour_space", DescribeColorSpace(colorSpace));
+    if (info.colorSource != CSC::ImageColorSource::kDefault)
+        report.Add("decided_by", std::string(CSC::ImageColorSourceName(info.colorSource)));
+    if (colorSpace.IsICC())
+        report.Add("embedded_icc_profile", colorSpace.identifier)
+            .Add("description", CSC::ICCProfileDescription(colorSpace));
+    if (info.unusableProfile) report.Add("unusable_profile", true);
+    if (const auto& level = info.contentLightLevel)
+        report.Add("content_light_level", JSONObject().Add("max_cll", level->maxCLL).Add("max_fall", level->maxFALL));
+    if (creator) report.Add("creator", *creator);
+    return report;
+}
+
 int RunInfo(const Arguments& arguments) {
     if (arguments.Positionals().size() != 1) throw UsageError("info needs one FILE.png (or another image file)");
     const std::string& path = arguments.Positionals()[0];
@@ -51,10 +95,13 @@ int RunInfo(const Arguments& arguments) {
     const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();
     const zel::ColorSpace colorSpace = frame->GetColorSpace();
     std::string creator;
-    const bool hasCreator =
-        info.format == CSC::ImageFileFormat::kPNG && VF::GetPNGText(zel::string::UTF8to16(path), "Creator", creator);
+    const bool hasCreator = info.format == CSC::ImageFileFormat::kPNG && Creator(path, creator);
+    if (arguments.Has("--json")) {
+        std::printf("%s\n", Report(path, frame, info, hasCreator ? &creator : nullptr).Text().c_str());
+        return 0;
+    }
 
-    Line("file", Printable(path));
+    Line("file", Printable(InputName(path)));
     Line("format", std::string(CSC::ImageFileFormatName(info.format)) + ", " + CSC::ImageSampleDepthName(info.depth) +
                        " bits a sample");
     Line("size", std::to_string(bounds.width) + " x " + std::to_string(bounds.height));
@@ -79,12 +126,12 @@ int RunInfo(const Arguments& arguments) {
 
 const Command kInfoCommand = {
     "info",
-    "info FILE",
+    "info FILE [--json]",
     "      format and depth, size, pixel aspect ratio, alpha, colour space and the tag that decided\n"
     "      it (cICP, iCCP, sRGB, gAMA and cHRM chunks; an embedded profile's name and description;\n"
     "      EXR chromaticities; DPX codes), HDR metadata (mDCV, cLLI), tags passed over and why, and\n"
-    "      the \"Creator\" text of an image file\n",
+    "      the \"Creator\" text of an image file (- reads stdin)\n",
     false,
-    kNoOptions,
+    Options(kInfoOptions),
     RunInfo,
 };

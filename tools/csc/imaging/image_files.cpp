@@ -1,18 +1,29 @@
 #include "imaging/image_files.h"
 
 #include "files/output_file.h"
+#include "files/standard_streams.h"
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, CSC::ImageFileInfo& info,
                std::string& error) {
     CSC::ImageReadOptions options;
     options.colorSpace = colorSpace;
-    const int result = CSC::ReadImageFile(path, options, frame, info, error);
+    const std::string name = InputName(path);
+    const bool standardInput = path == kStandardStreamPath;
+    int result = 0;
+    if (standardInput) {
+        std::shared_ptr<const zel::RecycledMemory> bytes;
+        if (!ReadStandardInput(bytes, error)) return false;
+        result = CSC::DecodeImageFile(bytes, name, options, frame, info, error);
+    } else {
+        result = CSC::ReadImageFile(path, options, frame, info, error);
+    }
     // The tool read PNG alone at first; what a file is not is said in those words first.
     if (result == CSC::kImageFileUnknownFormat)
-        error = path + " is not a PNG file, nor an OpenEXR, TIFF, DPX or JPEG file";
+        error = name +
+                (standardInput ? " is not a PNG file" : " is not a PNG file, nor an OpenEXR, TIFF, DPX or JPEG file");
     if (result != 0) return false;
     if (info.unusableProfile && colorSpace.empty()) {
-        error = path + " embeds an ICC profile that cannot be used (" +
+        error = name + " embeds an ICC profile that cannot be used (" +
                 (info.warnings.empty() ? std::string("the colour engine refuses it") : info.warnings.front()) +
                 "); --from SPACE says what colour space to read it in";
         return false;
