@@ -97,8 +97,15 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
     return true;
 }
 
-bool WriteImage(const std::string& path, const Frame& frame, std::string& error) {
-    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame);
+VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression) {
+    VF::PNGEncodeOptions options;
+    options.compression = compression;
+    options.parallelDeflate = true;
+    return options;
+}
+
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error, const VF::PNGEncodeOptions& options) {
+    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
     if (!png || !png->data() || png->size() == 0) {
         error = "cannot encode " + path + " as PNG";
         return false;
