@@ -1,5 +1,7 @@
 // csc: colour-space conversion from the command line, on the library's exported API.
 // One file per subcommand in commands/; this file only dispatches.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -12,6 +14,8 @@
 #include "output/usage.h"
 
 namespace {
+
+constexpr int kMmapThresholdBytes = 128 * 1024;  // glibc's own starting value
 
 int UsageProblem(const std::string& problem, const Command* command) {
     Fail(problem);
@@ -52,6 +56,10 @@ int main(int argc, char** argv) {
     // A reader that goes away (a closed pipe, a FIFO's reader) is a write error with a message, not
     // a silent death halfway through a batch.
     std::signal(SIGPIPE, SIG_IGN);
+    // Large buffers (file bytes, encoded PNG data) straight from the kernel and back to it when
+    // freed. glibc otherwise raises this threshold after the first large free, and a batch's later
+    // buffers then stay behind in the worker threads' arenas.
+    mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
     // Whatever escapes a command (a platform exception, memory running out) is reported, not an abort.
     try {
         return Run(argc, argv);

@@ -29,10 +29,30 @@ constexpr Option kConvertOptions[] = {
     {"--quality", true, "the render quality, 1 (draft) to 5 (default 4)", "N", ValueKind::kChoice, "1 2 3 4 5"},
     {"--out-dir", true, "writes each IN to DIR under its own name (DIR is created)", "DIR", ValueKind::kDirectory},
     {"--jobs", true, "converts up to N files at once (default: one a processor)", "N", ValueKind::kNumber},
+    {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
+     "fast default best"},
     kJSONOption,
 };
 
 constexpr unsigned long kMaxJobs = 1024;
+
+// --compression: the zlib level of the files written.
+constexpr struct {
+    const char* name;
+    VF::PNGCompression compression;
+} kCompressionNames[] = {
+    {"fast", VF::PNGCompression::kFast},
+    {"default", VF::PNGCompression::kDefault},
+    {"best", VF::PNGCompression::kBest},
+};
+
+VF::PNGCompression CompressionFromArguments(const Arguments& arguments) {
+    const std::string* text = arguments.Value("--compression");
+    if (!text) return VF::PNGCompression::kDefault;
+    for (const auto& entry : kCompressionNames)
+        if (*text == entry.name) return entry.compression;
+    throw UsageError("--compression needs fast, default or best, not '" + *text + "'");
+}
 
 // What every file of one run is converted with.
 struct FileConversionSettings {
@@ -40,6 +60,7 @@ struct FileConversionSettings {
     zel::ColorSpace to;
     zel::ColorManagementSettings settings;
     zel::RenderQuality quality = zel::kRenderQuality_High;
+    VF::PNGCompression compression = VF::PNGCompression::kDefault;
 };
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
@@ -70,7 +91,7 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
         error = in + ": the conversion gave no frame of the input's size and format";
         return false;
     }
-    return WriteImage(out, destination, error);
+    return WriteImage(out, destination, error, ToolEncodeOptions(request.compression));
 }
 
 struct Job {
@@ -148,6 +169,7 @@ int RunConvert(const Arguments& arguments) {
             throw UsageError("--quality needs a whole number from 1 to 5, not '" + *text + "'");
     }
     request.quality = zel::RenderQuality(quality);
+    request.compression = CompressionFromArguments(arguments);
     std::string error;
     if (!SettingsFromArguments(arguments, request.settings, error) ||
         !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))
@@ -204,14 +226,19 @@ int RunConvert(const Arguments& arguments) {
 
 const Command kConvertCommand = {
     "convert",
-    "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N]\n"
-    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--white N] [--quality N] IN.png ...",
+    "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N] [--compression C]\n"
+    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--white N] [--quality N]\n"
+    "            [--compression C] IN.png ...",
     "      converts PNG files into another colour space, 8 bits a sample as they came, alpha kept;\n"
     "      --from replaces the colour space a file brings (its embedded ICC profile, else BT.709);\n"
     "      the output holds no colour-space chunk, so give --from when reading it back. Quality 1-5\n"
-    "      (default 4). Each output is written whole under a temporary name, then renamed, so a\n"
-    "      failure leaves none behind. With --out-dir each IN goes to DIR under its own name (DIR is\n"
-    "      created); a bad file does not stop the others, and the exit status is 1 if any failed\n",
+    "      (default 4). - is stdin or stdout. Each output is written whole under a temporary name,\n"
+    "      then renamed, so a failure or an interruption leaves none behind; a device or FIFO is\n"
+    "      written directly, a link through to its target. With --out-dir each IN goes to DIR under\n"
+    "      its own name (DIR is created), up to --jobs N at once; a bad file does not stop the\n"
+    "      others, and the exit status is 1 if any failed. --json lists each file's result.\n"
+    "      --compression fast, default or best: zlib's level 1, 6 or 9 for the files written (fast\n"
+    "      files are larger, best ones a little smaller and slower); every processor deflates\n",
     true,
     Options(kConvertOptions),
     RunConvert,

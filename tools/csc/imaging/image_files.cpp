@@ -10,6 +10,7 @@
 
 #include "VF/VideoFrameManipulators.h"
 #include "files/output_file.h"
+#include "files/standard_streams.h"
 
 namespace {
 
@@ -69,20 +70,35 @@ bool WithColorSpace(const Frame& frame, const zel::ColorSpace& colorSpace, Frame
     return true;
 }
 
+// Why stdin's bytes are no PNG data; empty when they start with the PNG signature.
+std::string NotPNGData(const zel::RecycledMemory& bytes) {
+    if (bytes.size() == 0) return "stdin is empty, not a PNG file";
+    if (bytes.size() < sizeof kPNGSignature || std::memcmp(bytes.data(), kPNGSignature, sizeof kPNGSignature) != 0)
+        return "stdin is not a PNG file";
+    return "";
+}
+
 }  // namespace
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
-    error = NotAPNGFile(path);
+    const std::string name = InputName(path);
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    if (path == kStandardStreamPath) {
+        if (!ReadStandardInput(bytes, error)) return false;
+        error = NotPNGData(*bytes);
+    } else {
+        error = NotAPNGFile(path);
+    }
     if (!error.empty()) return false;
     Frame decoded;
     try {
-        decoded = VF::DecompressPNG(zel::string::UTF8to16(path));
+        decoded = bytes ? VF::DecompressPNG(bytes) : VF::DecompressPNG(zel::string::UTF8to16(path));
     } catch (const VF::PNGException&) {
-        error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
+        error = name + " is a damaged PNG file: its header or the chunks before the image cannot be read";
         return false;
     }
     if (decoded.empty()) {
-        error = path + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
+        error = name + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
                 " pixels";
         return false;
     }
@@ -91,14 +107,21 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
         return true;
     }
     if (!WithColorSpace(decoded, colorSpace, frame)) {
-        error = "cannot make a frame for " + path + " in the colour space given";
+        error = "cannot make a frame for " + name + " in the colour space given";
         return false;
     }
     return true;
 }
 
-bool WriteImage(const std::string& path, const Frame& frame, std::string& error) {
-    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame);
+VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression) {
+    VF::PNGEncodeOptions options;
+    options.compression = compression;
+    options.parallelDeflate = true;
+    return options;
+}
+
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error, const VF::PNGEncodeOptions& options) {
+    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
     if (!png || !png->data() || png->size() == 0) {
         error = "cannot encode " + path + " as PNG";
         return false;
