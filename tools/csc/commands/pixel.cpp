@@ -17,11 +17,16 @@ constexpr Option kPixelOptions[] = {
     kWhiteOption,
     {"--from-yuv", false, "the values are Y U V [A] samples of the --from space"},
     {"--to-yuv", false, "prints Y U V [A] samples of the --to space"},
+    kToneMapOption,
+    kPeakOption,
+    kDisplayOption,
+    kViewOption,
 };
 
 int RunPixel(const Arguments& arguments) {
     const std::string& fromName = arguments.Required("--from");
-    const std::string& toName = arguments.Required("--to");
+    // A view names the colour space it ends in: --to may then be left out.
+    const std::string* toName = arguments.Has("--view") ? arguments.Value("--to") : &arguments.Required("--to");
     const std::vector<std::string>& texts = arguments.Positionals();
     if (texts.size() < 3 || texts.size() > 4) throw UsageError("pixel needs three or four values");
     float input[4] = {0, 0, 0, 1};  // alpha 1 unless given
@@ -34,13 +39,16 @@ int RunPixel(const Arguments& arguments) {
     zel::ColorManagementSettings settings;
     std::string error;
     // The settings first: a --white that is no number is a usage error, whatever the spaces are.
+    CSC::ConversionOptions options;
     if (!SettingsFromArguments(arguments, settings, error) ||
         !ParseColorSpaceArgument(fromName, from.colorSpace, error) ||
-        !ParseColorSpaceArgument(toName, to.colorSpace, error))
+        (toName && !ParseColorSpaceArgument(*toName, to.colorSpace, error)) ||
+        !ConversionOptionsFromArguments(arguments, from.colorSpace, 0.0f, options, error) ||
+        (!toName && !ViewColorSpace(options, to.colorSpace, error)))
         return Fail(error);
 
     float output[4];
-    if (!ConvertPixel(from, to, settings, input, output, error)) return Fail(error);
+    if (!ConvertPixel(from, to, settings, input, output, error, options)) return Fail(error);
     std::printf("%s\n", FormatPixel(output).c_str());
     return 0;
 }
@@ -49,9 +57,13 @@ int RunPixel(const Arguments& arguments) {
 
 const Command kPixelCommand = {
     "pixel",
-    "pixel --from SPACE --to SPACE [--white N] [--from-yuv] [--to-yuv] V0 V1 V2 [V3]",
-    "      converts one pixel: R G B [A] (Y U V [A] with a -yuv flag), alpha 1 by default;\n"
-    "      exits 1 when the result is not finite\n",
+    "pixel --from SPACE --to SPACE [--white N] [--from-yuv] [--to-yuv] [--tone-map MAP [--peak N]]\n"
+    "            [--display DISPLAY --view VIEW] V0 V1 V2 [V3]",
+    "      converts one pixel: R G B [A] (Y U V [A] with a -yuv flag), alpha 1 by default, between\n"
+    "      colour spaces of any kinds; exits 1 when the result is not finite. --tone-map bt2390\n"
+    "      rolls HDR highlights off into SDR; --display and --view render an ocio: source as\n"
+    "      OpenColorIO renders it for that display, into the view's colour space unless --to says\n"
+    "      otherwise\n",
     true,
     Options(kPixelOptions),
     RunPixel,

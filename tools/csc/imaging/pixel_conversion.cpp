@@ -31,9 +31,10 @@ std::string FormatPixel(const float values[4]) {
 }
 
 bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,
-                  const float input[4], float output[4], std::string& error) {
-    if (CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(),
-                                      zel::kMatchColorSpace_All)) {
+                  const float input[4], float output[4], std::string& error, const CSC::ConversionOptions& options) {
+    const bool rendered = !options.ocioDisplay.empty();
+    if (!rendered && CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(),
+                                                   zel::kMatchColorSpace_All)) {
         // The library converts nothing between equivalent colour spaces, and it does not
         // re-encode samples between YUV and RGB on its own.
         if (from.yuv != to.yuv) {
@@ -54,7 +55,8 @@ bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorMa
     }
     ToMemoryOrder(input, pixel);
 
-    const int result = CSC::ConvertFrame(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings);
+    const int result =
+        CSC::ConvertAnyToAny(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings, options);
     if (result != 0) {
         error = "conversion failed: " + Explained(result);
         return false;
