@@ -25,6 +25,10 @@ constexpr Option kPixelOptions[] = {
     {"--to-codes", true, "prints N-bit integer codes", "N", ValueKind::kChoice, "8 10 12"},
     {"--range", true, "the range of the codes: video (narrow, the default) or full", "R", ValueKind::kChoice,
      "video full"},
+    kToneMapOption,
+    kPeakOption,
+    kDisplayOption,
+    kViewOption,
 };
 
 constexpr unsigned long kCodeBits[] = {8, 10, 12};
@@ -79,7 +83,8 @@ std::string FormatCodes(const float values[4], const PixelSide& side, const Code
 
 int RunPixel(const Arguments& arguments) {
     const std::string& fromName = arguments.Required("--from");
-    const std::string& toName = arguments.Required("--to");
+    // A view names the colour space it ends in: --to may then be left out.
+    const std::string* toName = arguments.Has("--view") ? arguments.Value("--to") : &arguments.Required("--to");
     const std::vector<std::string>& texts = arguments.Positionals();
     if (texts.size() < 3 || texts.size() > 4) throw UsageError("pixel needs three or four values");
     PixelSide from, to;
@@ -95,13 +100,16 @@ int RunPixel(const Arguments& arguments) {
     zel::ColorManagementSettings settings;
     std::string error;
     // The settings first: a --white that is no number is a usage error, whatever the spaces are.
+    CSC::ConversionOptions options;
     if (!SettingsFromArguments(arguments, settings, error) ||
         !ParseColorSpaceArgument(fromName, from.colorSpace, error) ||
-        !ParseColorSpaceArgument(toName, to.colorSpace, error))
+        (toName && !ParseColorSpaceArgument(*toName, to.colorSpace, error)) ||
+        !ConversionOptionsFromArguments(arguments, from.colorSpace, 0.0f, options, error) ||
+        (!toName && !ViewColorSpace(options, to.colorSpace, error)))
         return Fail(error);
 
     float output[4];
-    if (!ConvertPixel(from, to, settings, input, output, error)) return Fail(error);
+    if (!ConvertPixel(from, to, settings, input, output, error, options)) return Fail(error);
     std::printf("%s\n", toCodes ? FormatCodes(output, to, *toCodes).c_str() : FormatPixel(output).c_str());
     return 0;
 }
@@ -110,14 +118,18 @@ int RunPixel(const Arguments& arguments) {
 
 const Command kPixelCommand = {
     "pixel",
-    "pixel --from SPACE --to SPACE [--white N] [--from-yuv] [--to-yuv]\n"
-    "            [--codes N | --from-codes N | --to-codes N] [--range video|full] V0 V1 V2 [V3]",
-    "      converts one pixel: R' G' B' [A] (Y' Cb Cr [A] with a -yuv flag), alpha 1 by default;\n"
-    "      between two sides of one colour space it encodes Y'CbCr with that space's luma\n"
-    "      coefficients, or decodes it. --codes 8, 10 or 12 gives and prints integer code values as\n"
-    "      ITU-R BT.709 and BT.2100 quantize them, in --range video (the default) or full; codes\n"
-    "      reserved for timing are taken on input and never printed (they clamp). Alpha codes are\n"
-    "      always full range. Exits 1 when the result is not finite\n",
+    "pixel --from SPACE --to SPACE [--white N] [--from-yuv] [--to-yuv] [--tone-map MAP [--peak N]]\n"
+    "            [--display DISPLAY --view VIEW] [--codes N | --from-codes N | --to-codes N]\n"
+    "            [--range video|full] V0 V1 V2 [V3]",
+    "      converts one pixel: R' G' B' [A] (Y' Cb Cr [A] with a -yuv flag), alpha 1 by default,\n"
+    "      between colour spaces of any kinds; exits 1 when the result is not finite. Between two\n"
+    "      sides of one colour space it encodes Y'CbCr with that space's luma coefficients, or\n"
+    "      decodes it. --codes 8, 10 or 12 gives and prints integer code values as ITU-R BT.709 and\n"
+    "      BT.2100 quantize them, in --range video (the default) or full; codes reserved for timing\n"
+    "      are taken on input and never printed (they clamp); alpha codes are always full range.\n"
+    "      --tone-map bt2390 rolls HDR highlights off into SDR; --display and --view render an\n"
+    "      ocio: source as OpenColorIO renders it for that display, into the view's colour space\n"
+    "      unless --to says otherwise\n",
     true,
     Options(kPixelOptions),
     RunPixel,

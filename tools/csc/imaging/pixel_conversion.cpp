@@ -68,9 +68,10 @@ bool Finite(const float values[4], std::string& error) {
 }  // namespace
 
 bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,
-                  const float input[4], float output[4], std::string& error) {
-    if (CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, zel::kPixelFormat_BGRA_4444_32f,
-                                      zel::kPixelFormat_BGRA_4444_32f, zel::kMatchColorSpace_All)) {
+                  const float input[4], float output[4], std::string& error, const CSC::ConversionOptions& options) {
+    const bool rendered = !options.ocioDisplay.empty();
+    if (!rendered && CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, zel::kPixelFormat_BGRA_4444_32f,
+                                                   zel::kPixelFormat_BGRA_4444_32f, zel::kMatchColorSpace_All)) {
         if (ConvertWithinOneSpace(from, to, input, output, error)) return Finite(output, error);
         if (!error.empty()) return false;
     }
@@ -85,7 +86,8 @@ bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorMa
     }
     ToMemoryOrder(input, pixel);
 
-    const int result = CSC::ConvertFrame(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings);
+    const int result =
+        CSC::ConvertAnyToAny(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings, options);
     if (result != 0) {
         error = "conversion failed: " + Explained(result);
         return false;
