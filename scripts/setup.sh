@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
           libopenimageio-dev openimageio-tools python3-pil imagemagick time
-          libboost-dev liblcms2-dev libopencolorio-dev clang libclang-rt-14-dev pngcheck)
+          libboost-dev liblcms2-dev libopencolorio-dev opencolorio-tools clang libclang-rt-14-dev pngcheck dpkg-dev file)
 
 missing=()
 for p in "${packages[@]}"; do
