@@ -3,12 +3,15 @@
 #include <string>
 
 #include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "imaging/image_files.h"
 #include "output/output.h"
 
 namespace {
+
+constexpr Option kInfoOptions[] = {kMaxPixelsOption};
 
 void Line(const char* label, const std::string& value) { std::printf("%-13s %s\n", label, value.c_str()); }
 
@@ -23,7 +26,7 @@ int RunInfo(const Arguments& arguments) {
     const std::string& path = arguments.Positionals()[0];
     Frame frame;
     std::string error;
-    if (!ReadImage(path, zel::ColorSpace(), frame, error)) return Fail(error);
+    if (!ReadImage(path, zel::ColorSpace(), frame, error, MaxPixelsOf(arguments))) return Fail(error);
 
     const zel::Rect bounds = frame->GetBounds();
     const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();
@@ -49,6 +52,6 @@ const Command kInfoCommand = {
     "      size, pixel aspect ratio, alpha, colour space (the embedded ICC profile's name and\n"
     "      description) and the \"Creator\" text of a PNG file\n",
     false,
-    kNoOptions,
+    Options(kInfoOptions),
     RunInfo,
 };
