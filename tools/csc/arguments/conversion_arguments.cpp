@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "commands/command.h"
+#include "output/output.h"
 
 const char kColorSpaceHelp[] =
     "SPACE is one of\n"
@@ -113,6 +115,55 @@ bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSetti
     settings = zel::ColorManagementSettings{zel::GraphicsWhiteLuminance{white}};
     if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
     return settings.IsValid();
+}
+
+bool ConversionOptionsFromArguments(const Arguments& arguments, const zel::ColorSpace& source, float filePeak,
+                                    CSC::ConversionOptions& options, std::string& error) {
+    CSC::ConversionOptions parsed;
+    if (const std::string* map = arguments.Value("--tone-map")) {
+        if (*map == "bt2390")
+            parsed.toneMapping = CSC::ToneMapping::kBT2390;
+        else if (*map != "none")
+            throw UsageError("--tone-map needs bt2390 or none, not '" + *map + "'");
+    }
+    if (arguments.Has("--peak")) {
+        if (parsed.toneMapping == CSC::ToneMapping::kNone) throw UsageError("--peak needs --tone-map bt2390");
+        const float peak = arguments.Number("--peak", 0.0f);
+        if (!(peak >= 1.0f && peak <= 10000.0f))
+            throw UsageError("--peak needs a luminance from 1 to 10000 cd/m2, not '" + *arguments.Value("--peak") +
+                             "'");
+        parsed.sourcePeakLuminance = peak;
+    } else if (parsed.toneMapping != CSC::ToneMapping::kNone && filePeak >= 1.0f && filePeak <= 10000.0f) {
+        parsed.sourcePeakLuminance = filePeak;
+    }
+    const std::string* display = arguments.Value("--display");
+    const std::string* view = arguments.Value("--view");
+    if (!display != !view) throw UsageError("--display and --view come together");
+    if (display) {
+        if (display->empty() || view->empty()) throw UsageError("--display and --view need names");
+        if (!source.IsOCIO()) {
+            error = "--display and --view render an OpenColorIO colour space; the source is " +
+                    DescribeColorSpace(source) + " (give --from ocio:NAME)";
+            return false;
+        }
+        parsed.ocioDisplay = *display;
+        parsed.ocioView = *view;
+    }
+    options = std::move(parsed);
+    return true;
+}
+
+bool ViewColorSpace(const CSC::ConversionOptions& options, zel::ColorSpace& colorSpace, std::string& error) {
+    const int found = CSC::OCIODisplayViewColorSpace("", options.ocioDisplay, options.ocioView, colorSpace);
+    if (found == 0) return true;
+    error = "no view '" + options.ocioView + "' of display '" + options.ocioDisplay + "'";
+    CSC::OCIOConfigurationContents contents;
+    if (found == CSC::kResultNoOCIODisplayView && CSC::GetOCIOConfigurationContents("", contents) == 0) {
+        error += " in the OpenColorIO configuration " + contents.path + " (csc names --ocio lists them)";
+    } else {
+        error += ": " + Explained(found);
+    }
+    return false;
 }
 
 std::string DescribeColorSpace(const zel::ColorSpace& colorSpace) {

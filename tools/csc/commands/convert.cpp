@@ -235,13 +235,16 @@ int RunConvert(const Arguments& arguments) {
 const Command kConvertCommand = {
     "convert",
     "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N] [--compression C]\n"
-    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--white N] [--quality N] [--compression C] IN.png ...",
+    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--white N] [--quality N]\n"
+    "            [--compression C] IN.png ...",
     "      converts PNG files into another colour space, 8 bits a sample as they came, alpha kept;\n"
     "      --from replaces the colour space a file brings (its embedded ICC profile, else BT.709);\n"
     "      the output holds no colour-space chunk, so give --from when reading it back. Quality 1-5\n"
-    "      (default 4). Each output is written whole under a temporary name, then renamed, so a\n"
-    "      failure leaves none behind. With --out-dir each IN goes to DIR under its own name (DIR is\n"
-    "      created); a bad file does not stop the others, and the exit status is 1 if any failed.\n"
+    "      (default 4). - is stdin or stdout. Each output is written whole under a temporary name,\n"
+    "      then renamed, so a failure or an interruption leaves none behind; a device or FIFO is\n"
+    "      written directly, a link through to its target. With --out-dir each IN goes to DIR under\n"
+    "      its own name (DIR is created), up to --jobs N at once; a bad file does not stop the\n"
+    "      others, and the exit status is 1 if any failed. --json lists each file's result.\n"
     "      --compression fast, default or best: zlib's level 1, 6 or 9 for the files written (fast\n"
     "      files are larger, best ones a little smaller and slower); every processor deflates\n",
     true,
