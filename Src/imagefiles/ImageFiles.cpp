@@ -41,9 +41,11 @@ ImageColorSource SourceOf(VF::PNGColorSource source) {
 }
 
 int ReadPNG(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& path,
-            const zel::ColorSpace& given, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
+            const ImageReadOptions& read, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
             std::string& error) {
+    const zel::ColorSpace& given = read.colorSpace;
     VF::PNGDecodeOptions options;
+    options.maxPixels = read.maxPixels;
     options.samples = VF::PNGDecodedSamples::kFileDepth;
     options.colorSpaceChunks = true;
     options.colorSpace = given;
@@ -55,14 +57,22 @@ int ReadPNG(const std::shared_ptr<const zel::RecycledMemory>& input, const std::
         error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
         return kImageFileDamaged;
     }
+    info.width = int(report.width);
+    info.height = int(report.height);
+    info.tooLarge = report.tooLarge;
+    info.dataTooShort = report.dataTooShort;
     if (decoded.empty()) {
-        error = path + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
-                " pixels";
+        const std::string size = std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels";
+        if (report.tooLarge) {
+            error = path + " is " + size + " (" + std::to_string(std::uint64_t(report.width) * report.height) +
+                    "), more than the decoder takes";
+            return kImageFileTooLarge;
+        }
+        error = report.dataTooShort ? path + " is a damaged PNG file: its image data ends long before the " + size +
+                                          " its header declares"
+                                    : path + " is a damaged PNG file: its image data cannot be read";
         return kImageFileDamaged;
     }
-    const zel::Rect bounds = decoded->GetBounds();
-    info.width = bounds.width;
-    info.height = bounds.height;
     info.depth = report.bitDepth == 16 ? ImageSampleDepth::k16 : ImageSampleDepth::k8;
     info.hasAlpha = report.hasAlpha;
     info.colorSource = given.empty() ? SourceOf(report.colorSource) : ImageColorSource::kGiven;
@@ -134,10 +144,10 @@ int DecodeImageFile(const std::shared_ptr<const zel::RecycledMemory>& bytes, con
                 error = name + " is not an image file of a format the library reads (PNG, OpenEXR, TIFF, DPX, JPEG)";
                 return kImageFileUnknownFormat;
             case ImageFileFormat::kPNG:
-                return ReadPNG(bytes, name, options.colorSpace, frame, info, error);
+                return ReadPNG(bytes, name, options, frame, info, error);
             default:
-                return imagefiles::ReadWithOpenImageIO(bytes->data(), bytes->size(), info.format, name,
-                                                       options.colorSpace, frame, info, error);
+                return imagefiles::ReadWithOpenImageIO(bytes->data(), bytes->size(), info.format, name, options, frame,
+                                                       info, error);
         }
     } catch (const std::bad_alloc&) {
         error = "no memory to read " + name;

@@ -91,8 +91,9 @@ void CodesToValues(const std::uint16_t* codes, std::size_t count, int bits, floa
 }  // namespace
 
 int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFormat format, const std::string& path,
-                        const zel::ColorSpace& given, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
-                        std::string& error) {
+                        const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
+                        ImageFileInfo& info, std::string& error) {
+    const zel::ColorSpace& given = options.colorSpace;
     const std::string kind = ImageFileFormatName(format);
     OIIO::Filesystem::IOMemReader proxy(bytes, size);
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
@@ -113,9 +114,11 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     info.height = spec.height;
     info.depth = DepthOf(spec);
     info.hasAlpha = spec.alpha_channel >= 0 || spec.nchannels == 2 || spec.nchannels >= 4;
-    if (std::uint64_t(spec.width) * std::uint64_t(spec.height) > VF::GetMaxDecodedPNGPixels()) {
-        error = path + " holds " + std::to_string(spec.width) + " x " + std::to_string(spec.height) +
-                " pixels, more than " + std::to_string(VF::GetMaxDecodedPNGPixels());
+    const std::uint64_t pixels = std::uint64_t(spec.width) * std::uint64_t(spec.height);
+    if (pixels > VF::GetMaxDecodedPNGPixels() || (options.maxPixels > 0 && pixels > options.maxPixels)) {
+        info.tooLarge = true;
+        error = path + " is " + std::to_string(spec.width) + " x " + std::to_string(spec.height) + " pixels (" +
+                std::to_string(pixels) + "), more than the decoder takes";
         return kImageFileTooLarge;
     }
     zel::ColorSpace colorSpace = ColorSpaceFromSpec(spec, format, info);

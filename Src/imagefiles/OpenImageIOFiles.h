@@ -12,11 +12,11 @@
 namespace CSC::imagefiles {
 
 // The file's bytes (of a format found by its content) into a float B G R A frame in the colour
-// space of its tags, or the given one when that is not empty. 0, or a code of ImageFiles.h with
-// error naming path.
+// space of its tags, or the one the options give, within their pixel budget. 0, or a code of
+// ImageFiles.h with error naming path.
 int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFormat format, const std::string& path,
-                        const zel::ColorSpace& given, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
-                        std::string& error);
+                        const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
+                        ImageFileInfo& info, std::string& error);
 
 // The frame encoded as the format at options.depth (which the format holds), with alpha when asked
 // and the format has it. 0, or a code of ImageFiles.h with error naming name.

@@ -85,12 +85,18 @@ const char* ImageColorSourceName(ImageColorSource source);
 struct ImageReadOptions {
     // Non-empty: the frame's colour space, whatever the file's tags say.
     zel::ColorSpace colorSpace;
+    // Above 0: an image of more pixels is refused (kImageFileTooLarge, ImageFileInfo::tooLarge)
+    // before its frame is allocated, besides VF::GetMaxDecodedPNGPixels. A program that reads
+    // untrusted files sets a budget here.
+    std::uint64_t maxPixels = 0;
 };
 
 struct ImageFileInfo {
     ImageFileFormat format = ImageFileFormat::kUnknown;
-    int width = 0;
+    int width = 0;  // the header's, also when the image is refused
     int height = 0;
+    bool tooLarge = false;      // refused: more pixels than the bound
+    bool dataTooShort = false;  // refused: a PNG whose image data ends long before its declared size
     ImageSampleDepth depth = ImageSampleDepth::k8;  // of the file's samples (8 for fewer bits)
     bool hasAlpha = false;
     ImageColorSource colorSource = ImageColorSource::kDefault;

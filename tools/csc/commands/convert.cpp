@@ -17,6 +17,7 @@
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "imaging/image_files.h"
+#include "imaging/memory.h"
 #include "output/output.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr Option kConvertOptions[] = {
     {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
      "fast default best"},
     kJSONOption,
+    kMaxPixelsOption,
 };
 
 constexpr unsigned long kMaxJobs = 1024;
@@ -67,6 +69,7 @@ struct FileConversionSettings {
     zel::RenderQuality quality = zel::kRenderQuality_High;
     std::optional<CSC::ImageSampleDepth> depth;  // --depth; empty: the input's, 16 for PQ and HLG
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
+    std::uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 // --depth as the output format holds it: 16 is half float for OpenEXR.
@@ -101,7 +104,7 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
                  std::string& error) {
     Frame source;
     CSC::ImageFileInfo info;
-    if (!ReadImage(in, request.from, source, info, error)) return false;
+    if (!ReadImage(in, request.from, source, info, error, request.maxPixels)) return false;
     CSC::ImageWriteOptions written;
     written.format = OutputFormat(out);
     if (!OutputDepth(request, info, written.format, out, written.depth, error)) return false;
@@ -115,14 +118,18 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
     const int created = VF::CreateVideoFrame(destination, format, bounds.width, bounds.height,
                                              source->GetPixelAspectRatio(), request.to, false, false);
     if (created != 0 || destination.empty()) {
-        error = in + ": cannot make a frame for the result: " + Explained(created);
+        error = created == VF::kFrameErrorOutOfMemory
+                    ? OutOfMemory(in, format, bounds.width, bounds.height)
+                    : in + ": cannot make a frame for the result: " + Explained(created);
         return false;
     }
     destination->SetFieldType(zel::kFieldType_Progressive);
     const int copied = VF::VideoFrameManipulators::CopyFrame(source, destination, request.quality, request.settings);
     if (copied < 0) {
-        error = in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
-                DescribeColorSpace(request.to) + " failed: " + Explained(copied);
+        error = !FrameFits(kWorkingFormat, bounds.width, bounds.height)
+                    ? OutOfMemory(in, kWorkingFormat, bounds.width, bounds.height)
+                    : in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
+                          DescribeColorSpace(request.to) + " failed: " + Explained(copied);
         return false;
     }
     // A copy through a conversion may hand back another frame; it must still be the one asked for.
@@ -216,6 +223,7 @@ int RunConvert(const Arguments& arguments) {
     request.quality = zel::RenderQuality(quality);
     request.depth = DepthArgument(arguments.Value("--depth"));
     request.compression = CompressionFromArguments(arguments);
+    request.maxPixels = MaxPixelsOf(arguments);
     std::string error;
     if (!SettingsFromArguments(arguments, request.settings, error) ||
         !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))

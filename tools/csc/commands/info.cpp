@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr Option kInfoOptions[] = {kJSONOption};
+constexpr Option kInfoOptions[] = {kJSONOption, kMaxPixelsOption};
 
 void Line(const char* label, const std::string& value) { std::printf("%-13s %s\n", label, value.c_str()); }
 
@@ -89,7 +89,8 @@ int RunInfo(const Arguments& arguments) {
     CSC::ImageFileInfo info;
     std::string error;
     // An unusable profile is shown, not refused: info is how a user finds out about it.
-    if (!ReadImage(path, zel::ColorSpace(), frame, info, error) && frame.empty()) return Fail(error);
+    if (!ReadImage(path, zel::ColorSpace(), frame, info, error, MaxPixelsOf(arguments)) && frame.empty())
+        return Fail(error);
 
     const zel::Rect bounds = frame->GetBounds();
     const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();

@@ -1,12 +1,53 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "imaging/image_files.h"
 
+#include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "files/output_file.h"
 #include "files/standard_streams.h"
+#include "imaging/memory.h"
+
+namespace {
+
+// --max-pixels may raise the budget up to the decoder's own bound and beyond (it still holds).
+constexpr unsigned long kLargestMaxPixels = 1ul << 40;
+
+// Why an image was not decoded, for the sizes the library reports.
+std::string Refused(const std::string& name, const CSC::ImageFileInfo& info, std::uint64_t maxPixels,
+                    const std::string& error) {
+    const std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
+    const std::string size = std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
+    if (info.tooLarge && pixels > maxPixels)
+        return name + " is " + size + " (" + std::to_string(pixels) + "), more than --max-pixels " +
+               std::to_string(maxPixels) + " allows; it was not decoded";
+    if (info.tooLarge)
+        return name + " is " + size + " (" + std::to_string(pixels) + "), more than the decoder takes (" +
+               std::to_string(VF::GetMaxDecodedPNGPixels()) + ")";
+    // A frame the library could not have: memory, when the frame the header asks for does not fit.
+    const zel::PixelFormat format =
+        info.depth == CSC::ImageSampleDepth::k8 ? zel::kPixelFormat_BGRA_4444_8u : zel::kPixelFormat_BGRA_4444_32f;
+    if (!info.dataTooShort && info.width > 0 && !FrameFits(format, info.width, info.height))
+        return OutOfMemory(name, format, info.width, info.height);
+    return error;
+}
+
+}  // namespace
+
+std::uint64_t MaxPixelsOf(const Arguments& arguments) {
+    const std::string* text = arguments.Value(kMaxPixelsOption.name);
+    if (!text) return kDefaultMaxPixels;
+    unsigned long pixels = 0;
+    if (!ParseWholeNumber(*text, kLargestMaxPixels, pixels) || pixels == 0)
+        throw UsageError(std::string(kMaxPixelsOption.name) + " needs a whole number from 1 to " +
+                         std::to_string(kLargestMaxPixels) + ", not '" + *text + "'");
+    return pixels;
+}
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, CSC::ImageFileInfo& info,
-               std::string& error) {
+               std::string& error, std::uint64_t maxPixels) {
     CSC::ImageReadOptions options;
     options.colorSpace = colorSpace;
+    options.maxPixels = maxPixels;
     const std::string name = InputName(path);
     const bool standardInput = path == kStandardStreamPath;
     int result = 0;
@@ -21,6 +62,8 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
     if (result == CSC::kImageFileUnknownFormat)
         error = name +
                 (standardInput ? " is not a PNG file" : " is not a PNG file, nor an OpenEXR, TIFF, DPX or JPEG file");
+    if (result == CSC::kImageFileTooLarge || result == CSC::kImageFileDamaged || result == CSC::kImageFileOutOfMemory)
+        error = Refused(name, info, maxPixels, error);
     if (result != 0) return false;
     if (info.unusableProfile && colorSpace.empty()) {
         error = name + " embeds an ICC profile that cannot be used (" +
@@ -31,9 +74,10 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
     return true;
 }
 
-bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,
+               std::uint64_t maxPixels) {
     CSC::ImageFileInfo info;
-    return ReadImage(path, colorSpace, frame, info, error);
+    return ReadImage(path, colorSpace, frame, info, error, maxPixels);
 }
 
 CSC::ImageFileFormat OutputFormat(const std::string& path) {
