@@ -48,7 +48,9 @@ void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVid
 
 // The frame of the PNG data, or an empty reference when the data is not a PNG (missing, at most
 // 8 bytes, wrong signature), when the image data is damaged or ends early, or when the frame is
-// larger than GetMaxDecodedPNGPixels or cannot be created.
+// larger than GetMaxDecodedPNGPixels or cannot be created. Data that ends so early that it cannot
+// hold the image (deflate unpacks at most 1032 times its bytes) is found before the frame is
+// allocated, so a truncated file of a large header costs nothing near its declared size.
 //
 // Throws PNGException when the chunks before the image data are damaged or end early: the header
 // itself cannot be trusted then.
@@ -94,6 +96,11 @@ struct PNGCodePoints {
     std::uint8_t videoFullRange = 1;
 };
 
+// zlib's effort on the image data: its levels 1, 6 (zlib's and libpng's default) and 9. Fast
+// files of photographs are about a sixth larger and take a seventh of the time; best ones a few
+// per cent smaller for several times the time.
+enum class PNGCompression : std::uint8_t { kFast = 1, kDefault = 6, kBest = 9 };
+
 struct PNGEncodeOptions {
     // 16 bits a sample takes the frame's samples as floats (an integer frame is copied into a
     // float one first) and rounds each to the nearest of the 65536 codes, after clamping to
@@ -107,6 +114,16 @@ struct PNGEncodeOptions {
     std::optional<PNGContentLightLevel> contentLightLevel;  // written as cLLI
     // Whether the file has an alpha channel; empty: the frame's GetHasAlpha.
     std::optional<bool> alpha;
+    PNGCompression compression = PNGCompression::kDefault;
+    // The image data deflated on several threads: the rows are filtered as libpng filters them
+    // (its adaptive choice of filter, row by row), and horizontal bands of them are deflated at
+    // once and joined into one zlib stream (each band ends on a full flush and starts with the
+    // 32 KiB before it as its window; one Adler-32 over the whole), which every PNG reader
+    // inflates. The file is within a fraction of a per cent of libpng's. false: libpng's own single
+    // stream, as CompressPNG.
+    bool parallelDeflate = false;
+    int deflateThreads = 0;   // at most this many threads; 0: one a processor (up to 16)
+    int deflateBandRows = 0;  // rows of a band; 0: about 256 KiB of image data a band
 };
 
 // The complete PNG file of the frame as the options say, or an empty pointer as CompressPNG.
@@ -140,9 +157,20 @@ struct PNGDecodeOptions {
     // space or a profile the colour engine cannot open is passed over with a warning. False: the
     // embedded profile alone, as DecompressPNG.
     bool colorSpaceChunks = false;
+    // Above 0: frames of more pixels give an empty reference before anything is allocated
+    // (PNGDecodeReport::tooLarge), besides GetMaxDecodedPNGPixels. A program that reads untrusted
+    // files sets a budget here for each call.
+    std::uint64_t maxPixels = 0;
 };
 
 struct PNGDecodeReport {
+    std::uint32_t width = 0;  // the header's (IHDR), also when the frame is refused
+    std::uint32_t height = 0;
+    // No frame: more pixels than the bound (PNGDecodeOptions::maxPixels or GetMaxDecodedPNGPixels).
+    bool tooLarge = false;
+    // No frame: the bytes after the header cannot unpack to the image it declares (a truncated
+    // file), found before the frame is allocated.
+    bool dataTooShort = false;
     int bitDepth = 0;       // of the file's samples (IHDR)
     int colorType = 0;      // PNG colour type (IHDR)
     bool hasAlpha = false;  // an alpha channel or a tRNS chunk
