@@ -17,6 +17,7 @@
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "imaging/image_files.h"
+#include "imaging/memory.h"
 #include "output/output.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr Option kConvertOptions[] = {
     {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
      "fast default best"},
     kJSONOption,
+    kMaxPixelsOption,
 };
 
 constexpr unsigned long kMaxJobs = 1024;
@@ -62,6 +64,7 @@ struct FileConversionSettings {
     zel::ColorManagementSettings settings;
     zel::RenderQuality quality = zel::kRenderQuality_High;
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
+    std::uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
@@ -69,21 +72,25 @@ struct FileConversionSettings {
 bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
                  std::string& error) {
     Frame source;
-    if (!ReadImage(in, request.from, source, error)) return false;
+    if (!ReadImage(in, request.from, source, error, request.maxPixels)) return false;
     const zel::Rect bounds = source->GetBounds();
     const zel::PixelFormat format = source->GetPixelType();
     Frame destination;
     const int created = VF::CreateVideoFrame(destination, format, bounds.width, bounds.height,
                                              source->GetPixelAspectRatio(), request.to, false, false);
     if (created != 0 || destination.empty()) {
-        error = in + ": cannot make a frame for the result: " + Explained(created);
+        error = created == VF::kFrameErrorOutOfMemory
+                    ? OutOfMemory(in, format, bounds.width, bounds.height)
+                    : in + ": cannot make a frame for the result: " + Explained(created);
         return false;
     }
     destination->SetFieldType(zel::kFieldType_Progressive);
     const int copied = VF::VideoFrameManipulators::CopyFrame(source, destination, request.quality, request.settings);
     if (copied < 0) {
-        error = in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
-                DescribeColorSpace(request.to) + " failed: " + Explained(copied);
+        error = !FrameFits(kWorkingFormat, bounds.width, bounds.height)
+                    ? OutOfMemory(in, kWorkingFormat, bounds.width, bounds.height)
+                    : in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
+                          DescribeColorSpace(request.to) + " failed: " + Explained(copied);
         return false;
     }
     // A copy through a conversion may hand back another frame; it must still be the one asked for.
@@ -171,6 +178,7 @@ int RunConvert(const Arguments& arguments) {
     }
     request.quality = zel::RenderQuality(quality);
     request.compression = CompressionFromArguments(arguments);
+    request.maxPixels = MaxPixelsOf(arguments);
     std::string error;
     if (!SettingsFromArguments(arguments, request.settings, error) ||
         !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc delta-itp: how far two images lie apart in ΔE ITP (ITU-R BT.2124), with a heat map.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "arguments/arguments.h"
 #include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
+#include "imaging/image_files.h"
+#include "imaging/memory.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "output/delta_statistics.h"
@@ -28,6 +31,7 @@ constexpr Option kDeltaITPOptions[] = {
     {"--max", true, "the Delta E ITP that is white on the heat map (default 5)", "D", ValueKind::kNumber},
     {"--fail-above", true, "exits with 3 when the maximum is above D", "D", ValueKind::kNumber},
     kJSONOption,
+    kMaxPixelsOption,
 };
 
 struct Images {
@@ -40,8 +44,9 @@ struct Images {
 bool ReadImages(const Arguments& arguments, const Measurement& measurement, Images& images, std::string& error) {
     images.pathA = arguments.Positionals()[0];
     images.pathB = arguments.Positionals()[1];
-    if (!ReadImage(images.pathA, measurement.from, images.a, error) ||
-        !ReadImage(images.pathB, measurement.from, images.b, error))
+    const std::uint64_t maxPixels = MaxPixelsOf(arguments);
+    if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels) ||
+        !ReadImage(images.pathB, measurement.from, images.b, error, maxPixels))
         return false;
     const zel::Rect a = images.a->GetBounds(), b = images.b->GetBounds();
     const auto size = [](const zel::Rect& r) { return std::to_string(r.width) + "x" + std::to_string(r.height); };
@@ -141,9 +146,13 @@ int RunDeltaITP(const Arguments& arguments) {
         return Fail(InputName(images.pathA) + ": " + error);
 
     const std::vector<float> deltas = ColorAccuracy().DeltaITP(images.a, images.b, points, measurement.whiteLuminance);
-    if (deltas.size() != points.size())
+    if (deltas.size() != points.size()) {
+        if (!FrameFits(kWorkingFormat, int(images.width), int(images.height)))
+            return Fail(OutOfMemory(InputName(images.pathA) + " and " + InputName(images.pathB), kWorkingFormat,
+                                    int(images.width), int(images.height)));
         return Fail("the Delta E ITP measurement of " + InputName(images.pathA) + " and " + InputName(images.pathB) +
                     " gave no values (are both scene or both display referred?)");
+    }
     for (std::size_t i = 0; i < deltas.size(); ++i)
         if (!std::isfinite(deltas[i])) return Fail("the Delta E ITP at " + points.Name(i) + " is not finite");
     const DeltaStatistics statistics = Summarize(deltas);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr Option kInfoOptions[] = {kJSONOption};
+constexpr Option kInfoOptions[] = {kJSONOption, kMaxPixelsOption};
 
 void Line(const char* label, const std::string& value) { std::printf("%-13s %s\n", label, value.c_str()); }
 
@@ -57,7 +57,7 @@ int RunInfo(const Arguments& arguments) {
     const std::string& path = arguments.Positionals()[0];
     Frame frame;
     std::string error;
-    if (!ReadImage(path, zel::ColorSpace(), frame, error)) return Fail(error);
+    if (!ReadImage(path, zel::ColorSpace(), frame, error, MaxPixelsOf(arguments))) return Fail(error);
 
     const zel::Rect bounds = frame->GetBounds();
     const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();
