@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The vector rows of matrix-shaper plans, written once for both vector widths (the Width of a
 // file built for AVX2 or for AVX-512 gives its registers, loads and shuffles). A row runs in
 // blocks of pixels, each step a pass of its own over the block's planes (unpack, input curves,

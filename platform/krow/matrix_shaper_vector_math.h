@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Vector mathematics of the matrix-shaper rows, written once for both vector widths: packs of N
 // registers computed side by side (one operation applied to all before the next, so the
 // instruction stream interleaves N independent chains and the long polynomials keep the
