@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-          libboost-dev liblcms2-dev libopencolorio-dev clang libclang-rt-14-dev pngcheck)
+          libboost-dev liblcms2-dev libopencolorio-dev clang libclang-rt-14-dev pngcheck time)
 
 missing=()
 for p in "${packages[@]}"; do
