@@ -10,7 +10,7 @@ shift || true
 scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCSC_BUILD_FUZZERS=ON -DCSC_SANITIZE=address,undefined \
-  -DCSC_BUILD_TESTS=OFF -DCSC_BUILD_BENCHMARKS=OFF >/dev/null
+  -DCSC_BUILD_TESTS=OFF -DCSC_BUILD_BENCHMARKS=OFF ${CSC_WERROR:+-DCSC_WERROR="$CSC_WERROR"} >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
 targets=("$@")

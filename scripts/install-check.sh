@@ -32,6 +32,19 @@ c++ -std=c++17 -o "$work/consumer-pc" tests/install/consumer/main.cpp $(pkg-conf
   -Wl,-rpath,"$(pkg-config --variable=libdir csc)"
 "$work/consumer-pc"
 
+echo "== layout: libcsc in lib/, the package's own libraries in lib/csc/, shared data in share/csc/"
+libdir=$(pkg-config --variable=libdir csc)
+version=$(pkg-config --modversion csc)
+soversion=${version%.*}
+[ "${version%%.*}" = 0 ] || soversion=${version%%.*}
+[ -e "$libdir/libcsc.so.$soversion" ] || { echo "no libcsc.so.$soversion in $libdir"; exit 1; }
+others=$(find "$libdir" -maxdepth 1 -name '*.so*' ! -name 'libcsc.so*')
+[ -z "$others" ] || { echo "libraries beside libcsc that belong in lib/csc/: $others"; exit 1; }
+private=$(find "$libdir/csc" -name '*.so*' ! -name 'libcsc_*')
+[ -z "$private" ] || { echo "private libraries without the csc_ prefix: $private"; exit 1; }
+[ -f "$prefix/share/csc/csc-default.ocio" ] || { echo "no OpenColorIO configuration in share/csc/"; exit 1; }
+[ -z "$(find "$libdir" -name '*.ocio')" ] || { echo "an OpenColorIO configuration under lib/"; exit 1; }
+
 echo "== every installed header compiles on its own"
 headers=$(cd "$prefix/include/csc" && find . -name '*.h' | sort)
 for header in $headers; do

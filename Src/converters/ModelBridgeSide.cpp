@@ -14,15 +14,13 @@
 namespace CSC {
 namespace {
 
-// ITU-T H.273 codes the sides ask about.
-constexpr std::int32_t kPrimariesXYZ = 10;
-constexpr std::int32_t kTransferPQ = 16;
-constexpr std::int32_t kTransferHLG = 18;
-constexpr std::int32_t kMatrixICtCp = 14;
-constexpr std::uint8_t kDisplayReferred = 0;
+namespace P = zel::Primaries;
+namespace T = zel::Transfer;
+namespace M = zel::Matrix;
+namespace R = zel::Referred;
 
 bool IsYuv(zel::PixelFormat format) { return (format.properties & zel::pixelprops::kYUV) != 0; }
-bool IsHdrTransfer(std::int32_t transfer) { return transfer == kTransferPQ || transfer == kTransferHLG; }
+bool IsHdrTransfer(std::int32_t transfer) { return transfer == T::kPQ || transfer == T::kHLG; }
 
 // Linear RGB of tags to CIE XYZ D65 (or back, toModel), with the reference white at Y = 1: Bradford
 // adaptation from the space's own white (for white-adapted spaces, as the model converters join
@@ -32,7 +30,7 @@ bool XYZMatrix(const zel::TaggedColorSpace& tags, bool toModel, float graphicsWh
     const float* primaries = GetPrimaries(tags);
     const float* white = GetWhitePoint(tags);
     if (!primaries || !white) return false;
-    const IR::CustomColorSpace space(primaries, 6, white, 2, tags.primaries != kPrimariesXYZ);
+    const IR::CustomColorSpace space(primaries, 6, white, 2, tags.primaries != P::kCIEXYZ);
     const IR::ColorSpace& d65 = IR::ColorSpace::WorkingSpace(0);
     const std::array<float, 3> reference = GetReferenceWhite(tags, graphicsWhite);
     const bool scaled = reference[0] != 0.0f && reference[1] != 0.0f && reference[2] != 0.0f;
@@ -77,11 +75,11 @@ ModelBridgeSide ModelSourceSide(const ConversionRequest& request) {
     // The EETF works on display light: the source is decoded as display-referred, and whatever it
     // codes goes through R'G'B' PQ codes of that light, which the rest of the side then decodes.
     zel::TaggedColorSpace& display = *side.tags;
-    display.referred = kDisplayReferred;
+    display.referred = R::kDisplay;
     zel::TaggedColorSpace pq = display;
-    pq.transfer = kTransferPQ;
+    pq.transfer = T::kPQ;
     const zel::PixelFormat rgb = zel::kPixelFormat_BGRA_4444_32f;
-    const bool codedPQ = display.transfer == kTransferPQ && display.matrix != kMatrixICtCp && !request.source.isLinear;
+    const bool codedPQ = display.transfer == T::kPQ && display.matrix != M::kICtCp && !request.source.isLinear;
     if (codedPQ) {
         // Only YUV to R'G'B': the samples stay PQ codes.
         if (IsYuv(request.sourceFormat)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "curves/ColorTagTables.h"
+#include "frames/FrameMemory.h"
 #include "rows/DecodeMatrixEncode.h"
 #include "curves/ReferenceWhite.h"
 #include "rows/RowSteps.h"
@@ -311,20 +312,24 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     return 0;
 }
 
-int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int, void* destination, int, int width, int height,
-                                                    const zel::Guid*) {
+int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes, void* destination,
+                                                    int destinationRowBytes, int width, int height, const zel::Guid*) {
     if (!canConvert_ || !source || !destination) return kResultBadArgument;
     if (sourcePixelFormat != zel::kPixelFormat_BGRA_4444_32f ||
         destinationPixelFormat != zel::kPixelFormat_BGRA_4444_32f)
         return kResultBadArgument;
     if (width <= 0 || height <= 0) return 0;
-    const std::size_t rowBytes = std::size_t(width) * kWorkingPixelBytes;
+    const std::int64_t lineBytes = std::int64_t(width) * kWorkingPixelBytes;
+    std::ptrdiff_t sourceStep = 0, destinationStep = 0;
+    if (!VF::BufferRowStep(sourceRowBytes, lineBytes, height, sourceStep) ||
+        !VF::BufferRowStep(destinationRowBytes, lineBytes, height, destinationStep))
+        return kResultBadArgument;
     const auto* from = static_cast<const unsigned char*>(source);
     auto* to = static_cast<unsigned char*>(destination);
     for (int y = 0; y < height; ++y) {
-        const std::size_t offset = std::size_t(y) * rowBytes;
-        std::memmove(to + offset, from + offset, rowBytes);  // the buffers may be one and the same
-        genericPlan_.Run(reinterpret_cast<float*>(to + offset), width);
+        unsigned char* row = to + std::ptrdiff_t(y) * destinationStep;
+        std::memmove(row, from + std::ptrdiff_t(y) * sourceStep, std::size_t(lineBytes));  // may be one buffer
+        genericPlan_.Run(reinterpret_cast<float*>(row), width);
     }
     return 0;
 }

@@ -1,14 +1,15 @@
 #include "converters/OCIOToOCIOColorSpaceConverter.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "converters/TransientBuffer.h"
+#include "frames/FrameMemory.h"
 #include "ocioprovider.h"
 #include "renderer.h"
 
 namespace CSC {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 OCIOToOCIOColorSpaceConverter::OCIOToOCIOColorSpaceConverter(const ConversionRequest& request)
     : ColorSpaceConverterBase(request) {
@@ -59,7 +60,37 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
     if (!source || !destination || (sourcePixelFormat.properties & zel::pixelprops::kInterleaveMask) ||
         (destinationPixelFormat.properties & zel::pixelprops::kInterleaveMask))
         return kResultBadArgument;
+    if (width <= 0 || height <= 0)
+        return ConvertRows(source, sourceRowBytes, destination, destinationRowBytes, width, height);
 
+    std::ptrdiff_t sourceStep = 0, destinationStep = 0;
+    if (!VF::BufferRowStep(sourceRowBytes, zel::UncompressedPixelFormatRowBytes(sourcePixelFormat, width), height,
+                           sourceStep) ||
+        !VF::BufferRowStep(destinationRowBytes, zel::UncompressedPixelFormatRowBytes(destinationPixelFormat, width),
+                           height, destinationStep))
+        return kResultBadArgument;
+    auto* from = static_cast<std::uint8_t*>(source);
+    auto* to = static_cast<std::uint8_t*>(destination);
+    // The provider walks rows to higher addresses. Rows that run the other way on both sides are the
+    // same rows taken from the last; when only one side runs the other way, a row at a time.
+    if ((sourceStep < 0) != (destinationStep < 0)) {
+        int result = 0;
+        for (int y = 0; y < height && result >= 0; ++y)
+            result = ConvertRows(from + std::ptrdiff_t(y) * sourceStep, int(std::abs(sourceStep)),
+                                 to + std::ptrdiff_t(y) * destinationStep, int(std::abs(destinationStep)), width, 1);
+        return result;
+    }
+    if (sourceStep < 0) {
+        from += std::ptrdiff_t(height - 1) * sourceStep;
+        to += std::ptrdiff_t(height - 1) * destinationStep;
+        sourceStep = -sourceStep;
+        destinationStep = -destinationStep;
+    }
+    return ConvertRows(from, int(sourceStep), to, int(destinationStep), width, height);
+}
+
+int OCIOToOCIOColorSpaceConverter::ConvertRows(void* source, int sourceRowBytes, void* destination,
+                                               int destinationRowBytes, int width, int height) const {
     const int sourceRenderer = IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat);
     const void* working = source;
     int workingRowBytes = sourceRowBytes;

@@ -19,6 +19,9 @@ public:
 
     // A R G B formats (properties bit 13) are handed to the provider in their B G R A form: the
     // source through a transient buffer, the destination converted back in place afterwards.
+    // Each side's rows are walked by its row bytes (0 for packed rows, negative for rows that run
+    // to lower addresses); row bytes that cannot hold width pixels give 0xA00F000E before any
+    // memory is touched.
     int ConvertBuffers(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
                        int height, const zel::Guid* key) override;
     // The frame's own pixel format is the source format. A converter built for one format on both
@@ -28,6 +31,10 @@ public:
     int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid* key) override;
 
 private:
+    // Rows at increasing addresses, each side's row bytes at least a line.
+    int ConvertRows(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
+                    int height) const;
+
     OCIOProcessor processor_;
     bool changesFormat_ = false;
     workingframes::ResultFramePlan resultFrame_;

@@ -29,7 +29,7 @@ Bt2390Eetf::Bt2390Eetf(double sourcePeak, double targetPeak, double targetBlack)
 
 float Bt2390Eetf::operator()(float code) const {
     if (identity_) return code;
-    float e1 = (code - pqBlack_) / pqRange_;
+    const float e1 = (code - pqBlack_) / pqRange_;
     if (!(e1 >= 0.0f)) return code;  // below black (and NaN): as it came
     float e2 = e1;
     if (e1 >= ks_) {
@@ -38,6 +38,8 @@ float Bt2390Eetf::operator()(float code) const {
         const float t2 = t * t, t3 = t2 * t;
         e2 = (2.0f * t3 - 3.0f * t2 + 1.0f) * ks_ + (t3 - 2.0f * t2 + t) * (1.0f - ks_) +
              (-2.0f * t3 + 3.0f * t2) * maxLum_;
+    } else if (minLum_ == 0.0f) {
+        return code;  // exactly: no rounding through the normalised scale
     }
     if (minLum_ > 0.0f && e2 <= 1.0f) {
         const float rest = 1.0f - e2;

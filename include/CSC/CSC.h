@@ -6,4 +6,5 @@
 #include "CSC/ConvertAnyToAny.h"
 #include "CSC/ConvertFrame.h"
 #include "CSC/ICCProfileFiles.h"
+#include "CSC/OCIOConfiguration.h"
 #include "CSC/ResultCodes.h"

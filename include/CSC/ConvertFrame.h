@@ -28,7 +28,13 @@ int ConvertFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::ColorSpa
                  zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings);
 
 // Converts width x height pixels from source into destination. Row bytes are the distances from
-// one memory line to the next.
+// one memory line to the next, walked as given: padding between rows is left alone, negative row
+// bytes walk a buffer whose rows run to lower addresses from its first row, and 0 means packed
+// rows. Row bytes that cannot hold a row of width pixels give 0xA00F000E before any memory is
+// touched. By converter kind: model to model and OpenColorIO take each side's row bytes (model to
+// model kPixelFormat_BGRA_4444_32f only, where a single row needs no row bytes); ICC to ICC takes
+// kPixelFormat_BGRA_4444_32f with equal row bytes on both sides (else 0xA00F000E); ICC to model
+// and model to ICC convert no buffers (0xA00F000C).
 int ConvertFrame(void* source, void* destination, int width, int height, const zel::ColorSpace& sourceColorSpace,
                  zel::PixelFormat sourceFormat, int sourceRowBytes, const zel::ColorSpace& destinationColorSpace,
                  zel::PixelFormat destinationFormat, int destinationRowBytes,

@@ -161,6 +161,16 @@ TEST(CscOutputs, StandardStreams) {
     const int toStdout = tool_process::Wait(tool_process::Start({"convert", in, "-", "--to", kTo}, streams));
     EXPECT_TRUE(WIFEXITED(toStdout) && WEXITSTATUS(toStdout) == 0);
     EXPECT_EQ(ReadAll(out), expected);
+    streams.in = in;
+    const int throughBoth = tool_process::Wait(tool_process::Start({"convert", "-", "-", "--to", kTo}, streams));
+    EXPECT_TRUE(WIFEXITED(throughBoth) && WEXITSTATUS(throughBoth) == 0);
+    EXPECT_EQ(ReadAll(out), expected);
+    // stdin that holds no PNG data is named as stdin.
+    streams.in = scratch.Write("text.txt", std::string("not an image"));
+    streams.err = scratch.Path("err.txt");
+    const int notPNG = tool_process::Wait(tool_process::Start({"convert", "-", out, "--to", kTo}, streams));
+    EXPECT_TRUE(WIFEXITED(notPNG) && WEXITSTATUS(notPNG) == 1);
+    EXPECT_EQ(ReadAll(streams.err), "csc: stdin is not a PNG file\n");
 
     const tool_process::TerminalRun terminal = tool_process::RunInTerminal({"convert", in, "-", "--to", kTo});
     EXPECT_EQ(terminal.status, 1);

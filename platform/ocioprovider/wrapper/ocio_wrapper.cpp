@@ -1,6 +1,7 @@
 // The OpenColorIO wrapper module: the only code that links OpenColorIO. While it is loaded it
 // registers a backend with the provider library.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -150,8 +151,18 @@ private:
     static std::string DefaultConfigPath() {
         const char* env = std::getenv("OCIO");
         if (env && *env) return env;
+        static const std::string shipped = ShippedConfigPath();
+        return shipped;
+    }
+    // Where the installed tree keeps the shipped configuration relative to this module, else where
+    // the build tree does; the installed place when neither has it, so that a refusal names it.
+    static std::string ShippedConfigPath() {
         const std::string directory = ModuleDirectory();
-        return directory.empty() ? std::string() : directory + "/" CSC_OCIO_DEFAULT_CONFIG;
+        if (directory.empty()) return {};
+        const std::string installed = directory + "/" CSC_OCIO_CONFIG_FROM_MODULE "/" CSC_OCIO_DEFAULT_CONFIG;
+        if (access(installed.c_str(), F_OK) == 0) return installed;
+        const std::string built = directory + "/" CSC_OCIO_BUILD_CONFIG_FROM_MODULE "/" CSC_OCIO_DEFAULT_CONFIG;
+        return access(built.c_str(), F_OK) == 0 ? built : installed;
     }
     static std::string ConfigPath(const zel::ColorSpace& c) {
         return c.ocioConfiguration.empty() ? DefaultConfigPath() : c.ocioConfiguration;

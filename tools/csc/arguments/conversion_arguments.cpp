@@ -1,12 +1,16 @@
 #include "arguments/conversion_arguments.h"
 
 #include <memory>
+#include <vector>
 
 #include "arguments/arguments.h"
+#include "commands/command.h"
+#include "output/output.h"
 
 const char kColorSpaceHelp[] =
     "SPACE is one of\n"
-    "  NAME                 a predefined name (csc names)\n"
+    "  NAME                 a predefined name or an alias, in any case (csc names, csc names\n"
+    "                       --aliases): Rec.709, Rec.2020, PQ, HLG, Display P3, ACEScg ...\n"
     "  icc:PATH             an ICC profile file\n"
     "  icc-equivalent:NAME  the ICC profile that stands for a predefined name, for the names that\n"
     "                       have one\n"
@@ -18,16 +22,35 @@ const char kColorSpaceHelp[] =
 
 namespace {
 
-std::string Unknown(const std::string& name) { return "unknown colour-space name '" + name + "' (see csc names)"; }
+// "unknown colour-space name 'Rec.2021' — did you mean 'BT.2020 RGB Full'?"
+std::string Unknown(const std::string& name) {
+    const std::vector<std::string> suggestions = CSC::SuggestColorSpaceNames(name);
+    std::string message = "unknown colour-space name '" + name + "'";
+    if (suggestions.empty()) return message + " (see csc names and csc names --aliases)";
+    message += " \u2014 did you mean ";
+    for (std::size_t i = 0; i < suggestions.size(); ++i) {
+        if (i > 0) message += i + 1 == suggestions.size() ? " or " : ", ";
+        message += "'" + suggestions[i] + "'";
+    }
+    return message + "?";
+}
 
-// The model (or other) colour space of a predefined name; empty when the name is not one.
+// The colour space of a predefined name or an alias, in any case; empty when the name is neither.
+zel::ColorSpace Named(const std::string& name) {
+    std::string canonical;
+    zel::ColorSpace colorSpace;
+    CSC::LookUpColorSpaceName(name, canonical, colorSpace);
+    return colorSpace;
+}
+
+// The model (or other) colour space of an exact predefined name; empty when the name is not one.
 zel::ColorSpace Predefined(const std::string& name) {
     return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(zel::UTF8String(name.data(), name.size())),
                                                   false);
 }
 
 bool FromName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
-    colorSpace = Predefined(name);
+    colorSpace = Named(name);
     if (colorSpace.empty()) error = Unknown(name);
     return !colorSpace.empty();
 }
@@ -39,7 +62,7 @@ bool FromProfileFile(const std::string& path, zel::ColorSpace& colorSpace, std::
 // The library's query falls back to the BT.709 profile for a name without an equivalent; a user who
 // asked for the equivalent of BT.2020 would silently get BT.709, so such names are refused.
 bool FromICCEquivalent(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
-    const zel::ColorSpace named = Predefined(name);
+    const zel::ColorSpace named = Named(name);
     if (named.empty()) {
         error = Unknown(name);
         return false;
@@ -92,6 +115,55 @@ bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSetti
     settings = zel::ColorManagementSettings{zel::GraphicsWhiteLuminance{white}};
     if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
     return settings.IsValid();
+}
+
+bool ConversionOptionsFromArguments(const Arguments& arguments, const zel::ColorSpace& source, float filePeak,
+                                    CSC::ConversionOptions& options, std::string& error) {
+    CSC::ConversionOptions parsed;
+    if (const std::string* map = arguments.Value("--tone-map")) {
+        if (*map == "bt2390")
+            parsed.toneMapping = CSC::ToneMapping::kBT2390;
+        else if (*map != "none")
+            throw UsageError("--tone-map needs bt2390 or none, not '" + *map + "'");
+    }
+    if (arguments.Has("--peak")) {
+        if (parsed.toneMapping == CSC::ToneMapping::kNone) throw UsageError("--peak needs --tone-map bt2390");
+        const float peak = arguments.Number("--peak", 0.0f);
+        if (!(peak >= 1.0f && peak <= 10000.0f))
+            throw UsageError("--peak needs a luminance from 1 to 10000 cd/m2, not '" + *arguments.Value("--peak") +
+                             "'");
+        parsed.sourcePeakLuminance = peak;
+    } else if (parsed.toneMapping != CSC::ToneMapping::kNone && filePeak >= 1.0f && filePeak <= 10000.0f) {
+        parsed.sourcePeakLuminance = filePeak;
+    }
+    const std::string* display = arguments.Value("--display");
+    const std::string* view = arguments.Value("--view");
+    if (!display != !view) throw UsageError("--display and --view come together");
+    if (display) {
+        if (display->empty() || view->empty()) throw UsageError("--display and --view need names");
+        if (!source.IsOCIO()) {
+            error = "--display and --view render an OpenColorIO colour space; the source is " +
+                    DescribeColorSpace(source) + " (give --from ocio:NAME)";
+            return false;
+        }
+        parsed.ocioDisplay = *display;
+        parsed.ocioView = *view;
+    }
+    options = std::move(parsed);
+    return true;
+}
+
+bool ViewColorSpace(const CSC::ConversionOptions& options, zel::ColorSpace& colorSpace, std::string& error) {
+    const int found = CSC::OCIODisplayViewColorSpace("", options.ocioDisplay, options.ocioView, colorSpace);
+    if (found == 0) return true;
+    error = "no view '" + options.ocioView + "' of display '" + options.ocioDisplay + "'";
+    CSC::OCIOConfigurationContents contents;
+    if (found == CSC::kResultNoOCIODisplayView && CSC::GetOCIOConfigurationContents("", contents) == 0) {
+        error += " in the OpenColorIO configuration " + contents.path + " (csc names --ocio lists them)";
+    } else {
+        error += ": " + Explained(found);
+    }
+    return false;
 }
 
 std::string DescribeColorSpace(const zel::ColorSpace& colorSpace) {

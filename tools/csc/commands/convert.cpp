@@ -16,6 +16,7 @@
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "imaging/image_files.h"
+#include "imaging/memory.h"
 #include "output/output.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr Option kConvertOptions[] = {
     {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
      "fast default best"},
     kJSONOption,
+    kMaxPixelsOption,
 };
 
 constexpr unsigned long kMaxJobs = 1024;
@@ -61,6 +63,7 @@ struct FileConversionSettings {
     zel::ColorManagementSettings settings;
     zel::RenderQuality quality = zel::kRenderQuality_High;
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
+    std::uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
@@ -68,21 +71,25 @@ struct FileConversionSettings {
 bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
                  std::string& error) {
     Frame source;
-    if (!ReadImage(in, request.from, source, error)) return false;
+    if (!ReadImage(in, request.from, source, error, request.maxPixels)) return false;
     const zel::Rect bounds = source->GetBounds();
     const zel::PixelFormat format = source->GetPixelType();
     Frame destination;
     const int created = VF::CreateVideoFrame(destination, format, bounds.width, bounds.height,
                                              source->GetPixelAspectRatio(), request.to, false, false);
     if (created != 0 || destination.empty()) {
-        error = in + ": cannot make a frame for the result: " + Explained(created);
+        error = created == VF::kFrameErrorOutOfMemory
+                    ? OutOfMemory(in, format, bounds.width, bounds.height)
+                    : in + ": cannot make a frame for the result: " + Explained(created);
         return false;
     }
     destination->SetFieldType(zel::kFieldType_Progressive);
     const int copied = VF::VideoFrameManipulators::CopyFrame(source, destination, request.quality, request.settings);
     if (copied < 0) {
-        error = in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
-                DescribeColorSpace(request.to) + " failed: " + Explained(copied);
+        error = !FrameFits(kWorkingFormat, bounds.width, bounds.height)
+                    ? OutOfMemory(in, kWorkingFormat, bounds.width, bounds.height)
+                    : in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
+                          DescribeColorSpace(request.to) + " failed: " + Explained(copied);
         return false;
     }
     // A copy through a conversion may hand back another frame; it must still be the one asked for.
@@ -170,6 +177,7 @@ int RunConvert(const Arguments& arguments) {
     }
     request.quality = zel::RenderQuality(quality);
     request.compression = CompressionFromArguments(arguments);
+    request.maxPixels = MaxPixelsOf(arguments);
     std::string error;
     if (!SettingsFromArguments(arguments, request.settings, error) ||
         !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))
@@ -227,13 +235,16 @@ int RunConvert(const Arguments& arguments) {
 const Command kConvertCommand = {
     "convert",
     "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N] [--compression C]\n"
-    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--white N] [--quality N] [--compression C] IN.png ...",
+    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--white N] [--quality N]\n"
+    "            [--compression C] IN.png ...",
     "      converts PNG files into another colour space, 8 bits a sample as they came, alpha kept;\n"
     "      --from replaces the colour space a file brings (its embedded ICC profile, else BT.709);\n"
     "      the output holds no colour-space chunk, so give --from when reading it back. Quality 1-5\n"
-    "      (default 4). Each output is written whole under a temporary name, then renamed, so a\n"
-    "      failure leaves none behind. With --out-dir each IN goes to DIR under its own name (DIR is\n"
-    "      created); a bad file does not stop the others, and the exit status is 1 if any failed.\n"
+    "      (default 4). - is stdin or stdout. Each output is written whole under a temporary name,\n"
+    "      then renamed, so a failure or an interruption leaves none behind; a device or FIFO is\n"
+    "      written directly, a link through to its target. With --out-dir each IN goes to DIR under\n"
+    "      its own name (DIR is created), up to --jobs N at once; a bad file does not stop the\n"
+    "      others, and the exit status is 1 if any failed. --json lists each file's result.\n"
     "      --compression fast, default or best: zlib's level 1, 6 or 9 for the files written (fast\n"
     "      files are larger, best ones a little smaller and slower); every processor deflates\n",
     true,

@@ -1,5 +1,6 @@
 // csc delta-itp: how far two images lie apart in ΔE ITP (ITU-R BT.2124), with a heat map.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,8 @@
 #include "framelibrary.h"
 #include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
+#include "imaging/image_files.h"
+#include "imaging/memory.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "output/delta_statistics.h"
@@ -16,6 +19,7 @@
 #include "output/json_writer.h"
 #include "arguments/measurement_arguments.h"
 #include "output/output.h"
+#include "files/standard_streams.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ constexpr Option kDeltaITPOptions[] = {
     {"--max", true, "the Delta E ITP that is white on the heat map (default 5)", "D", ValueKind::kNumber},
     {"--fail-above", true, "exits with 3 when the maximum is above D", "D", ValueKind::kNumber},
     kJSONOption,
+    kMaxPixelsOption,
 };
 
 struct Images {
@@ -47,29 +52,30 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
         const std::uintmax_t size = std::filesystem::file_size(path, unknown);
         return unknown ? 0 : size;
     };
+    const std::uint64_t maxPixels = MaxPixelsOf(arguments);
     if (fileSize(images.pathB) > fileSize(images.pathA)) {
-        if (!ReadImage(images.pathB, measurement.from, images.b, error)) {
+        if (!ReadImage(images.pathB, measurement.from, images.b, error, maxPixels)) {
             const std::string errorB = error;
-            if (ReadImage(images.pathA, measurement.from, images.a, error)) error = errorB;
+            if (ReadImage(images.pathA, measurement.from, images.a, error, maxPixels)) error = errorB;
             return false;
         }
-        if (!ReadImage(images.pathA, measurement.from, images.a, error)) return false;
-    } else if (!ReadImage(images.pathA, measurement.from, images.a, error) ||
-               !ReadImage(images.pathB, measurement.from, images.b, error)) {
+        if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels)) return false;
+    } else if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels) ||
+               !ReadImage(images.pathB, measurement.from, images.b, error, maxPixels)) {
         return false;
     }
     const zel::Rect a = images.a->GetBounds(), b = images.b->GetBounds();
     const auto size = [](const zel::Rect& r) { return std::to_string(r.width) + "x" + std::to_string(r.height); };
     if (a.width != b.width || a.height != b.height) {
-        error = images.pathA + " is " + size(a) + " and " + images.pathB + " is " + size(b) +
+        error = InputName(images.pathA) + " is " + size(a) + " and " + InputName(images.pathB) + " is " + size(b) +
                 ": only images of one size can be compared";
         return false;
     }
     const zel::ColorSpace spaceA = images.a->GetColorSpace(), spaceB = images.b->GetColorSpace();
     if (!CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
                                        zel::kMatchColorSpace_All)) {
-        error = images.pathA + " (" + DescribeColorSpace(spaceA) + ") and " + images.pathB + " (" +
-                DescribeColorSpace(spaceB) +
+        error = InputName(images.pathA) + " (" + DescribeColorSpace(spaceA) + ") and " + InputName(images.pathB) +
+                " (" + DescribeColorSpace(spaceB) +
                 ") are in colour spaces that are not equivalent; --from SPACE measures "
                 "both in one";
         return false;
@@ -122,8 +128,8 @@ void PrintReport(const Images& images, const Positions& points, const std::vecto
                  const DeltaStatistics& statistics, const std::string* map, double mapMaximum, bool listPoints) {
     if (listPoints)
         for (std::size_t i = 0; i < deltas.size(); ++i) std::printf("%s %.4f\n", points.Name(i).c_str(), deltas[i]);
-    std::printf("Delta E ITP (ITU-R BT.2124) of %s against %s, %zu %s\n", Printable(images.pathB).c_str(),
-                Printable(images.pathA).c_str(), statistics.count, listPoints ? "points" : "pixels");
+    std::printf("Delta E ITP (ITU-R BT.2124) of %s against %s, %zu %s\n", Printable(InputName(images.pathB)).c_str(),
+                Printable(InputName(images.pathA)).c_str(), statistics.count, listPoints ? "points" : "pixels");
     std::printf("  mean                %.4f\n", statistics.mean);
     std::printf("  standard deviation  %.4f\n", statistics.standardDeviation);
     std::printf("  95th percentile     %.4f\n", statistics.percentile95);
@@ -135,9 +141,13 @@ void PrintReport(const Images& images, const Positions& points, const std::vecto
         std::printf("  heat map            %s (%s, 0 to %g)\n", Printable(*map).c_str(), kHeatMapRampName, mapMaximum);
 }
 
+// Why a measurement gave no values: memory that ran out (asked after the fact, as the other
+// commands ask), or frames that the class would not measure.
 std::string NoValues(const Images& images) {
-    return "the Delta E ITP measurement of " + images.pathA + " and " + images.pathB +
-           " gave no values (are both scene or both display referred?)";
+    const std::string both = InputName(images.pathA) + " and " + InputName(images.pathB);
+    if (!FrameFits(kWorkingFormat, int(images.width), int(images.height)))
+        return OutOfMemory(both, kWorkingFormat, int(images.width), int(images.height));
+    return "the Delta E ITP measurement of " + both + " gave no values (are both scene or both display referred?)";
 }
 std::string NotFinite(const Positions& positions, std::size_t i) {
     return "the Delta E ITP at " + positions.Name(i) + " is not finite";
@@ -193,6 +203,8 @@ double Threshold(const Arguments& arguments, const char* option, double fallback
 
 int RunDeltaITP(const Arguments& arguments) {
     if (arguments.Positionals().size() != 2) throw UsageError("delta-itp needs two images, A.png B.png");
+    if (arguments.Positionals()[0] == kStandardStreamPath && arguments.Positionals()[1] == kStandardStreamPath)
+        throw UsageError("only one of A.png and B.png can be - (stdin)");
     const std::string* pointsText = arguments.Value("--points");
     const std::string* map = arguments.Value("--map");
     if (pointsText && map) throw UsageError("--map shows every pixel, so it does not go with --points");
@@ -211,7 +223,8 @@ int RunDeltaITP(const Arguments& arguments) {
     std::vector<float> deltas;
     DeltaStatistics statistics;
     if (pointsText) {
-        if (!TestPointsInside(points, images.width, images.height, error)) return Fail(images.pathA + ": " + error);
+        if (!TestPointsInside(points, images.width, images.height, error))
+            return Fail(InputName(images.pathA) + ": " + error);
         deltas = ColorAccuracy().DeltaITP(images.a, images.b, points, measurement.whiteLuminance);
         if (deltas.size() != points.size()) return Fail(NoValues(images));
         for (std::size_t i = 0; i < deltas.size(); ++i)
@@ -260,7 +273,8 @@ const Command kDeltaITPCommand = {
     "      pixel's value on the cubehelix colour ramp (D. A. Green 2011: black at 0, through blue,\n"
     "      green and pink, to white at --max, default 5, and above; its brightness rises with the\n"
     "      value), with a legend strip along the bottom. --json prints one JSON object instead of\n"
-    "      the table. --fail-above D exits with 3 when the maximum is above D\n",
+    "      the table. --fail-above D exits with 3 when the maximum is above D. One of A and B may be\n"
+    "      - (stdin)\n",
     true,
     Options(kDeltaITPOptions),
     RunDeltaITP,

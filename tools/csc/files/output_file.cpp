@@ -12,11 +12,11 @@
 #include <fstream>
 #include <vector>
 
+#include "files/standard_streams.h"
 #include "files/temporary_files.h"
 
 namespace {
 
-constexpr const char kStandardStream[] = "-";
 constexpr const char kTemporarySuffix[] = ".csc-XXXXXX";
 constexpr int kMaxLinks = 40;  // as the kernel follows them (ELOOP beyond)
 
@@ -97,7 +97,7 @@ bool OutputFile::FailedWithErrno(std::string& error) const { return Failed(std::
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
     path_ = path;
-    if (path == kStandardStream) {
+    if (path == kStandardStreamPath) {
         if (isatty(STDOUT_FILENO)) return Failed("stdout is a terminal; redirect it to a file or a pipe", error);
         kind_ = Kind::kStandardOutput;
         descriptor_ = STDOUT_FILENO;
@@ -184,7 +184,7 @@ bool WriteOutputFile(const std::string& path, const void* bytes, std::size_t siz
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    if (a == kStandardStream || b == kStandardStream) return false;
+    if (a == kStandardStreamPath || b == kStandardStreamPath) return false;
     struct stat first {
     }, second{};
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&

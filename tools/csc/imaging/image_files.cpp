@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "VF/VideoFrameManipulators.h"
+#include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "files/output_file.h"
+#include "files/standard_streams.h"
+#include "imaging/memory.h"
 
 namespace {
 
 constexpr unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// --max-pixels may raise the budget up to the decoder's own bound and beyond (it still holds).
+constexpr unsigned long kLargestMaxPixels = 1ul << 40;
 
 // Why a path is no PNG file the decoder should be given; empty when it is a regular file that
 // starts with the PNG signature. The open never blocks, so a FIFO or a device is refused at once.
@@ -69,21 +75,66 @@ bool WithColorSpace(const Frame& frame, const zel::ColorSpace& colorSpace, Frame
     return true;
 }
 
+// Why stdin's bytes are no PNG data; empty when they start with the PNG signature.
+std::string NotPNGData(const zel::RecycledMemory& bytes) {
+    if (bytes.size() == 0) return "stdin is empty, not a PNG file";
+    if (bytes.size() < sizeof kPNGSignature || std::memcmp(bytes.data(), kPNGSignature, sizeof kPNGSignature) != 0)
+        return "stdin is not a PNG file";
+    return "";
+}
+
 }  // namespace
 
-bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
-    error = NotAPNGFile(path);
+std::uint64_t MaxPixelsOf(const Arguments& arguments) {
+    const std::string* text = arguments.Value(kMaxPixelsOption.name);
+    if (!text) return kDefaultMaxPixels;
+    unsigned long pixels = 0;
+    if (!ParseWholeNumber(*text, kLargestMaxPixels, pixels) || pixels == 0)
+        throw UsageError(std::string(kMaxPixelsOption.name) + " needs a whole number from 1 to " +
+                         std::to_string(kLargestMaxPixels) + ", not '" + *text + "'");
+    return pixels;
+}
+
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,
+               std::uint64_t maxPixels) {
+    const std::string name = InputName(path);
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    if (path == kStandardStreamPath) {
+        if (!ReadStandardInput(bytes, error)) return false;
+        error = NotPNGData(*bytes);
+    } else {
+        error = NotAPNGFile(path);
+    }
     if (!error.empty()) return false;
     Frame decoded;
+    VF::PNGDecodeOptions options;
+    options.maxPixels = maxPixels;
+    VF::PNGDecodeReport report;
     try {
-        decoded = VF::DecompressPNG(zel::string::UTF8to16(path));
+        decoded = bytes ? VF::DecompressPNG(bytes, options, &report)
+                        : VF::DecompressPNG(zel::string::UTF8to16(path), options, &report);
     } catch (const VF::PNGException&) {
-        error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
+        error = name + " is a damaged PNG file: its header or the chunks before the image cannot be read";
         return false;
     }
     if (decoded.empty()) {
-        error = path + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
-                " pixels";
+        const std::string size = std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels";
+        const std::uint64_t pixels = std::uint64_t(report.width) * report.height;
+        if (report.tooLarge && pixels > maxPixels) {
+            error = name + " is " + size + " (" + std::to_string(pixels) + "), more than --max-pixels " +
+                    std::to_string(maxPixels) + " allows; it was not decoded";
+        } else if (report.tooLarge) {
+            error = name + " is " + size + " (" + std::to_string(pixels) + "), more than the decoder takes (" +
+                    std::to_string(VF::GetMaxDecodedPNGPixels()) + ")";
+        } else if (report.dataTooShort) {
+            error =
+                name + " is a damaged PNG file: its image data ends long before the " + size + " its header declares";
+        } else if (report.width > 0 &&
+                   !FrameFits(zel::kPixelFormat_BGRA_4444_8u, int(report.width), int(report.height))) {
+            error = OutOfMemory(name, zel::kPixelFormat_BGRA_4444_8u, int(report.width), int(report.height));
+        } else {
+            error = name + " is a damaged PNG file: its image data cannot be read";
+        }
         return false;
     }
     if (colorSpace.empty()) {
@@ -91,7 +142,7 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
         return true;
     }
     if (!WithColorSpace(decoded, colorSpace, frame)) {
-        error = "cannot make a frame for " + path + " in the colour space given";
+        error = "cannot make a frame for " + name + " in the colour space given";
         return false;
     }
     return true;

@@ -47,6 +47,12 @@ JSONObject& JSONObject::Add(const std::string& key, bool value) { return Member(
 
 JSONObject& JSONObject::Add(const std::string& key, const JSONObject& object) { return Member(key, object.Text()); }
 
+JSONObject& JSONObject::Add(const std::string& key, const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) list += (i ? ", " : "") + Quoted(texts[i]);
+    return Member(key, list + "]");
+}
+
 JSONObject& JSONObject::Add(const std::string& key, const std::vector<JSONObject>& objects) {
     std::string list = "[";
     for (std::size_t i = 0; i < objects.size(); ++i) list += (i ? ", " : "") + objects[i].Text();

@@ -15,6 +15,7 @@ public:
     JSONObject& Add(const std::string& key, bool value);
     JSONObject& Add(const std::string& key, const JSONObject& object);
     JSONObject& Add(const std::string& key, const std::vector<JSONObject>& objects);
+    JSONObject& Add(const std::string& key, const std::vector<std::string>& texts);
 
     std::string Text() const { return "{" + members_ + "}"; }
 
