@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // "deltaITP" of two 1920x1080 float frames with every pixel a test point, called through its
 // script item as a host calls it, against what it cannot avoid: the two copies into ICtCp working
 // frames (CopyFrame, with the optimized conversion off as during a measurement). The sampling,

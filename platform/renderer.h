@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Renderer library: pixel-format conversion and scaling, pixel operations, transient buffers,
 // and the renderer colour-space classes with their row operations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading ITU-R BT.2124 ITP values of a frame at test points: the frame is copied, with colour
 // conversion, into a BT.2100 ICtCp working frame of 32-bit float V U Y A pixels (Y = I, U = Ct,
 // V = Cp) and the samples are read where the test points lie.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Matrix-shaper plans: read from the pipeline LittleCMS links for two profiles, checked against
 // its transform before use.
 #include "matrix_shaper_plan.h"

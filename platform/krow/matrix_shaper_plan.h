@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The fast float path between two matrix-shaper profiles: LittleCMS's own pipeline for the pair
 // (curves, matrices, curves), read once and run without its per-pixel stage calls.
 //

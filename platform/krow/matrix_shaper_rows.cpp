@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The portable rows of matrix-shaper plans, and the choice between them and the AVX2 rows.
 #include "matrix_shaper_curves.h"
 #include "matrix_shaper_row_table.h"

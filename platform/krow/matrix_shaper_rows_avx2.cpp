@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // AVX2 rows of matrix-shaper plans. A row runs in blocks of pixels, each step a pass of its own
 // over the block's planes (unpack, input curves, matrix, output curves, pack), so every pass has
 // independent lanes to overlap. Two arithmetics:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Vector mathematics of the AVX2 matrix-shaper rows: packs of N vectors computed side by side (one
 // operation applied to all before the next, so the instruction stream interleaves N independent
 // chains and the long polynomials keep the floating-point units busy), and two power functions:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row operations of the renderer colour spaces: B G R A float rows between display-referred
 // BT.709 (BT.1886, gamma 2.4) and each class's encoding, with an extra linear-light matrix.
 // Every curve is extended to negative values with odd symmetry; alpha is never touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared internals of the renderer library: format descriptions and double-precision matrices.
 #pragma once
 

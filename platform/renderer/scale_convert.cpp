@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // IR_ScaleConvert: format conversion plus resampling. Separable filters on working pixels:
 // nearest below quality 3; from 3 on a tent (bilinear when enlarging, widened to the scale factor
 // when reducing, so every source pixel contributes). Rows are filtered horizontally once each and

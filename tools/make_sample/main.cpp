@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc_make_sample: the README's sample image, made rather than stored: the bundled colour bars over
 // ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG.
 //   csc_make_sample COLOURS.txt OUT.png [WIDTHxHEIGHT]

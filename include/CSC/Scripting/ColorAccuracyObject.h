@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The script class "ColorAccuracy": colour accuracy of frames in the ITP representation of
 // ITU-R BT.2124. Frames arrive as "VideoFrame" script objects; each is copied, with colour
 // conversion, into a 32-bit float BT.2100 ICtCp working frame (HLG for scene-referred frames, PQ

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The fast float path between matrix-shaper profiles, against LittleCMS's own float transform.
 #include <gtest/gtest.h>
 #include <lcms2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc delta-itp: how far two images lie apart in ΔE ITP (ITU-R BT.2124), with a heat map.
 #include <cmath>
 #include <cstdint>

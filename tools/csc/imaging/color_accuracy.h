@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's "ColorAccuracy" script class, driven as a script host drives it: the class is
 // looked up in the scripting library's definitions, frames travel as "VideoFrame" objects, and the
 // methods are called through their item invokers. So the tool measures exactly what a script does.

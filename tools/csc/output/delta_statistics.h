@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What delta-itp reports of a list of ΔE ITP values.
 #pragma once
 
