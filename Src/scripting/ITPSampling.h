@@ -29,5 +29,18 @@ int SampleITP(const VF::VideoFrameManipulators::Frame& frame, const std::vector<
               const std::vector<unsigned int>& y, const zel::ColorManagementSettings& settings, bool sceneReferred,
               std::vector<float>& itp);
 
+// I, T, P of every pixel of picture rows [top, top + rows) of the frame (0 the top row), row by
+// row from the top, three values a pixel into itp (3 × width × rows floats): what SampleITP gives
+// for a test point at that pixel. The rows are copied as a frame of their own on the frame's
+// memory (FrameBand), into a working frame of their size; all rows of the frame are the frame
+// itself. Returns 0, or 0x80000000 as SampleITP and when the rows cannot be viewed.
+int SampleITPRows(const VF::VideoFrameManipulators::Frame& frame, int top, int rows,
+                  const zel::ColorManagementSettings& settings, bool sceneReferred, float* itp);
+
+// ΔE_ITP of two I, T, P triples (ITU-R BT.2124), in the arithmetic "deltaITP" defines: single
+// precision differences, each squared in double and stored in single precision, summed as
+// (ΔT² + ΔI²) + ΔP², the square root and the factor 720 in single precision.
+float DeltaITP(const float* itpA, const float* itpB);
+
 }  // namespace Scripting
 }  // namespace CSC
