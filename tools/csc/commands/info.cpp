@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc info: what an image file holds, as the library reads it.
 #include <array>
 #include <cstdio>
