@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake --install: libcsc, and in the private folder beside it every platform library (each one
 # is needed at run time) and the OpenColorIO wrapper module, its default configuration under
 # share/csc (both installed where they are defined), the exported headers with the platform

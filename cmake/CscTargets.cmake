@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # csc_add_platform_library(<name> SOURCES ... [DEPENDS ...])
 # One shared library per in-house platform library, so the library, the tool and the tests all see
 # one instance of each platform's state. Each is private to the package: named libcsc_<name>,

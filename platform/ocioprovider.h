@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // OpenColorIO provider library: OpenColorIO colour spaces, through the wrapper module.
 #pragma once
 

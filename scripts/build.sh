@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Configures and builds into a build folder:
 #   build.sh [folder] [cmake arguments...] [-- build arguments...]
 # CSC_JOBS sets how many compilers run at once (default: one a core); CSC_WERROR=ON makes warnings

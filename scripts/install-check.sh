@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the library from a build folder into a temporary prefix, then uses the installed tree as
 # an outside project would: the consumer project built with find_package(csc) and with pkg-config,
 # every installed header compiled on its own, and the installed csc tool. Nothing may need

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loads the OpenColorIO wrapper module from the package's private folder beside this library, once,
 // when the library is loaded, and releases it when the library unloads. A module that cannot be loaded leaves the
 // OpenColorIO provider unavailable and is not reported.

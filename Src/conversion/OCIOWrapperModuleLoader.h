@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The OpenColorIO wrapper module, loaded at load time from the package's private folder beside
 // this library (lib/csc/ beside lib/libcsc.so, in the build tree as installed).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The decoder's steps: how every PNG becomes rows of 8-bit B G R and a fourth byte, and which frame
 // format holds them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <png.h>
 
 #include <algorithm>
@@ -77,12 +78,20 @@ png::DeflateRows RowsToDeflate(const std::vector<png_bytep>& lines, int width, s
 }
 
 // The chunks before the image data through libpng, the image data deflated in bands, then IEND.
-void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options) {
+// The sink's block is sized for the stream once it is known, so an encoding holds the compressed
+// image, not a block the size of the raw one.
+void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options,
+                     png::MemorySink& sink) {
     png::DeflateSettings settings;
     settings.level = int(options.compression);
     settings.bandRows = options.deflateBandRows;
     settings.threads = options.deflateThreads;
     const std::vector<std::uint8_t> stream = png::DeflateImageData(image, settings);
+    constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
+    constexpr std::size_t kRoomForOtherChunks = 64 << 10;
+    const std::size_t room =
+        stream.size() + (stream.size() / kIDATChunkBytes + 2) * kChunkFraming + kRoomForOtherChunks;
+    if (sink.written != 0 || !sink.output->Allocate(room)) throw std::bad_alloc();
 
     png_write_info(png, info);
     for (std::size_t at = 0; at < stream.size(); at += kIDATChunkBytes) {
@@ -174,7 +183,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
     const zel::Rect bounds = argb->GetBounds();
 
     std::shared_ptr<zel::RecycledMemory> output = zel::RecycledMemory::Create(0);
-    if (!output || !output->Allocate(std::size_t(memory->GetDataSize()))) return nullptr;
+    if (!output || (!options.parallelDeflate && !output->Allocate(std::size_t(memory->GetDataSize())))) return nullptr;
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
@@ -185,7 +194,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
 
     if (options.parallelDeflate) {
         WriteInParallel(png, info, RowsToDeflate(rows, bounds.width, hasAlpha ? 4 : 3, hasAlpha ? PackRGBA : PackRGB),
-                        options);
+                        options, sink);
     } else {
         if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
         // A R G B becomes R G B A, or R G B without the leading byte.
@@ -211,7 +220,9 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
     // Deflate seldom gives more than it takes: the samples and a filter byte a row, plus room
     // for the chunks, make growing rare.
     constexpr std::size_t kRoomForChunks = 64 << 10;
-    if (!output || !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)) return nullptr;
+    if (!output || (!options.parallelDeflate &&
+                    !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)))
+        return nullptr;
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
@@ -222,7 +233,7 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
         WriteInParallel(png, info,
                         RowsToDeflate(lines, bounds.width, hasAlpha ? 8 : 6,
                                       hasAlpha ? SixteenBitRowWithAlpha : SixteenBitRowWithoutAlpha),
-                        options);
+                        options, sink);
         png_write_flush(png);
         return Written(output, sink);
     }

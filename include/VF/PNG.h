@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // PNG codec for frames: a frame to a PNG file in memory or on disk, and PNG data to a frame.
 //
 // Encoded files are 8-bit RGB (colour type 2) or RGBA (colour type 6, for frames with alpha),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Files from anywhere: not PNGs, truncated, damaged, or built to exhaust memory. Each gives an empty
 // frame, or VF::PNGException where the chunks before the image data cannot be read.
 #include <gtest/gtest.h>

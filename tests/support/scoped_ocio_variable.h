@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sets (or, given nullptr, removes) an environment variable for a scope and puts back what was
 // there before; ScopedOCIOVariable does so for OCIO.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc convert, end to end on PNG files the tests write with libpng and read back with libpng.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs the csc tool as a user runs it, with its output and exit status captured.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc: colour-space conversion from the command line, on the library's exported API.
 // One file per subcommand in commands/; this file only dispatches.
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How the wrapper module opens OpenColorIO configurations: only what can be read and used safely.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The OpenColorIO wrapper module: the only code that links OpenColorIO. While it is loaded it
 // registers a backend with the provider library.
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The search for reference cycles in a configuration, done before any processor is asked for.
 #include <map>
 #include <memory>

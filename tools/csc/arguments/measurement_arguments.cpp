@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "arguments/measurement_arguments.h"
 
 #include "arguments/arguments.h"

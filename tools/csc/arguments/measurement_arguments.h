@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The arguments itp and delta-itp share: the images (--from), the graphics white the measurement
 // converts with (--white) and the scene preference (--scene).
 #pragma once

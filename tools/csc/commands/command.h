@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the tool knows of each subcommand: the table in commands/command_table.cpp holds one of these
 // per command, and the help, the bash completion and the man page are all made from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc convert: PNG files from one colour space to another.
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc delta-itp: how far two images lie apart in ΔE ITP (ITU-R BT.2124), with a heat map.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "framelibrary.h"
 #include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
 #include "imaging/image_files.h"
@@ -43,10 +46,25 @@ struct Images {
 bool ReadImages(const Arguments& arguments, const Measurement& measurement, Images& images, std::string& error) {
     images.pathA = arguments.Positionals()[0];
     images.pathB = arguments.Positionals()[1];
+    // The decoder holds a file's bytes while it decodes it, so the larger file goes first: its
+    // bytes then never lie beside the other image. A's failure is the one reported when both fail.
+    std::error_code unknown;
+    const auto fileSize = [&unknown](const std::string& path) {
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+        return unknown ? 0 : size;
+    };
     const std::uint64_t maxPixels = MaxPixelsOf(arguments);
-    if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels) ||
-        !ReadImage(images.pathB, measurement.from, images.b, error, maxPixels))
+    if (fileSize(images.pathB) > fileSize(images.pathA)) {
+        if (!ReadImage(images.pathB, measurement.from, images.b, error, maxPixels)) {
+            const std::string errorB = error;
+            if (ReadImage(images.pathA, measurement.from, images.a, error, maxPixels)) error = errorB;
+            return false;
+        }
+        if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels)) return false;
+    } else if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels) ||
+               !ReadImage(images.pathB, measurement.from, images.b, error, maxPixels)) {
         return false;
+    }
     const zel::Rect a = images.a->GetBounds(), b = images.b->GetBounds();
     const auto size = [](const zel::Rect& r) { return std::to_string(r.width) + "x" + std::to_string(r.height); };
     if (a.width != b.width || a.height != b.height) {
@@ -68,17 +86,27 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
     return true;
 }
 
-JSONObject Report(const Images& images, const Measurement& measurement, const TestPoints& points,
+// Where value i of a measurement lies: at the --points, or every pixel, row by row from the top.
+struct Positions {
+    const TestPoints* points = nullptr;  // null: every pixel
+    unsigned int width = 0;
+
+    unsigned int X(std::size_t i) const { return points ? points->x[i] : unsigned(i % width); }
+    unsigned int Y(std::size_t i) const { return points ? points->y[i] : unsigned(i / width); }
+    std::string Name(std::size_t i) const { return std::to_string(X(i)) + "," + std::to_string(Y(i)); }
+};
+
+JSONObject Report(const Images& images, const Measurement& measurement, const Positions& points,
                   const std::vector<float>& deltas, const DeltaStatistics& statistics, const std::string* map,
                   bool listPoints) {
     JSONObject report;
     report.Add("a", images.pathA).Add("b", images.pathB).Add("white", std::size_t(measurement.whiteLuminance));
     if (listPoints) {
         std::vector<JSONObject> list;
-        for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t i = 0; i < deltas.size(); ++i)
             list.push_back(JSONObject()
-                               .Add("x", std::size_t(points.x[i]))
-                               .Add("y", std::size_t(points.y[i]))
+                               .Add("x", std::size_t(points.X(i)))
+                               .Add("y", std::size_t(points.Y(i)))
                                .Add("delta_itp", double(deltas[i])));
         report.Add("points", list);
     }
@@ -90,17 +118,17 @@ JSONObject Report(const Images& images, const Measurement& measurement, const Te
         .Add("percentile_99", statistics.percentile99)
         .Add("maximum", JSONObject()
                             .Add("delta_itp", statistics.maximum)
-                            .Add("x", std::size_t(points.x[at]))
-                            .Add("y", std::size_t(points.y[at])))
+                            .Add("x", std::size_t(points.X(at)))
+                            .Add("y", std::size_t(points.Y(at))))
         .Add("share_at_or_above_1", statistics.shareNoticeable);
     if (map) report.Add("map", *map);
     return report;
 }
 
-void PrintReport(const Images& images, const TestPoints& points, const std::vector<float>& deltas,
+void PrintReport(const Images& images, const Positions& points, const std::vector<float>& deltas,
                  const DeltaStatistics& statistics, const std::string* map, double mapMaximum, bool listPoints) {
     if (listPoints)
-        for (std::size_t i = 0; i < points.size(); ++i) std::printf("%s %.4f\n", points.Name(i).c_str(), deltas[i]);
+        for (std::size_t i = 0; i < deltas.size(); ++i) std::printf("%s %.4f\n", points.Name(i).c_str(), deltas[i]);
     std::printf("Delta E ITP (ITU-R BT.2124) of %s against %s, %zu %s\n", Printable(InputName(images.pathB)).c_str(),
                 Printable(InputName(images.pathA)).c_str(), statistics.count, listPoints ? "points" : "pixels");
     std::printf("  mean                %.4f\n", statistics.mean);
@@ -112,6 +140,58 @@ void PrintReport(const Images& images, const TestPoints& points, const std::vect
                 100 * statistics.shareNoticeable);
     if (map)
         std::printf("  heat map            %s (%s, 0 to %g)\n", Printable(*map).c_str(), kHeatMapRampName, mapMaximum);
+}
+
+// Why a measurement gave no values: memory that ran out (asked after the fact, as the other
+// commands ask), or frames that the class would not measure.
+std::string NoValues(const Images& images) {
+    const std::string both = InputName(images.pathA) + " and " + InputName(images.pathB);
+    if (!FrameFits(kWorkingFormat, int(images.width), int(images.height)))
+        return OutOfMemory(both, kWorkingFormat, int(images.width), int(images.height));
+    return "the Delta E ITP measurement of " + both + " gave no values (are both scene or both display referred?)";
+}
+std::string NotFinite(const Positions& positions, std::size_t i) {
+    return "the Delta E ITP at " + positions.Name(i) + " is not finite";
+}
+
+// Every pixel's ΔE ITP, in the library's row bands, summarised in two passes: over the values kept
+// for a heat map (which needs them all), or over a second measurement, so that without a map no
+// value is kept beyond what the percentiles need.
+bool MeasureEveryPixel(const Images& images, const Measurement& measurement, bool keepValues,
+                       const Positions& positions, std::vector<float>& deltas, DeltaStatistics& statistics,
+                       std::string& error) {
+    const std::size_t count = std::size_t(images.width) * images.height;
+    DeltaStatisticsInPasses passes(count);
+    std::size_t measured = 0, firstNotFinite = count;
+    if (keepValues) deltas.reserve(count);
+    const auto first = [&](const ColorAccuracy::DeltaITPBand& band) {
+        const std::size_t n = std::size_t(band.rows) * band.width;
+        for (std::size_t i = 0; i < n && firstNotFinite == count; ++i)
+            if (!std::isfinite(band.values[i])) firstNotFinite = measured + i;
+        passes.First(band.values, n);
+        if (keepValues) deltas.insert(deltas.end(), band.values, band.values + n);
+        measured += n;
+    };
+    if (ColorAccuracy::EveryPixelDeltaITP(images.a, images.b, measurement.whiteLuminance, first) != 0 ||
+        measured != count) {
+        error = NoValues(images);
+        return false;
+    }
+    if (firstNotFinite != count) {
+        error = NotFinite(positions, firstNotFinite);
+        return false;
+    }
+    if (keepValues) {
+        passes.Second(deltas.data(), deltas.size());
+    } else if (ColorAccuracy::EveryPixelDeltaITP(images.a, images.b, measurement.whiteLuminance,
+                                                 [&](const ColorAccuracy::DeltaITPBand& band) {
+                                                     passes.Second(band.values, std::size_t(band.rows) * band.width);
+                                                 }) != 0) {
+        error = NoValues(images);
+        return false;
+    }
+    statistics = passes.Result();
+    return true;
 }
 
 // A number option: above 0 when strictly, else 0 or more.
@@ -140,37 +220,41 @@ int RunDeltaITP(const Arguments& arguments) {
 
     Images images;
     if (!ReadImages(arguments, measurement, images, error)) return Fail(error);
-    if (!pointsText) points = EveryPixel(images.width, images.height);
-    if (!TestPointsInside(points, images.width, images.height, error))
-        return Fail(InputName(images.pathA) + ": " + error);
-
-    const std::vector<float> deltas = ColorAccuracy().DeltaITP(images.a, images.b, points, measurement.whiteLuminance);
-    if (deltas.size() != points.size()) {
-        if (!FrameFits(kWorkingFormat, int(images.width), int(images.height)))
-            return Fail(OutOfMemory(InputName(images.pathA) + " and " + InputName(images.pathB), kWorkingFormat,
-                                    int(images.width), int(images.height)));
-        return Fail("the Delta E ITP measurement of " + InputName(images.pathA) + " and " + InputName(images.pathB) +
-                    " gave no values (are both scene or both display referred?)");
+    const Positions positions{pointsText ? &points : nullptr, images.width};
+    std::vector<float> deltas;
+    DeltaStatistics statistics;
+    if (pointsText) {
+        if (!TestPointsInside(points, images.width, images.height, error))
+            return Fail(InputName(images.pathA) + ": " + error);
+        deltas = ColorAccuracy().DeltaITP(images.a, images.b, points, measurement.whiteLuminance);
+        if (deltas.size() != points.size()) return Fail(NoValues(images));
+        for (std::size_t i = 0; i < deltas.size(); ++i)
+            if (!std::isfinite(deltas[i])) return Fail(NotFinite(positions, i));
+        statistics = Summarize(deltas);
+    } else if (!MeasureEveryPixel(images, measurement, map != nullptr, positions, deltas, statistics, error)) {
+        return Fail(error);
     }
-    for (std::size_t i = 0; i < deltas.size(); ++i)
-        if (!std::isfinite(deltas[i])) return Fail("the Delta E ITP at " + points.Name(i) + " is not finite");
-    const DeltaStatistics statistics = Summarize(deltas);
 
     if (map) {
+        // The images are measured: their memory goes (also from the frame library's pool, which
+        // would keep it for frames of their size) before the heat map's is needed.
+        images.a = images.b = Frame();
+        VF::ReleasePooledFrameMemory();
         const Frame heatMap = MakeHeatMap(deltas, int(images.width), int(images.height), mapMaximum);
+        deltas = std::vector<float>();
         if (heatMap.empty()) return Fail("cannot make the heat map " + *map);
         if (!WriteImage(*map, heatMap, error)) return Fail(error);
     }
     const bool listPoints = pointsText != nullptr;
     if (arguments.Has("--json")) {
-        std::printf("%s\n", Report(images, measurement, points, deltas, statistics, map, listPoints).Text().c_str());
+        std::printf("%s\n", Report(images, measurement, positions, deltas, statistics, map, listPoints).Text().c_str());
     } else {
-        PrintReport(images, points, deltas, statistics, map, mapMaximum, listPoints);
+        PrintReport(images, positions, deltas, statistics, map, mapMaximum, listPoints);
     }
     if (failAbove && statistics.maximum > limit) {
         std::fflush(stdout);
         std::fprintf(stderr, "csc: the maximum Delta E ITP %.4f at %s is above %g\n", statistics.maximum,
-                     points.Name(statistics.maximumIndex).c_str(), limit);
+                     positions.Name(statistics.maximumIndex).c_str(), limit);
         return kExitAboveThreshold;
     }
     return 0;

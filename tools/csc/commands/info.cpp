@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc info: what a PNG file holds, as the library reads it.
 #include <cstdio>
 #include <string>

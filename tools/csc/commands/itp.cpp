@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc itp: the I T P values (ITU-R BT.2124) of an image at test points.
 #include <cmath>
 #include <cstdio>
