@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
+// Arbitrary bytes into VF::DecompressPNG, as it is and with the options that read 16-bit files into
+// float frames and the colour chunks (a frame, an empty reference or VF::PNGException), and
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
 // input or the frame, or a leak.
 #include <zlib.h>
@@ -38,6 +39,29 @@ void CheckFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     }
 }
 
+// The options' frames: 8-bit files as above, 16-bit ones float, and a report that agrees.
+void CheckOptionsFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, const VF::PNGDecodeReport& report) {
+    if (report.bitDepth != 16) {
+        CheckFrame(frame);
+        return;
+    }
+    const zel::Rect bounds = frame->GetBounds();
+    if (frame->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || bounds.width <= 0 || bounds.height <= 0 ||
+        std::uint64_t(bounds.width) * std::uint64_t(bounds.height) > kFuzzPixelBound) {
+        std::abort();
+    }
+    // Codes / 65535 lie in [0, 1].
+    const auto memory = frame.Query<zel::IVideoFrameMemoryAccess>();
+    const auto pixels2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto* base = static_cast<const std::uint8_t*>(memory->GetBaseAddress());
+    for (int line = 0; line < bounds.height; ++line) {
+        const auto* row = reinterpret_cast<const float*>(base + std::ptrdiff_t(line) * pixels2D->GetRowBytes());
+        for (int i = 0; i < 4 * bounds.width; ++i)
+            if (!(row[i] >= 0.0f && row[i] <= 1.0f)) std::abort();
+    }
+    if (report.colorSource == VF::PNGColorSource::kCICP && !report.codePoints) std::abort();
+}
+
 // A mutated chunk almost always fails its checksum, and libpng stops at the first critical one;
 // with the checksums made right again the mutation reaches the chunk's parser.
 std::vector<std::uint8_t> WithChecksumsMended(const std::uint8_t* data, std::size_t size) {
@@ -63,6 +87,15 @@ void Decode(const std::uint8_t* data, std::size_t size) {
         if (!frame.empty()) CheckFrame(frame);
     } catch (const VF::PNGException&) {
         // The documented outcome for chunks before the image data that cannot be read.
+    }
+    VF::PNGDecodeOptions options;
+    options.samples = VF::PNGDecodedSamples::kFileDepth;
+    options.colorSpaceChunks = true;
+    try {
+        VF::PNGDecodeReport report;
+        const zel::InterfaceRef<zel::IVideoFrame> frame = VF::DecompressPNG(input, options, &report);
+        if (!frame.empty()) CheckOptionsFrame(frame, report);
+    } catch (const VF::PNGException&) {
     }
     // Each byte of cut text becomes at most three in UTF-8 (U+FFFD for an ill-formed one).
     std::string text;
