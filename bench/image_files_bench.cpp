@@ -28,7 +28,7 @@ zel::ColorSpace Named(const char* name) {
     return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(std::string(name)), false);
 }
 
-// A picture of smooth gradients and fine detail, as photographs have both.
+// A picture of smooth gradients in every channel.
 std::shared_ptr<const zel::RecycledMemory> Picture(const zel::ColorSpace& colorSpace, const char* name,
                                                    CSC::ImageSampleDepth depth) {
     zel::InterfaceRef<zel::IVideoFrame> frame;
@@ -39,7 +39,7 @@ std::shared_ptr<const zel::RecycledMemory> Picture(const zel::ColorSpace& colorS
         for (int x = 0; x < kWidth; ++x) {
             float* p = pixels + std::ptrdiff_t(y) * rowFloats + 4 * x;
             p[0] = float(x) / kWidth;
-            p[1] = 0.5f + 0.5f * std::sin(float(x * y) * 1e-4f);
+            p[1] = float(x + y) / (kWidth + kHeight);
             p[2] = float(y) / kHeight;
             p[3] = 1.0f;
         }
