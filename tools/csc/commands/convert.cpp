@@ -65,6 +65,7 @@ struct FileConversionSettings {
     zel::RenderQuality quality = zel::kRenderQuality_High;
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
     std::uint64_t maxPixels = kDefaultMaxPixels;
+    int deflateThreads = 0;  // each file's share of the processors; 0: all of them
 };
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
@@ -99,7 +100,9 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
         error = in + ": the conversion gave no frame of the input's size and format";
         return false;
     }
-    return WriteImage(out, destination, error, ToolEncodeOptions(request.compression));
+    VF::PNGEncodeOptions encoding = ToolEncodeOptions(request.compression);
+    encoding.deflateThreads = request.deflateThreads;
+    return WriteImage(out, destination, error, encoding);
 }
 
 struct Job {
@@ -171,6 +174,8 @@ int RunConvert(const Arguments& arguments) {
     if (json && jobs.back().out == "-") throw UsageError("--json and the PNG file cannot both go to stdout");
     const unsigned jobCount = JobCount(arguments, jobs.size());
     FileConversionSettings request;
+    // Files in flight share the processors for their deflate threads, rather than each taking all.
+    if (jobCount > 1) request.deflateThreads = int(std::max(1u, AvailableProcessors() / jobCount));
     unsigned long quality = zel::kRenderQuality_High;
     if (const std::string* text = arguments.Value("--quality")) {
         if (!ParseWholeNumber(*text, zel::kRenderQuality_Max, quality) || quality < zel::kRenderQuality_Draft)
