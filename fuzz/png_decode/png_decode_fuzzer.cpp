@@ -2,14 +2,13 @@
 // Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
 // input or the frame, or a leak.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "VF/PNG.h"
+#include "png_checksums.h"
 
 namespace {
 
@@ -36,21 +35,6 @@ void CheckFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
             if (row[4 * x + 3] != 255) std::abort();
         }
     }
-}
-
-// A mutated chunk almost always fails its checksum, and libpng stops at the first critical one;
-// with the checksums made right again the mutation reaches the chunk's parser.
-std::vector<std::uint8_t> WithChecksumsMended(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> bytes(data, data + size);
-    for (std::size_t offset = 8; offset + 12 <= size;) {
-        const std::uint8_t* p = &bytes[offset];
-        const std::size_t length = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
-        if (length > size - offset - 12) break;
-        const uLong crc = crc32(crc32(0, nullptr, 0), p + 4, uInt(length + 4));
-        for (int i = 0; i < 4; ++i) bytes[offset + 8 + length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
-        offset += 12 + length;
-    }
-    return bytes;
 }
 
 // The caller's buffer itself, not a copy into a larger block: a read past its end is caught.
