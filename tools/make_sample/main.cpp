@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc_make_sample: the README's sample image, made rather than stored: the bundled colour bars over
-// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG.
-//   csc_make_sample COLOURS.txt OUT.png [WIDTHxHEIGHT]
+// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG, or for OUT.exr the same
+// picture as linear BT.709 light in half floats (OpenEXR holds scene light).
+//   csc_make_sample COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT]
 // A size draws the same picture at that size (the benchmarks' large images).
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "VF/VideoFrameManipulators.h"
 #include "imaging/image_files.h"
 #include "imaging/sample_colours.h"
 
@@ -58,20 +60,51 @@ bool MakeSample(const std::vector<SampleColour>& bars, int width, int height, Fr
     return true;
 }
 
+// The frame as linear BT.709 light in float samples, the colour space an OpenEXR file holds.
+bool LinearLight(Frame& frame, std::string& error) {
+    zel::SEIColorCodesRec codes;
+    codes.colorPrimaries = zel::Primaries::kBT709;
+    codes.transferCharacteristics = zel::Transfer::kLinear;
+    codes.matrixCoefficients = zel::Matrix::kRGB;
+    codes.fullRange = 1;
+    const zel::ColorSpace linear = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
+    Frame light;
+    const zel::Rect bounds = frame->GetBounds();
+    if (VF::CreateVideoFrame(light, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
+                             zel::PixelAspectRatio(1, 1), linear, false, false) != 0 ||
+        light.empty()) {
+        error = "cannot make the linear-light frame";
+        return false;
+    }
+    light->SetFieldType(zel::kFieldType_Progressive);
+    if (VF::VideoFrameManipulators::CopyFrame(frame, light, zel::kRenderQuality_High, zel::ColorManagementSettings()) !=
+        0) {
+        error = "cannot convert the sample into linear light";
+        return false;
+    }
+    frame = light;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int width = kWidth, height = kHeight;
     if ((argc != 3 && argc != 4) || (argc == 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 ||
                                                    height <= 0 || width > 65535 || height > 65535))) {
-        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png [WIDTHxHEIGHT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT]\n", argv[0]);
         return 2;
     }
     std::vector<SampleColour> bars;
     std::string error;
     Frame frame;
+    const bool exr = OutputFormat(argv[2]) == CSC::ImageFileFormat::kOpenEXR;
+    CSC::ImageWriteOptions options;
+    options.format = OutputFormat(argv[2]);
+    options.depth = exr ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8;
+    options.alpha = false;
     if (!ReadSampleColours(argv[1], bars, error) || !MakeSample(bars, width, height, frame) ||
-        !WriteImage(argv[2], frame, error)) {
+        (exr && !LinearLight(frame, error)) || !WriteImage(argv[2], frame, options, error)) {
         std::fprintf(stderr, "csc_make_sample: %s\n", error.empty() ? "cannot make the sample frame" : error.c_str());
         return 1;
     }
