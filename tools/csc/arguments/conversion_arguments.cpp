@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "arguments/conversion_arguments.h"
 
 #include <memory>
@@ -49,10 +50,33 @@ zel::ColorSpace Predefined(const std::string& name) {
                                                   false);
 }
 
+// True when the OpenColorIO configuration has the colour space, or there is no provider to ask (the
+// conversion then says so itself); otherwise false with error naming the configuration's spaces.
+bool InConfiguration(const zel::ColorSpace& colorSpace, std::string& error) {
+    const std::string& name = colorSpace.ocioColorSpaceName;
+    // Without a provider there is nothing to look in: the conversion says so itself.
+    CSC::OCIOConfigurationContents contents;
+    if (CSC::GetOCIOConfigurationContents("", contents) != 0) return true;
+    // OpenColorIO finds a colour space by name, alias or role, in any case; the provider answers
+    // for one it finds that it matches itself, and for one it cannot find that it does not.
+    if (CSC::AreColorSpacesEquivalent(colorSpace, colorSpace, zel::kPixelFormat_BGRA_4444_32f,
+                                      zel::kPixelFormat_BGRA_4444_32f, zel::kMatchColorSpace_All))
+        return true;
+    std::string spaces;
+    for (const std::string& space : contents.colorSpaces) spaces += (spaces.empty() ? "" : ", ") + space;
+    error = "no colour space '" + name + "' in the OpenColorIO configuration " + contents.path + " (spaces: " + spaces +
+            ")";
+    return false;
+}
+
 bool FromName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
     colorSpace = Named(name);
-    if (colorSpace.empty()) error = Unknown(name);
-    return !colorSpace.empty();
+    if (colorSpace.empty()) {
+        error = Unknown(name);
+        return false;
+    }
+    // An alias of an OpenColorIO colour space, which this configuration need not have.
+    return !colorSpace.IsOCIO() || InConfiguration(colorSpace, error);
 }
 
 bool FromProfileFile(const std::string& path, zel::ColorSpace& colorSpace, std::string& error) {
@@ -85,7 +109,7 @@ bool FromOCIOName(const std::string& name, zel::ColorSpace& colorSpace, std::str
         return false;
     }
     colorSpace = zel::ColorSpace::OCIO("", name);
-    return true;
+    return InConfiguration(colorSpace, error);
 }
 
 struct PrefixedForm {

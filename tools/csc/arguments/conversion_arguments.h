@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The arguments every converting subcommand shares: colour spaces (a predefined name, icc:PATH,
 // icc-equivalent:NAME or ocio:NAME) and the graphics white (--white).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc names: the predefined colour-space names, one a line, and the aliases they may be given by.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One pixel converted through the library, as pixel and demo show it.
 #pragma once
 
