@@ -3,8 +3,6 @@
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
 // input or the frame, or a leak. Small frames it gives make a round trip through the parallel
 // encoder.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "VF/PNG.h"
+#include "png_checksums.h"
 
 namespace {
 
@@ -62,21 +61,6 @@ void CheckParallelRoundTrip(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     };
     for (int line = 0; line < bounds.height; ++line)
         if (std::memcmp(rows(frame, line), rows(back, line), std::size_t(bounds.width) * 4) != 0) std::abort();
-}
-
-// A mutated chunk almost always fails its checksum, and libpng stops at the first critical one;
-// with the checksums made right again the mutation reaches the chunk's parser.
-std::vector<std::uint8_t> WithChecksumsMended(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> bytes(data, data + size);
-    for (std::size_t offset = 8; offset + 12 <= size;) {
-        const std::uint8_t* p = &bytes[offset];
-        const std::size_t length = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
-        if (length > size - offset - 12) break;
-        const uLong crc = crc32(crc32(0, nullptr, 0), p + 4, uInt(length + 4));
-        for (int i = 0; i < 4; ++i) bytes[offset + 8 + length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
-        offset += 12 + length;
-    }
-    return bytes;
 }
 
 // The caller's buffer itself, not a copy into a larger block: a read past its end is caught.
