@@ -7,6 +7,7 @@
 
 #include "VF/PNG.h"
 #include "VF/VideoFrameManipulators.h"
+#include "VideoFrameManipulators/FloatFrames.h"
 #include "framelibrary.h"
 #include "png/Chunks.h"
 #include "png/ColorChunks.h"
@@ -99,32 +100,6 @@ void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& im
                         std::min(kIDATChunkBytes, stream.size() - at));
     }
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-}
-
-// A frame of 32-bit float B G R A samples holding the frame: the frame itself when it is one, else
-// a copy of it in its own colour space; empty when the copy fails.
-InterfaceRef<IVideoFrame> FloatSamples(const InterfaceRef<IVideoFrame>& frame) {
-    if (frame->GetPixelType() == zel::kPixelFormat_BGRA_4444_32f &&
-        !frame.Query<zel::IVideoFrameMemoryAccess>().empty() &&
-        !frame.Query<zel::IVideoFrame2DPixelMemoryAccess>().empty()) {
-        return frame;
-    }
-    const zel::Rect bounds = frame->GetBounds();
-    InterfaceRef<IVideoFrame> floats;
-    if (CreateVideoFrame(floats, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
-                         frame->GetPixelAspectRatio(), frame->GetColorSpace(), false, false) < 0 ||
-        floats.empty()) {
-        return {};
-    }
-    floats->SetFieldType(zel::kFieldType_Progressive);
-    if (VideoFrameManipulators::CopyFrame(frame, floats, zel::kRenderQuality_High, zel::ColorManagementSettings()) < 0)
-        return {};
-    const zel::Rect copied = floats->GetBounds();
-    if (floats->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || copied.width != bounds.width ||
-        copied.height != bounds.height) {
-        return {};
-    }
-    return floats;
 }
 
 // Nearest of the 65536 codes after clamping to [0, 1]; NaN is 0.
@@ -259,7 +234,7 @@ std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>
                                                  const PNGEncodeOptions& options) {
     const bool hasAlpha = options.alpha.value_or(frame->GetHasAlpha());
     const bool sixteen = options.bitDepth == PNGBitDepth::k16;
-    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatSamples(frame) : CopyToARGB(frame);
+    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatFrameOf(frame) : CopyToARGB(frame);
     if (samples.empty()) return nullptr;
     png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;

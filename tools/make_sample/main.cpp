@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc_make_sample: the README's sample image, made rather than stored: the bundled colour bars over
-// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG.
-//   csc_make_sample COLOURS.txt OUT.png [WIDTHxHEIGHT [SEED]]
+// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG, or for OUT.exr the same
+// picture as linear BT.709 light in half floats (OpenEXR holds scene light).
+//   csc_make_sample COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT [SEED]]
 // A size draws the same picture at that size (the benchmarks' large images); a seed adds grain of
 // its own, so that files of one picture differ and deflate as photographs do.
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "VF/VideoFrameManipulators.h"
 #include "imaging/image_files.h"
 #include "imaging/sample_colours.h"
 
@@ -75,6 +77,32 @@ void AddGrain(const Frame& frame, unsigned seed) {
     }
 }
 
+// The frame as linear BT.709 light in float samples, the colour space an OpenEXR file holds.
+bool LinearLight(Frame& frame, std::string& error) {
+    zel::SEIColorCodesRec codes;
+    codes.colorPrimaries = zel::Primaries::kBT709;
+    codes.transferCharacteristics = zel::Transfer::kLinear;
+    codes.matrixCoefficients = zel::Matrix::kRGB;
+    codes.fullRange = 1;
+    const zel::ColorSpace linear = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
+    Frame light;
+    const zel::Rect bounds = frame->GetBounds();
+    if (VF::CreateVideoFrame(light, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
+                             zel::PixelAspectRatio(1, 1), linear, false, false) != 0 ||
+        light.empty()) {
+        error = "cannot make the linear-light frame";
+        return false;
+    }
+    light->SetFieldType(zel::kFieldType_Progressive);
+    if (VF::VideoFrameManipulators::CopyFrame(frame, light, zel::kRenderQuality_High, zel::ColorManagementSettings()) !=
+        0) {
+        error = "cannot convert the sample into linear light";
+        return false;
+    }
+    frame = light;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,15 +112,20 @@ int main(int argc, char** argv) {
         (argc >= 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
                        width > 65535 || height > 65535)) ||
         (argc == 5 && std::sscanf(argv[4], "%u", &seed) != 1)) {
-        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png [WIDTHxHEIGHT [SEED]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT [SEED]]\n", argv[0]);
         return 2;
     }
     std::vector<SampleColour> bars;
     std::string error;
     Frame frame;
+    const bool exr = OutputFormat(argv[2]) == CSC::ImageFileFormat::kOpenEXR;
+    CSC::ImageWriteOptions options;
+    options.format = OutputFormat(argv[2]);
+    options.depth = exr ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8;
+    options.alpha = false;
     const bool made = ReadSampleColours(argv[1], bars, error) && MakeSample(bars, width, height, frame);
     if (made && argc == 5) AddGrain(frame, seed);
-    if (!made || !WriteImage(argv[2], frame, error)) {
+    if (!made || (exr && !LinearLight(frame, error)) || !WriteImage(argv[2], frame, options, error)) {
         std::fprintf(stderr, "csc_make_sample: %s\n", error.empty() ? "cannot make the sample frame" : error.c_str());
         return 1;
     }
