@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
-// input or the frame, or a leak.
+// input or the frame, or a leak. Small frames it gives make a round trip through the parallel
+// encoder.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,29 @@ void CheckFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     }
 }
 
+// Small frames go through the parallel encoder (bands of three rows on two threads) and back: the
+// same pixels, or the encoder or its stream is wrong.
+void CheckParallelRoundTrip(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    constexpr std::uint64_t kRoundTripPixels = std::uint64_t(1) << 16;
+    const zel::Rect bounds = frame->GetBounds();
+    if (std::uint64_t(bounds.width) * std::uint64_t(bounds.height) > kRoundTripPixels) return;
+    VF::PNGEncodeOptions options;
+    options.parallelDeflate = true;
+    options.deflateBandRows = 3;
+    options.deflateThreads = 2;
+    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
+    if (!png) std::abort();
+    const zel::InterfaceRef<zel::IVideoFrame> back = VF::DecompressPNG(png);
+    if (back.empty() || back->GetBounds().width != bounds.width || back->GetBounds().height != bounds.height)
+        std::abort();
+    const auto rows = [](const zel::InterfaceRef<zel::IVideoFrame>& f, int line) {
+        return static_cast<const std::uint8_t*>(f.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress()) +
+               std::ptrdiff_t(line) * f.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
+    };
+    for (int line = 0; line < bounds.height; ++line)
+        if (std::memcmp(rows(frame, line), rows(back, line), std::size_t(bounds.width) * 4) != 0) std::abort();
+}
+
 // The caller's buffer itself, not a copy into a larger block: a read past its end is caught.
 void Decode(const std::uint8_t* data, std::size_t size) {
     std::shared_ptr<zel::RecycledMemory> input = zel::RecycledMemory::Create(0);
@@ -44,7 +70,10 @@ void Decode(const std::uint8_t* data, std::size_t size) {
     input->AttachToExternalBuffer(nullptr, const_cast<std::uint8_t*>(data), size);
     try {
         const zel::InterfaceRef<zel::IVideoFrame> frame = VF::DecompressPNG(input);
-        if (!frame.empty()) CheckFrame(frame);
+        if (!frame.empty()) {
+            CheckFrame(frame);
+            CheckParallelRoundTrip(frame);
+        }
     } catch (const VF::PNGException&) {
         // The documented outcome for chunks before the image data that cannot be read.
     }
