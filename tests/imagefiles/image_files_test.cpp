@@ -434,7 +434,9 @@ TEST_F(ImageFilesTest, BandedConversionMatchesTheWholeFrameOne) {
             ASSERT_EQ(bool(inA), bool(inB)) << type;
             if (!inA) continue;
             EXPECT_LT(inA->offset, pngtest::FindChunk(chunksA, "IDAT")->offset) << type;
-            if (std::string(type) != "cLLI") EXPECT_EQ(pngtest::ChunkData(a, *inA), pngtest::ChunkData(b, *inB));
+            if (std::string(type) != "cLLI") {
+                EXPECT_EQ(pngtest::ChunkData(a, *inA), pngtest::ChunkData(b, *inB));
+            }
         }
         VF::PNGDecodeReport reportA, reportB;
         VF::PNGDecodeOptions options;
