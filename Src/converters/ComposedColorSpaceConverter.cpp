@@ -2,6 +2,7 @@
 #include "converters/ComposedColorSpaceConverter.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,23 @@ KROW::TransformHandle EngineTransform(const zel::ColorSpace& icc, bool toXYZ) {
     const KROW::ProfileHandle xyz = KROW::GetXYZD65KROProfile();
     if (!profile || !xyz) return nullptr;
     return toXYZ ? KROW::GetKROTransform(profile, xyz) : KROW::GetKROTransform(xyz, profile);
+}
+
+// The alignment a format's samples need: floats and 16-bit samples are read as such.
+std::uintptr_t SampleAlignment(zel::PixelFormat format) {
+    switch (zel::pixelprops::Depth(format.properties)) {
+        case zel::pixelprops::kDepth32f:
+            return 4;
+        case zel::pixelprops::kDepth15u:
+        case zel::pixelprops::kDepth16:
+            return 2;
+        default:
+            return 1;
+    }
+}
+bool Aligned(const void* rows, std::ptrdiff_t step, zel::PixelFormat format) {
+    const std::uintptr_t alignment = SampleAlignment(format);
+    return reinterpret_cast<std::uintptr_t>(rows) % alignment == 0 && std::uintptr_t(std::abs(step)) % alignment == 0;
 }
 
 // The bytes a caller's rows span, from the lowest address to past the highest.
@@ -193,7 +211,9 @@ int ComposedColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes
     std::ptrdiff_t sourceStep = 0, destinationStep = 0;
     if (!VF::BufferRowStep(sourceRowBytes, sourceLine, height, sourceStep) ||
         !VF::BufferRowStep(destinationRowBytes, destinationLine, height, destinationStep) ||
-        std::abs(sourceStep) > INT_MAX || std::abs(destinationStep) > INT_MAX)
+        std::abs(sourceStep) > INT_MAX || std::abs(destinationStep) > INT_MAX ||
+        !Aligned(source, sourceStep, sourcePixelFormat) ||
+        !Aligned(destination, destinationStep, destinationPixelFormat))
         return kResultBadArgument;
 
     // One float format on both sides, rows running upward: the destination is the working buffer,

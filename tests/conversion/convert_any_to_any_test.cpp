@@ -247,6 +247,11 @@ TEST_F(ConvertAnyToAnyTest, RowBytesOfBuffers) {
         EXPECT_EQ(CSC::kResultBadArgument,
                   CSC::ConvertAnyToAny(in.data(), out.data(), kWidth, kHeight, kACEScg, kFloat, line - 16, to, kFloat,
                                        line, zel::ColorManagementSettings()));
+        // Rows that would split floats (between two OpenColorIO spaces the provider's code says so).
+        std::vector<std::uint8_t> wide((line + 2) * kHeight);
+        EXPECT_EQ(to.IsModel() ? CSC::kResultBadArgument : CSC::kResultProviderFailed,
+                  CSC::ConvertAnyToAny(wide.data(), out.data(), kWidth, kHeight, kACEScg, kFloat, line + 2, to, kFloat,
+                                       line, zel::ColorManagementSettings()));
     }
     // Into 8-bit rows through the working buffer, upward too.
     std::vector<std::uint8_t> bytes(kWidth * kHeight * 4), upward(bytes.size());
