@@ -73,6 +73,23 @@ std::vector<std::uint8_t> TakeFromTIFF(std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+bool DPXHeaderFits(const std::vector<std::uint8_t>& bytes) {
+    // SMPTE ST 268 generic file header: magic, image offset (4), file size (16), generic (24),
+    // industry (28) and user (32) header lengths; "SDPX" is most significant byte first.
+    constexpr std::size_t kHeaderFields = 36;
+    constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
+    if (bytes.size() < kHeaderFields) return false;
+    const bool big = bytes[0] == 'S';
+    const auto read = [&bytes, big](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t(bytes[at + std::size_t(i)]) << (8 * (big ? 3 - i : i));
+        return v;
+    };
+    const auto length = [&read](std::size_t at) { return std::uint64_t(read(at) == kUndefined ? 0 : read(at)); };
+    const std::uint64_t size = bytes.size();
+    return length(4) <= size && length(24) + length(28) + length(32) <= size;
+}
+
 std::vector<std::uint8_t> TakeEmbeddedProfile(ImageFileFormat format, std::vector<std::uint8_t>& bytes) {
     switch (format) {
         case ImageFileFormat::kJPEG:

@@ -99,6 +99,10 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     // The reader is given a copy in which no embedded profile can be found; the library reads it.
     std::vector<std::uint8_t> copy(bytes, bytes + size);
     const std::vector<std::uint8_t> profile = TakeEmbeddedProfile(format, copy);
+    if (format == ImageFileFormat::kDPX && !DPXHeaderFits(copy)) {
+        error = path + " is a damaged DPX file: its header's sizes reach beyond the file";
+        return kImageFileDamaged;
+    }
     OIIO::Filesystem::IOMemReader proxy(copy.data(), copy.size());
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
     if (!in || !in->set_ioproxy(&proxy)) {
