@@ -17,26 +17,40 @@ constexpr std::size_t kICCSegmentHeader = 14;      // the name, the sequence num
 // TIFF 6.0: the ICC profile tag (TIFF/EP, ICC.1 Annex B.5), and a private number no reader knows.
 constexpr std::uint16_t kICCProfileTag = 34675, kUnknownTag = 34676;
 
+// Markers as libjpeg finds them: bytes before a marker are skipped, 0xFF fill bytes too, and the
+// markers without a length (TEM, RST0-7) stand alone.
 std::vector<std::uint8_t> TakeFromJPEG(std::vector<std::uint8_t>& bytes) {
+    constexpr std::uint8_t kTemporary = 0x01, kFirstRestart = 0xD0, kLastRestart = 0xD7;
     std::map<int, std::vector<std::uint8_t>> pieces;
     std::size_t at = 2;
-    while (at + 4 <= bytes.size() && bytes[at] == kMarker) {
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != kMarker) {
+            ++at;
+            continue;
+        }
         const std::uint8_t marker = bytes[at + 1];
-        if (marker == kStartOfImage) {
+        if (marker == kMarker) {
+            ++at;
+            continue;
+        }
+        if (marker == kStartOfImage || marker == kTemporary || (marker >= kFirstRestart && marker <= kLastRestart)) {
             at += 2;
             continue;
         }
         if (marker == kStartOfScan || marker == kEndOfImage) break;
         const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
         if (length < 2 || at + 2 + length > bytes.size()) break;
-        std::uint8_t* data = bytes.data() + at + 4;
+        const std::uint8_t* data = bytes.data() + at + 4;
         if (marker == kApplication2 && length >= 2 + kICCSegmentHeader &&
             std::memcmp(data, kICCSegmentName, sizeof kICCSegmentName) == 0) {
             pieces[data[sizeof kICCSegmentName]].assign(data + kICCSegmentHeader, data + length - 2);
-            data[0] = 'X';
         }
         at += 2 + length;
     }
+    // Wherever the name stands, so that no segment libjpeg finds, by whatever way, is one.
+    for (auto found = bytes.begin(); (found = std::search(found, bytes.end(), kICCSegmentName,
+                                                          kICCSegmentName + sizeof kICCSegmentName)) != bytes.end();)
+        *found = 'X';
     std::vector<std::uint8_t> profile;
     for (const auto& piece : pieces) profile.insert(profile.end(), piece.second.begin(), piece.second.end());
     return profile;
