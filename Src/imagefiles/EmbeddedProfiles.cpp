@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace CSC::imagefiles {
 
@@ -102,6 +103,54 @@ bool DPXHeaderFits(const std::vector<std::uint8_t>& bytes) {
     const auto length = [&read](std::size_t at) { return std::uint64_t(read(at) == kUndefined ? 0 : read(at)); };
     const std::uint64_t size = bytes.size();
     return length(4) <= size && length(24) + length(28) + length(32) <= size;
+}
+
+OpenEXRWindows CheckOpenEXRWindows(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels) {
+    // OpenEXR file layout: magic, version word (bit 12: several parts), then headers of attributes
+    // (name, NUL, type, NUL, 32-bit little-endian size, value), each header ended by a NUL and,
+    // with several parts, the list of headers by one more.
+    constexpr std::size_t kPreamble = 8;
+    constexpr std::uint32_t kMultipartBit = 1u << 12;
+    constexpr std::size_t kLongestName = 255;
+    constexpr std::size_t kBox2iBytes = 16;
+    if (bytes.size() < kPreamble) return OpenEXRWindows::kDamaged;
+    const auto read32 = [&bytes](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+               std::uint32_t(bytes[at + 3]) << 24;
+    };
+    const bool multipart = (read32(4) & kMultipartBit) != 0;
+    std::size_t at = kPreamble;
+    const auto field = [&bytes, &at](std::string& text) {
+        const std::size_t end = std::min(bytes.size(), at + kLongestName + 1);
+        const auto nul = std::find(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(end), 0);
+        if (nul == bytes.begin() + std::ptrdiff_t(end)) return false;
+        text.assign(bytes.begin() + std::ptrdiff_t(at), nul);
+        at = std::size_t(nul - bytes.begin()) + 1;
+        return true;
+    };
+    for (;;) {
+        bool any = false;
+        for (;;) {
+            std::string name, type;
+            if (!field(name)) return OpenEXRWindows::kDamaged;
+            if (name.empty()) break;
+            any = true;
+            if (!field(type) || bytes.size() - at < 4) return OpenEXRWindows::kDamaged;
+            const std::size_t size = read32(at);
+            at += 4;
+            if (size > bytes.size() - at) return OpenEXRWindows::kDamaged;
+            if (name == "dataWindow" && type == "box2i" && size == kBox2iBytes) {
+                const auto corner = [&read32, at](std::size_t i) {
+                    return std::int64_t(std::int32_t(read32(at + 4 * i)));
+                };
+                const std::int64_t width = corner(2) - corner(0) + 1, height = corner(3) - corner(1) + 1;
+                if (width <= 0 || height <= 0) return OpenEXRWindows::kDamaged;
+                if (std::uint64_t(width) * std::uint64_t(height) > maxPixels) return OpenEXRWindows::kTooLarge;
+            }
+            at += size;
+        }
+        if (!multipart || !any) return OpenEXRWindows::kFit;
+    }
 }
 
 std::vector<std::uint8_t> TakeEmbeddedProfile(ImageFileFormat format, std::vector<std::uint8_t>& bytes) {

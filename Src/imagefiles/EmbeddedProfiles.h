@@ -21,4 +21,10 @@ std::vector<std::uint8_t> TakeEmbeddedProfile(ImageFileFormat format, std::vecto
 // and aborts on one of gigabytes.
 bool DPXHeaderFits(const std::vector<std::uint8_t>& bytes);
 
+// Whether an OpenEXR file's headers can be walked (attributes within the file) and every part's
+// data window holds at most maxPixels pixels: OpenEXR allocates for the window it is told of before
+// a pixel is read.
+enum class OpenEXRWindows { kFit, kTooLarge, kDamaged };
+OpenEXRWindows CheckOpenEXRWindows(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels);
+
 }  // namespace CSC::imagefiles
