@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc_make_sample: the README's sample image, made rather than stored: the bundled colour bars over
-// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG.
-//   csc_make_sample COLOURS.txt OUT.png [WIDTHxHEIGHT]
-// A size draws the same picture at that size (the benchmarks' large images).
+// ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG, or for OUT.exr the same
+// picture as linear BT.709 light in half floats (OpenEXR holds scene light).
+//   csc_make_sample COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT [SEED]]
+// A size draws the same picture at that size (the benchmarks' large images); a seed adds grain of
+// its own, so that files of one picture differ and deflate as photographs do.
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "VF/VideoFrameManipulators.h"
 #include "imaging/image_files.h"
 #include "imaging/sample_colours.h"
 
@@ -58,20 +62,70 @@ bool MakeSample(const std::vector<SampleColour>& bars, int width, int height, Fr
     return true;
 }
 
+// Up to kGrain code values of noise on every sample, the same for one seed.
+void AddGrain(const Frame& frame, unsigned seed) {
+    constexpr int kGrain = 6;
+    auto* base = static_cast<std::uint8_t*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+    const std::ptrdiff_t rowBytes = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
+    const zel::Rect bounds = frame->GetBounds();
+    std::minstd_rand random(seed);
+    std::uniform_int_distribution<int> grain(-kGrain, kGrain);
+    for (int y = 0; y < bounds.height; ++y) {
+        std::uint8_t* pixel = base + y * rowBytes;
+        for (int x = 0; x < bounds.width; ++x, pixel += 4)
+            for (int c = 0; c < 3; ++c) pixel[c] = std::uint8_t(std::clamp(pixel[c] + grain(random), 0, 255));
+    }
+}
+
+// The frame as linear BT.709 light in float samples, the colour space an OpenEXR file holds.
+bool LinearLight(Frame& frame, std::string& error) {
+    zel::SEIColorCodesRec codes;
+    codes.colorPrimaries = zel::Primaries::kBT709;
+    codes.transferCharacteristics = zel::Transfer::kLinear;
+    codes.matrixCoefficients = zel::Matrix::kRGB;
+    codes.fullRange = 1;
+    const zel::ColorSpace linear = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
+    Frame light;
+    const zel::Rect bounds = frame->GetBounds();
+    if (VF::CreateVideoFrame(light, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
+                             zel::PixelAspectRatio(1, 1), linear, false, false) != 0 ||
+        light.empty()) {
+        error = "cannot make the linear-light frame";
+        return false;
+    }
+    light->SetFieldType(zel::kFieldType_Progressive);
+    if (VF::VideoFrameManipulators::CopyFrame(frame, light, zel::kRenderQuality_High, zel::ColorManagementSettings()) !=
+        0) {
+        error = "cannot convert the sample into linear light";
+        return false;
+    }
+    frame = light;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int width = kWidth, height = kHeight;
-    if ((argc != 3 && argc != 4) || (argc == 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 ||
-                                                   height <= 0 || width > 65535 || height > 65535))) {
-        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png [WIDTHxHEIGHT]\n", argv[0]);
+    unsigned seed = 0;
+    if (argc < 3 || argc > 5 ||
+        (argc >= 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
+                       width > 65535 || height > 65535)) ||
+        (argc == 5 && std::sscanf(argv[4], "%u", &seed) != 1)) {
+        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT [SEED]]\n", argv[0]);
         return 2;
     }
     std::vector<SampleColour> bars;
     std::string error;
     Frame frame;
-    if (!ReadSampleColours(argv[1], bars, error) || !MakeSample(bars, width, height, frame) ||
-        !WriteImage(argv[2], frame, error)) {
+    const bool exr = OutputFormat(argv[2]) == CSC::ImageFileFormat::kOpenEXR;
+    CSC::ImageWriteOptions options;
+    options.format = OutputFormat(argv[2]);
+    options.depth = exr ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8;
+    options.alpha = false;
+    const bool made = ReadSampleColours(argv[1], bars, error) && MakeSample(bars, width, height, frame);
+    if (made && argc == 5) AddGrain(frame, seed);
+    if (!made || (exr && !LinearLight(frame, error)) || !WriteImage(argv[2], frame, options, error)) {
         std::fprintf(stderr, "csc_make_sample: %s\n", error.empty() ? "cannot make the sample frame" : error.c_str());
         return 1;
     }

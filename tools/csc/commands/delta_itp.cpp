@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VF/VideoFrameManipulators.h"
 #include "arguments/arguments.h"
 #include "framelibrary.h"
 #include "arguments/common_options.h"
@@ -26,6 +27,10 @@ namespace {
 
 constexpr Option kDeltaITPOptions[] = {
     kFromOption,
+    {"--from-a", true, "the colour space of A, instead of the one its file brings (and of --from)", "SPACE",
+     ValueKind::kColorSpace},
+    {"--from-b", true, "the colour space of B, instead of the one its file brings (and of --from)", "SPACE",
+     ValueKind::kColorSpace},
     kWhiteOption,
     kSceneOption,
     kPointsOption,
@@ -42,7 +47,35 @@ struct Images {
     unsigned int width = 0, height = 0;
 };
 
-// Both images, of one size and in equivalent colour spaces, as the measurement needs them.
+const zel::ColorSpace& Given(const zel::ColorSpace& one, const zel::ColorSpace& both) {
+    return one.empty() ? both : one;
+}
+
+// B's pixels as float samples in A's colour space, for a measurement that takes both in one.
+bool IntoColorSpaceOf(const Frame& a, const Measurement& measurement, Frame& b, std::string& error) {
+    const zel::Rect bounds = b->GetBounds();
+    Frame converted;
+    const int created = VF::CreateVideoFrame(converted, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
+                                             b->GetPixelAspectRatio(), a->GetColorSpace(), false, false);
+    if (created != 0 || converted.empty()) {
+        error = "cannot make a frame to compare the images in: " + Explained(created);
+        return false;
+    }
+    converted->SetFieldType(zel::kFieldType_Progressive);
+    const zel::ColorManagementSettings settings{zel::GraphicsWhiteLuminance{float(measurement.whiteLuminance)}};
+    const int copied = VF::VideoFrameManipulators::CopyFrame(b, converted, zel::kRenderQuality_High, settings);
+    if (copied < 0) {
+        error = "conversion from " + DescribeColorSpace(b->GetColorSpace()) + " to " +
+                DescribeColorSpace(a->GetColorSpace()) + " failed: " + Explained(copied);
+        return false;
+    }
+    b = converted;
+    return true;
+}
+
+// Both images, of one size, in equivalent colour spaces as the measurement needs them: B is
+// converted into A's when their tags (or --from-a, --from-b) say two colour spaces. A file without
+// tags beside one with them is refused: it does not say what it is.
 bool ReadImages(const Arguments& arguments, const Measurement& measurement, Images& images, std::string& error) {
     images.pathA = arguments.Positionals()[0];
     images.pathB = arguments.Positionals()[1];
@@ -54,15 +87,18 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
         return unknown ? 0 : size;
     };
     const std::uint64_t maxPixels = MaxPixelsOf(arguments);
+    CSC::ImageFileInfo infoA, infoB;
+    const zel::ColorSpace& givenA = Given(measurement.fromA, measurement.from);
+    const zel::ColorSpace& givenB = Given(measurement.fromB, measurement.from);
     if (fileSize(images.pathB) > fileSize(images.pathA)) {
-        if (!ReadImage(images.pathB, measurement.from, images.b, error, maxPixels)) {
+        if (!ReadImage(images.pathB, givenB, images.b, infoB, error, maxPixels)) {
             const std::string errorB = error;
-            if (ReadImage(images.pathA, measurement.from, images.a, error, maxPixels)) error = errorB;
+            if (ReadImage(images.pathA, givenA, images.a, infoA, error, maxPixels)) error = errorB;
             return false;
         }
-        if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels)) return false;
-    } else if (!ReadImage(images.pathA, measurement.from, images.a, error, maxPixels) ||
-               !ReadImage(images.pathB, measurement.from, images.b, error, maxPixels)) {
+        if (!ReadImage(images.pathA, givenA, images.a, infoA, error, maxPixels)) return false;
+    } else if (!ReadImage(images.pathA, givenA, images.a, infoA, error, maxPixels) ||
+               !ReadImage(images.pathB, givenB, images.b, infoB, error, maxPixels)) {
         return false;
     }
     const zel::Rect a = images.a->GetBounds(), b = images.b->GetBounds();
@@ -72,18 +108,26 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
                 ": only images of one size can be compared";
         return false;
     }
-    const zel::ColorSpace spaceA = images.a->GetColorSpace(), spaceB = images.b->GetColorSpace();
-    if (!CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
-                                       zel::kMatchColorSpace_All)) {
-        error = InputName(images.pathA) + " (" + DescribeColorSpace(spaceA) + ") and " + InputName(images.pathB) +
-                " (" + DescribeColorSpace(spaceB) +
-                ") are in colour spaces that are not equivalent; --from SPACE measures "
-                "both in one";
-        return false;
-    }
     images.width = unsigned(a.width);
     images.height = unsigned(a.height);
-    return true;
+    const zel::ColorSpace spaceA = images.a->GetColorSpace(), spaceB = images.b->GetColorSpace();
+    const bool equivalent = CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
+                                                          zel::kMatchColorSpace_All);
+    // Two files without tags are taken as one colour space, as they always were; a file without
+    // tags beside one with them could be in any.
+    const bool untaggedA = infoA.colorSource == CSC::ImageColorSource::kDefault;
+    const bool untaggedB = infoB.colorSource == CSC::ImageColorSource::kDefault;
+    if (untaggedA != untaggedB) {
+        const std::string unknown = InputName(untaggedA ? images.pathA : images.pathB);
+        error = InputName(images.pathA) + " (" + DescribeColorSpace(spaceA) + ") and " + InputName(images.pathB) +
+                " (" + DescribeColorSpace(spaceB) + ")" +
+                (equivalent ? ":" : " are in colour spaces that are not equivalent, and") + " " + unknown +
+                " has no colour tag to say which it is in; " + (untaggedA ? "--from-a" : "--from-b") +
+                " SPACE says it (--from SPACE measures both in one)";
+        return false;
+    }
+    if (equivalent) return true;
+    return IntoColorSpaceOf(images.a, measurement, images.b, error);
 }
 
 // Where value i of a measurement lies: at the --points, or every pixel, row by row from the top.
@@ -264,13 +308,17 @@ int RunDeltaITP(const Arguments& arguments) {
 
 const Command kDeltaITPCommand = {
     "delta-itp",
-    "delta-itp A.png B.png [--from SPACE] [--white N] [--scene] [--points \"X,Y ...\"]\n"
-    "            [--map OUT.png] [--max D] [--fail-above D] [--json]",
+    "delta-itp A B [--from SPACE] [--from-a SPACE] [--from-b SPACE] [--white N] [--scene]\n"
+    "            [--points \"X,Y ...\"]"
+    " [--map OUT.png] [--max D] [--fail-above D] [--json]",
     "      Delta E ITP (ITU-R BT.2124; 1 is a just noticeable difference) of B against A, measured\n"
     "      by the \"ColorAccuracy\" script class: mean, standard deviation, 95th and 99th percentile\n"
     "      (nearest rank), maximum with its position and the share of pixels at or above 1, over\n"
-    "      every pixel or at the --points (each listed too). The images must be of one size and in\n"
-    "      equivalent colour spaces (--from gives both one). --map writes a heat map PNG: each\n"
+    "      every pixel or at the --points (each listed too). The images must be of one size. Each\n"
+    "      image's colour space comes from its tags, or from --from-a, --from-b (--from gives both\n"
+    "      one); B is converted into A's when they differ, so an SDR render and its HDR grade are\n"
+    "      compared as they look. A file without colour tags beside one with them is an error (two\n"
+    "      without are taken as one colour space). --map writes a heat map PNG: each\n"
     "      pixel's value on the cubehelix colour ramp (D. A. Green 2011: black at 0, through blue,\n"
     "      green and pink, to white at --max, default 5, and above; its brightness rises with the\n"
     "      value), with a legend strip along the bottom. --json prints one JSON object instead of\n"
