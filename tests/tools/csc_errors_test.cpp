@@ -7,30 +7,17 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "tools/island_configuration.h"
 #include "tools/tool_run.h"
 
 namespace {
 
 using namespace tool_run;
 
-// A configuration with one space and no interchange role, so nothing joins it to other kinds.
-const char kIsland[] = R"(ocio_profile_version: 2.1
-roles:
-  default: linear
-file_rules:
-  - !<Rule> {name: Default, colorspace: default}
-displays:
-  screen:
-    - !<View> {name: raw, colorspace: linear}
-colorspaces:
-  - !<ColorSpace>
-    name: linear
-)";
-
 TEST(CscErrors, EachFailureSaysWhatIsWrong) {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.ok());
-    const std::string island = scratch.Write("island.ocio", std::string(kIsland));
+    const std::string island = scratch.Write("island.ocio", std::string(kIslandConfiguration));
     const struct {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
