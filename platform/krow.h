@@ -42,9 +42,11 @@ ProfileHandle GetLinearRGBProfile(const ProfileHandle& profile);
 // Empty when the two profiles cannot be joined (or either is empty).
 TransformHandle GetKROTransform(const ProfileHandle& source, const ProfileHandle& destination);
 _t_KRO_Options GetDefaultKROOptions(bool reserved);
-// Converts width x height pixels in place; alpha is carried through. componentKind: 1 8-bit,
-// 2 16-bit, 3 24-bit, 4 32-bit float. Returns 0 or a negative code (empty transform, null pixels,
-// unknown packing code).
+// Sample kinds of ApplyKROTransform, which must be those of its packing code.
+constexpr int kComponent8u = 1, kComponent16u = 2, kComponent24 = 3, kComponent32f = 4;
+
+// Converts width x height pixels in place; alpha is carried through. componentKind is one of the
+// four above. Returns 0 or a negative code (empty transform, null pixels, unknown packing code).
 int ApplyKROTransform(const TransformHandle& transform, void* pixels, int rowBytes, int componentKind, int width,
                       int height, KRO_PackingCode packing, const _t_KRO_Options* options);
 // An ICC colour space holding the serialised profile, named after its description.

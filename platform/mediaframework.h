@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "namedcodes.h"
 #include "zelcore.h"
 #include "zelmediatypes.h"
 
@@ -133,15 +134,16 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Tags of a model colour space: ITU-T H.273 codes, vendor codes from 1000 for camera logs.
+// Tags of a model colour space: the codes of namedcodes.h (ITU-T H.273, vendor codes from
+// kFirstVendorCode for camera logs).
 struct TaggedColorSpace {
-    std::int32_t primaries = 2;
-    std::int32_t transfer = 2;
-    std::int32_t matrix = 2;
+    std::int32_t primaries = Primaries::kUnspecified;
+    std::int32_t transfer = Transfer::kUnspecified;
+    std::int32_t matrix = Matrix::kUnspecified;
     std::uint8_t bitDepth = 10;
     std::uint8_t fullRange = 0;
     std::uint8_t reserved = 0;
-    std::uint8_t referred = 2;  // 0 display-referred, 1 scene-referred, 2 unspecified
+    std::uint8_t referred = Referred::kUnspecified;
 };
 static_assert(sizeof(TaggedColorSpace) == 16, "TaggedColorSpace is 16 bytes");
 
@@ -155,9 +157,9 @@ std::string TaggedColorSpaceToID(const TaggedColorSpace& tags);
 
 // Colour codes as exchanged with callers.
 struct SEIColorCodesRec {
-    std::uint32_t colorPrimaries = 2;
-    std::uint32_t transferCharacteristics = 2;
-    std::uint32_t matrixCoefficients = 2;
+    std::uint32_t colorPrimaries = Primaries::kUnspecified;
+    std::uint32_t transferCharacteristics = Transfer::kUnspecified;
+    std::uint32_t matrixCoefficients = Matrix::kUnspecified;
     std::uint32_t bitDepth = 8;
     std::uint32_t fullRange = 0;      // first flag
     std::uint32_t reservedFlag = 0;   // second flag: carried, not interpreted
@@ -201,7 +203,7 @@ bool DoColorSpacesMatch(const ColorSpace& a, const ColorSpace& b, const MatchCol
 // A readable name: the identifier, or for descriptive names a description of the codes.
 std::string ZELColorSpaceToString(const ColorSpace& colorSpace, int descriptiveName, int reserved);
 
-// Non-zero exactly for the camera-log transfer codes (1000 and above).
+// Non-zero exactly for the camera-log transfer codes (kFirstVendorCode and above).
 int GetSupportedColorimetryForTransferCharacteristic(int transferCharacteristic);
 
 }  // namespace zel

@@ -1,10 +1,11 @@
 // Host-application library: what kind of application hosts the library.
 #pragma once
 
+#include "namedcodes.h"
+
 namespace QEX {
 
-// 0 by default. Types 2 and 16 are hosts that do no colour conversion; type 1 hands the colour
-// engine A R G B pixels.
+// ApplicationType::kDefault unless set; see ApplicationType for what the others mean.
 int GetApplicationType();
 bool IsAbleToSupportColorManagement();  // true by default
 

@@ -29,6 +29,12 @@ constexpr int kIRFormat_VUYA_8u_709 = 0xA05;
 constexpr int kIRFormat_VUYA_15u = 0x845;
 constexpr int kIRFormat_UYVY_8u = 0x40D;
 constexpr int kIRFormat_RGB_10u = 0x08C;
+constexpr int kIRFormatYUVBit = 0x1;
+constexpr int kIRFormatDepthMask = 0xC0, kIRFormatDepth15u = 0x40, kIRFormatDepth10u = 0x80;
+constexpr int kIRFormatFloatBit = 0x100;
+constexpr int kIRFormat709Bit = 0x200;
+constexpr int kIRFormatPacked422Bit = 0x400;
+constexpr int kIRFormatVUYABit = 0x800;
 constexpr int kIRFormatARGBBit = 0x1000;
 constexpr int kIRFormatAlphaMask = 0xC;
 constexpr int kIRFormatAlphaStraight = 4, kIRFormatAlphaPremultiplied = 8, kIRFormatAlphaIgnore = 12;
@@ -46,9 +52,12 @@ zel::ColorSpace IR_PixelFormatToColorSpace(int irFormat);
 // True when memory line 0 holds the bottom picture row (every format of ours).
 bool IR_IsOriginBottomLeft(int irFormat);
 
+// The flags every caller passes to IR_Convert.
+constexpr int kIRConvertFlags = 4;
+
 // Converts width x height pixels between any two supported formats: packing, depth, range, and
 // between YUV and RGB the format's matrix. In place when the pointers and row bytes are equal and
-// the pixel sizes match. flags: pass 4. Returns 0 or a negative code.
+// the pixel sizes match. flags: kIRConvertFlags. Returns 0 or a negative code.
 int IR_Convert(const void* source, int sourceRowBytes, int sourceFormat, void* destination, int destinationRowBytes,
                int destinationFormat, int width, int height, int flags);
 
@@ -131,6 +140,14 @@ struct CSMatrix {
     }
 };
 
+// ColorSpace::WorkingSpace numbers.
+enum WorkingSpaceNumber : int {
+    kWorkingSpaceBT709 = 0,
+    kWorkingSpaceBT2020 = 1,
+    kWorkingSpaceDCIP3 = 2,
+    kWorkingSpaceP3D65 = 3,
+};
+
 // Chromaticities x, y of red, green, blue, and the white point.
 struct ColorPrimaries {
     float primaries[6];
@@ -154,7 +171,7 @@ public:
     // Linear RGB in source's primaries to linear RGB in destination's primaries.
     static CSMatrix CalculateConversionMatrix(const ColorSpace& source, const ColorSpace& destination);
 
-    // The renderer's working spaces by number: 0 BT.709, 1 BT.2020, 2 DCI-P3, 3 P3 D65.
+    // The renderer's working spaces by number (WorkingSpaceNumber).
     static const ColorSpace& WorkingSpace(int number);
 
     // Rows of width B, G, R, A float pixels; source and destination may be the same row.

@@ -13,10 +13,6 @@
 namespace CSC {
 namespace {
 
-// Hosts that do no colour conversion at all.
-constexpr int kHostWithoutConversionA = 2;
-constexpr int kHostWithoutConversionB = 16;
-
 // A trace site caches whether its category is enabled and asks again only after the trace
 // configuration changed. The saved count starts at a value the change count does not start at,
 // so the first message of each site asks.
@@ -136,7 +132,9 @@ int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& source
                             const ConverterHandle*& converter, zel::Guid& key) {
     converter = nullptr;
     const int applicationType = QEX::GetApplicationType();
-    if (applicationType == kHostWithoutConversionA || applicationType == kHostWithoutConversionB) return 0;
+    if (applicationType == QEX::ApplicationType::kWithoutConversionA ||
+        applicationType == QEX::ApplicationType::kWithoutConversionB)
+        return 0;
 
     // The caller's colour spaces are only read; a substitute, when one is needed, is a local copy.
     if (sourceColorSpace.empty() || destinationColorSpace.empty()) return kResultFailure;

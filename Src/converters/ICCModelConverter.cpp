@@ -39,7 +39,7 @@ int ICCModelConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& fr
     if (!plan.beforeEngine.empty())
         for (int y = 0; y < shape.height; ++y) plan.beforeEngine.Run(memory.Row(y), shape.width);
     const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
-    if (KROW::ApplyKROTransform(transform, memory.base, memory.rowBytes, 4, shape.width, shape.height,
+    if (KROW::ApplyKROTransform(transform, memory.base, memory.rowBytes, KROW::kComponent32f, shape.width, shape.height,
                                 plan.order.packing, &options) < 0)
         return kResultFailure;
     if (!plan.afterEngine.empty())

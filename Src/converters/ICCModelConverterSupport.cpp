@@ -15,12 +15,14 @@ EngineOrder EngineOrderOf(bool argb) {
     return {false, zel::kPixelFormat_BGRA_4444_32f, KROW::kPacking_BGRA};
 }
 
-EngineOrder CurrentEngineOrder() { return EngineOrderOf(QEX::GetApplicationType() == 1); }
+EngineOrder CurrentEngineOrder() {
+    return EngineOrderOf(QEX::GetApplicationType() == QEX::ApplicationType::kArgbEngine);
+}
 
 std::shared_ptr<zel::TaggedColorSpace> ModelTagsOf(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
     const zel::ColorSpace synchronized = zel::SynchronizeColorSpaceWithPixelFormat(colorSpace, format);
     auto tags = std::make_shared<zel::TaggedColorSpace>(zel::TaggedColorSpaceFromID(synchronized.identifier));
-    if (tags->referred == 2) tags->referred = 0;
+    if (tags->referred == zel::Referred::kUnspecified) tags->referred = zel::Referred::kDisplay;
     return tags;
 }
 
@@ -29,7 +31,7 @@ bool ModelMatrix(const zel::TaggedColorSpace& tags, bool toModel, const zel::Col
     const float* primaries = GetPrimaries(tags);
     const float* white = GetWhitePoint(tags);
     if (!primaries || !white) return false;
-    IR::CustomColorSpace space(primaries, 6, white, 2, tags.primaries != 10);
+    IR::CustomColorSpace space(primaries, 6, white, 2, tags.primaries != zel::Primaries::kCIEXYZ);
     space.CalculateMatrices();
     const IR::CSMatrix& m = toModel ? space.XYZToRGB() : space.RGBToXYZ();
 

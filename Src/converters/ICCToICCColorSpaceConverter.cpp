@@ -12,7 +12,7 @@ namespace {
 
 namespace pp = zel::pixelprops;
 
-bool IsArgbHost() { return QEX::GetApplicationType() == 1; }
+bool IsArgbHost() { return QEX::GetApplicationType() == QEX::ApplicationType::kArgbEngine; }
 
 bool InARGBFamily(zel::PixelFormat format, bool argbHost) { return argbHost || (format.properties & pp::kARGB) != 0; }
 
@@ -21,12 +21,12 @@ std::uint32_t DepthOf(zel::PixelFormat format) { return pp::Depth(format.propert
 zel::PixelFormat EngineFormat(zel::PixelFormat format, bool argbHost) {
     const bool argb = InARGBFamily(format, argbHost);
     switch (DepthOf(format)) {
-        case 1:
-        case 2:
-        case 3:
+        case pp::kDepth10:
+        case pp::kDepth16:
+        case pp::kDepth15u:
             return argb ? zel::kPixelFormat_ARGB_4444_15u : zel::kPixelFormat_BGRA_4444_32f;
-        case 4:
-        case 5:
+        case pp::kDepth24:
+        case pp::kDepth32f:
             return argb ? zel::kPixelFormat_ARGB_4444_32f : zel::kPixelFormat_BGRA_4444_32f;
         default:
             return argb ? zel::kPixelFormat_ARGB_4444_8u : zel::kPixelFormat_BGRA_4444_8u;
@@ -36,12 +36,12 @@ zel::PixelFormat EngineFormat(zel::PixelFormat format, bool argbHost) {
 KRO_PackingCode PackingCode(zel::PixelFormat engineFormat, bool argbHost) {
     const bool argb = InARGBFamily(engineFormat, argbHost);
     switch (DepthOf(engineFormat)) {
-        case 1:
-        case 2:
-        case 3:
+        case pp::kDepth10:
+        case pp::kDepth16:
+        case pp::kDepth15u:
             return argb ? KROW::kPacking_XRGB : KROW::kPacking_BGRA;
-        case 4:
-        case 5:
+        case pp::kDepth24:
+        case pp::kDepth32f:
             return argb ? KROW::kPacking_fRGB : KROW::kPacking_BGRA;
         default:
             return argb ? KROW::kPacking_prgb : KROW::kPacking_bgra;
@@ -60,16 +60,16 @@ KRO_PackingCode ICCToICCColorSpaceConverter::PackingCodeFor(zel::PixelFormat eng
 
 int ICCToICCColorSpaceConverter::ComponentKindFor(zel::PixelFormat engineFormat) {
     switch (DepthOf(engineFormat)) {
-        case 1:
-        case 2:
-        case 3:
-            return 2;
-        case 4:
-            return 3;
-        case 5:
-            return 4;
+        case pp::kDepth10:
+        case pp::kDepth16:
+        case pp::kDepth15u:
+            return KROW::kComponent16u;
+        case pp::kDepth24:
+            return KROW::kComponent24;
+        case pp::kDepth32f:
+            return KROW::kComponent32f;
         default:
-            return 1;
+            return KROW::kComponent8u;
     }
 }
 
@@ -149,11 +149,11 @@ int ICCToICCColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes
             std::memmove(to + offset, from + offset, std::size_t(width) * kPixelBytes);
         }
     }
-    // The buffers hold B G R A floats, whatever the host: the A R G B engine order of hosts of
-    // type 1 would transform alpha as a colour and leave blue alone.
+    // The buffers hold B G R A floats, whatever the host: the A R G B engine order of an
+    // ApplicationType::kArgbEngine host would transform alpha as a colour and leave blue alone.
     const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
-    return KROW::ApplyKROTransform(transform, destination, destinationRowBytes, 4, width, height, KROW::kPacking_BGRA,
-                                   &options);
+    return KROW::ApplyKROTransform(transform, destination, destinationRowBytes, KROW::kComponent32f, width, height,
+                                   KROW::kPacking_BGRA, &options);
 }
 
 }  // namespace CSC

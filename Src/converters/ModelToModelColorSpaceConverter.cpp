@@ -17,6 +17,10 @@ namespace CSC {
 namespace {
 
 using zel::pixelprops::kYUV;
+namespace P = zel::Primaries;
+namespace T = zel::Transfer;
+namespace M = zel::Matrix;
+namespace R = zel::Referred;
 
 constexpr int kWorkingPixelBytes = 16;
 
@@ -31,14 +35,17 @@ std::shared_ptr<zel::TaggedColorSpace> TagsOf(const zel::ColorSpace& colorSpace,
 // The renderer colour space of the non-BT.709 side of an optimized conversion, or none.
 std::shared_ptr<IR::ColorSpace> RendererColorSpaceFor(const zel::TaggedColorSpace& tags) {
     const std::int32_t p = tags.primaries, t = tags.transfer;
-    if (p == 1 && (t == 1 || t == 11)) return std::make_shared<IR::Rec709ColorSpace>();
-    if (p == 1 && t == 16)
-        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(0).Primaries(), false);
-    if (p == 9 && (t == 1 || t == 14 || t == 15)) return std::make_shared<IR::Rec2020ColorSpace>();
-    if (p == 9 && t == 16) return std::make_shared<IR::PQColorSpace>(false, false);
-    if (p == 9 && t == 18) return std::make_shared<IR::HLGColorSpace>();
-    if (p == 12 && t == 16)
-        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(3).Primaries(), false);
+    if (p == P::kBT709 && (t == T::kBT709 || t == T::kXvYCC)) return std::make_shared<IR::Rec709ColorSpace>();
+    if (p == P::kBT709 && t == T::kPQ)
+        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(IR::kWorkingSpaceBT709).Primaries(),
+                                                  false);
+    if (p == P::kBT2020 && (t == T::kBT709 || t == T::kBT2020_10 || t == T::kBT2020_12))
+        return std::make_shared<IR::Rec2020ColorSpace>();
+    if (p == P::kBT2020 && t == T::kPQ) return std::make_shared<IR::PQColorSpace>(false, false);
+    if (p == P::kBT2020 && t == T::kHLG) return std::make_shared<IR::HLGColorSpace>();
+    if (p == P::kP3D65 && t == T::kPQ)
+        return std::make_shared<IR::PQColorSpace>(IR::ColorSpace::WorkingSpace(IR::kWorkingSpaceP3D65).Primaries(),
+                                                  false);
     return nullptr;
 }
 
@@ -52,7 +59,7 @@ bool HasLumaCoefficientsOf(const zel::TaggedColorSpace& tags, std::int32_t refer
 }
 
 // The matrix code whose luma coefficients the optimized rows use on a side.
-std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? 1 : 9; }
+std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? M::kBT709 : M::kBT2020NCL; }
 
 // The renderer's rows between BT.709 and another space, a row at a time in place.
 class RendererRowsStep : public RowStep {
@@ -95,7 +102,7 @@ public:
     LayoutStep(int from, int to) : from_(from), to_(to) {}
     void Run(float* pixels, int count) const override {
         const int rowBytes = count * kWorkingPixelBytes;
-        IR_Convert(pixels, rowBytes, from_, pixels, rowBytes, to_, count, 1, 4);
+        IR_Convert(pixels, rowBytes, from_, pixels, rowBytes, to_, count, 1, kIRConvertFlags);
     }
 
 private:
@@ -133,13 +140,13 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
 
     // An unspecified side takes the other side's referred-ness; two unspecified sides take the
     // scene-preferred switch.
-    if (src.referred == 2) {
-        if (dst.referred == 2) {
-            src.referred = dst.referred = request.scenePreferred ? 1 : 0;
+    if (src.referred == R::kUnspecified) {
+        if (dst.referred == R::kUnspecified) {
+            src.referred = dst.referred = request.scenePreferred ? R::kScene : R::kDisplay;
         } else {
             src.referred = dst.referred;
         }
-    } else if (dst.referred == 2) {
+    } else if (dst.referred == R::kUnspecified) {
         dst.referred = src.referred;
     }
 
@@ -148,7 +155,8 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
     bool makeSource = true, makeDestination = true;
     // Same colorimetry: only the YUV side converts, between YUV and RGB, and the samples stay coded.
     bool samplesStayCoded = false;
-    if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != 14 && dst.matrix != 14) {
+    if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != M::kICtCp &&
+        dst.matrix != M::kICtCp) {
         if (sourceYuv && !destinationYuv) {
             sourceLinear = true;
             makeDestination = false;
@@ -172,8 +180,9 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
     const float* destinationWhite = GetWhitePoint(dst);
     if (!sourcePrimaries || !destinationPrimaries || !sourceWhite || !destinationWhite) return;
 
-    const IR::CustomColorSpace sourceSpace(sourcePrimaries, 6, sourceWhite, 2, src.primaries != 10);
-    const IR::CustomColorSpace destinationSpace(destinationPrimaries, 6, destinationWhite, 2, dst.primaries != 10);
+    const IR::CustomColorSpace sourceSpace(sourcePrimaries, 6, sourceWhite, 2, src.primaries != P::kCIEXYZ);
+    const IR::CustomColorSpace destinationSpace(destinationPrimaries, 6, destinationWhite, 2,
+                                                dst.primaries != P::kCIEXYZ);
     const IR::CSMatrix conversion = IR::ColorSpace::CalculateConversionMatrix(sourceSpace, destinationSpace);
 
     const float luminance = settings.GetGraphicsWhiteLuminance().value;
@@ -190,7 +199,7 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
     // both sides and keep their values.
     conversionMatrix_ = samplesStayCoded ? conversion : conversion * whiteScale_;
 
-    if (!((sourceYuv && src.matrix == 14) || (destinationYuv && dst.matrix == 14))) SetUpOptimizedPath();
+    if (!((sourceYuv && src.matrix == M::kICtCp) || (destinationYuv && dst.matrix == M::kICtCp))) SetUpOptimizedPath();
 
     workingFrame_ = workingframes::ModelWorkingFrame(sourcePixelFormat, destinationPixelFormat);
     resultFrame_ = workingframes::ModelResultFrame(workingFrame_.format, destinationPixelFormat);
@@ -206,9 +215,10 @@ ModelToModelColorSpaceConverter::~ModelToModelColorSpaceConverter() = default;
 void ModelToModelColorSpaceConverter::SetUpOptimizedPath() {
     const zel::TaggedColorSpace& src = *sourceTags_;
     const zel::TaggedColorSpace& dst = *destinationTags_;
-    sourceIsRec709_ = src.primaries == 1 && (src.transfer == 1 || src.transfer == 11);
+    sourceIsRec709_ = src.primaries == P::kBT709 && (src.transfer == T::kBT709 || src.transfer == T::kXvYCC);
     // A BT.709 xvYCC source counts as BT.709 on both sides, so it never takes this path.
-    destinationIsRec709_ = (dst.primaries == 1 && dst.transfer == 1) || (src.primaries == 1 && src.transfer == 11);
+    destinationIsRec709_ = (dst.primaries == P::kBT709 && dst.transfer == T::kBT709) ||
+                           (src.primaries == P::kBT709 && src.transfer == T::kXvYCC);
     if (sourceIsRec709_ == destinationIsRec709_) return;
     if (!RendererRowsAgree()) return;
     optimizedColorSpace_ = RendererColorSpaceFor(sourceIsRec709_ ? dst : src);
@@ -221,7 +231,7 @@ bool ModelToModelColorSpaceConverter::RendererRowsAgree() const {
     // The rows work on gamma-encoded, display-referred signals: linear-light variants would be
     // converted as if they were encoded, and scene-referred sides have other curves.
     if (sourceColorSpace.isLinear || destinationColorSpace.isLinear) return false;
-    if (src.referred != 0 || dst.referred != 0) return false;
+    if (src.referred != R::kDisplay || dst.referred != R::kDisplay) return false;
     // YUV samples go through the BT.709 matrix on the BT.709 side and the BT.2020 one on the other;
     // samples of other coefficients would decode (or encode) differently from the generic path.
     if (IsYuv(sourcePixelFormat) && !HasLumaCoefficientsOf(src, RowsLumaMatrix(sourceIsRec709_))) return false;

@@ -6,10 +6,6 @@
 namespace CSC {
 namespace {
 
-constexpr std::uint32_t kInterleaveBits = 0x1800;
-constexpr std::uint32_t kARGBBit = 0x2000;
-constexpr int kRendererARGBBit = 0x1000;
-
 // Frees the transient buffer on every way out.
 class TransientBuffer {
 public:
@@ -75,8 +71,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
     if (state != kConverterReady) return kResultNotAvailable;
     zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider();
     if (!provider) return kResultProviderFailed;
-    if (!source || !destination || (sourcePixelFormat.properties & kInterleaveBits) ||
-        (destinationPixelFormat.properties & kInterleaveBits))
+    if (!source || !destination || (sourcePixelFormat.properties & zel::pixelprops::kInterleaveMask) ||
+        (destinationPixelFormat.properties & zel::pixelprops::kInterleaveMask))
         return kResultBadArgument;
 
     const int sourceRenderer = IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat);
@@ -84,11 +80,11 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
     int workingRowBytes = sourceRowBytes;
     int workingFormat = sourceRenderer;
     TransientBuffer transient;
-    if (sourcePixelFormat.properties & kARGBBit) {
-        workingFormat = sourceRenderer & ~kRendererARGBBit;
+    if (sourcePixelFormat.properties & zel::pixelprops::kARGB) {
+        workingFormat = sourceRenderer & ~kIRFormatARGBBit;
         if (transient.Allocate(workingFormat, width, height) != 0) return kResultProviderFailed;
         if (IR_Convert(source, sourceRowBytes, sourceRenderer, transient.pixels(), transient.rowBytes(), workingFormat,
-                       width, height, 4) != 0)
+                       width, height, kIRConvertFlags) != 0)
             return kResultProviderFailed;
         working = transient.pixels();
         workingRowBytes = transient.rowBytes();
@@ -97,9 +93,9 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
     // The destination's A R G B form is restored from its B G R A form below, so that is the form
     // the provider must write.
     const int destinationRenderer = IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat);
-    const bool destinationARGB = (destinationPixelFormat.properties & kARGBBit) != 0;
+    const bool destinationARGB = (destinationPixelFormat.properties & zel::pixelprops::kARGB) != 0;
     const zel::PixelFormat providerDestinationFormat =
-        destinationARGB ? IR_IRPixelFormatToZELPixelFormat(destinationRenderer & ~kRendererARGBBit)
+        destinationARGB ? IR_IRPixelFormatToZELPixelFormat(destinationRenderer & ~kIRFormatARGBBit)
                         : destinationPixelFormat;
 
     const int result = provider->ConvertColorSpace(
@@ -107,8 +103,9 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
         destinationRowBytes, providerDestinationFormat, destinationColorSpace, width, height, settings);
     if (result < 0) return kResultProviderFailed;
 
-    if (destinationARGB && IR_Convert(destination, destinationRowBytes, destinationRenderer & ~kRendererARGBBit,
-                                      destination, destinationRowBytes, destinationRenderer, width, height, 4) != 0)
+    if (destinationARGB &&
+        IR_Convert(destination, destinationRowBytes, destinationRenderer & ~kIRFormatARGBBit, destination,
+                   destinationRowBytes, destinationRenderer, width, height, kIRConvertFlags) != 0)
         return kResultProviderFailed;
     return result;
 }

@@ -6,6 +6,9 @@
 namespace CSC {
 namespace {
 
+namespace P = zel::Primaries;
+namespace M = zel::Matrix;
+
 using CodeTable = std::map<std::int32_t, const float*>;
 
 // ITU-T H.273 Table 2 chromaticities (codes 5 and 6 deliberately carry the BT.709 values), then the
@@ -42,17 +45,24 @@ struct TagTables {
 };
 
 void Build(TagTables& t) {
-    t.primaries = {
-        {1, kBt709},     {4, kBt470M},         {5, kBt709},     {6, kBt709},         {7, kSmpte240}, {8, kGenericFilm},
-        {9, kBt2020},    {10, kCieXyz},        {11, kP3},       {12, kP3},           {22, kEbu3213}, {1010, kSGamut},
-        {1011, kSGamut}, {1012, kSGamut3Cine}, {1020, kVGamut}, {1030, kCinemaGamut}};
-    for (std::int32_t code : {1, 5, 6, 7, 9, 12, 22, 1010, 1011, 1012, 1020, 1030}) t.white[code] = kD65;
-    t.white[4] = kIlluminantC;
-    t.white[8] = kIlluminantC;
-    t.white[10] = kEqualEnergy;
-    t.white[11] = kDci;
-    t.luma = {{1, kLuma709}, {4, kLumaFcc},  {5, kLuma601},  {6, kLuma601},
-              {7, kLuma240}, {9, kLuma2020}, {10, kLuma2020}};
+    t.primaries = {{P::kBT709, kBt709},        {P::kBT470M, kBt470M},
+                   {P::kBT601_625, kBt709},    {P::kBT601_525, kBt709},
+                   {P::kSMPTE240M, kSmpte240}, {P::kGenericFilm, kGenericFilm},
+                   {P::kBT2020, kBt2020},      {P::kCIEXYZ, kCieXyz},
+                   {P::kDCIP3, kP3},           {P::kP3D65, kP3},
+                   {P::kEBU3213, kEbu3213},    {P::kSGamut, kSGamut},
+                   {P::kSGamut3, kSGamut},     {P::kSGamut3Cine, kSGamut3Cine},
+                   {P::kVGamut, kVGamut},      {P::kCinemaGamut, kCinemaGamut}};
+    for (std::int32_t code : {P::kBT709, P::kBT601_625, P::kBT601_525, P::kSMPTE240M, P::kBT2020, P::kP3D65,
+                              P::kEBU3213, P::kSGamut, P::kSGamut3, P::kSGamut3Cine, P::kVGamut, P::kCinemaGamut})
+        t.white[code] = kD65;
+    t.white[P::kBT470M] = kIlluminantC;
+    t.white[P::kGenericFilm] = kIlluminantC;
+    t.white[P::kCIEXYZ] = kEqualEnergy;
+    t.white[P::kDCIP3] = kDci;
+    t.luma = {{M::kBT709, kLuma709},     {M::kFCC, kLumaFcc},       {M::kBT601_625, kLuma601},
+              {M::kBT601_525, kLuma601}, {M::kSMPTE240M, kLuma240}, {M::kBT2020NCL, kLuma2020},
+              {M::kBT2020CL, kLuma2020}};
 }
 
 const TagTables& Tables() {
@@ -95,9 +105,9 @@ IR::CSMatrix GetYuvMatrix(const zel::TaggedColorSpace& tags) {
         };
         return IR::CSMatrix(m);
     }
-    if (tags.matrix == 14) {
-        if (tags.transfer == 16) return Bt2100PqLmsToIctcpMatrix();
-        if (tags.transfer == 18) return Bt2100HlgLmsToIctcpMatrix();
+    if (tags.matrix == zel::Matrix::kICtCp) {
+        if (tags.transfer == zel::Transfer::kPQ) return Bt2100PqLmsToIctcpMatrix();
+        if (tags.transfer == zel::Transfer::kHLG) return Bt2100HlgLmsToIctcpMatrix();
     }
     return IR::CSMatrix(1.0f);
 }

@@ -13,7 +13,7 @@ std::array<float, 3> GetReferenceWhite(const zel::TaggedColorSpace& tags, float 
     std::array<float, 3> white = {1.0f, 1.0f, 1.0f};
     if (decode.empty()) return white;
 
-    if (tags.transfer == 16 || tags.transfer == 18) {
+    if (tags.transfer == zel::Transfer::kPQ || tags.transfer == zel::Transfer::kHLG) {
         // The coded white of L cd/m², on the nearest step of a 10-bit narrow-range signal.
         const TransferCurve toCode = DisplayEncodingCurve(tags.transfer);
         if (toCode) {

@@ -41,7 +41,7 @@ constexpr CurveDomain kHlgSceneCodes = Symmetric(4.97093105f);
 constexpr CurveDomain kPqOotfLight = Symmetric(159163.469f);
 constexpr CurveDomain kHlgOotfLight = Symmetric(336873.25f);
 // The camera logs' codes of minus and plus the limit.
-constexpr CurveDomain kSLog2Codes = {-1.51990856e10f, 4.74981451f};
+constexpr CurveDomain kSLog2Codes = {-1.44611707e10f, 4.14680529f};
 constexpr CurveDomain kSLog3Codes = {-2.84410327e10f, 3.057307f};
 constexpr CurveDomain kVLogCodes = {-2.40518164e10f, 2.9247005f};
 constexpr CurveDomain kCanonLog2Codes = {-2.71144485f, 2.89717293f};

@@ -8,6 +8,8 @@
 namespace CSC {
 namespace {
 
+namespace T = zel::Transfer;
+
 using CurveTable = std::map<std::int32_t, TransferCurve>;
 
 struct CurveTables {
@@ -20,43 +22,44 @@ struct CurveTables {
 void Add(CurveTable& table, std::int32_t code, CurveId id) { table.emplace(code, TransferCurveForId(id)); }
 
 void BuildTables(CurveTables& t) {
-    // Power-law codes: BT.709, BT.470 M and B/G, BT.601, SMPTE 240M, xvYCC, BT.2020 10 and 12 bit.
-    for (std::int32_t code : {1, 4, 5, 6, 7, 11, 14, 15}) {
+    // The power-law codes.
+    for (std::int32_t code :
+         {T::kBT709, T::kGamma22, T::kGamma28, T::kBT601, T::kSMPTE240M, T::kXvYCC, T::kBT2020_10, T::kBT2020_12}) {
         Add(t.displayDecode, code, CurveId::kPowerDecode);
         Add(t.displayEncode, code, CurveId::kPowerEncode);
         Add(t.sceneDecode, code, CurveId::kPowerDecode);
         Add(t.sceneEncode, code, CurveId::kPowerEncode);
     }
     for (CurveTable* table : {&t.displayDecode, &t.displayEncode, &t.sceneDecode, &t.sceneEncode})
-        Add(*table, 8, CurveId::kIdentity);
+        Add(*table, T::kLinear, CurveId::kIdentity);
 
-    Add(t.displayDecode, 13, CurveId::kSrgbDecode);
-    Add(t.displayEncode, 13, CurveId::kSrgbEncode);
+    Add(t.displayDecode, T::kSRGB, CurveId::kSrgbDecode);
+    Add(t.displayEncode, T::kSRGB, CurveId::kSrgbEncode);
 
-    Add(t.displayDecode, 16, CurveId::kPqEotf);
-    Add(t.displayEncode, 16, CurveId::kPqInverseEotf);
-    Add(t.sceneDecode, 16, CurveId::kPqSceneDecode);
-    Add(t.sceneEncode, 16, CurveId::kPqSceneEncode);
+    Add(t.displayDecode, T::kPQ, CurveId::kPqEotf);
+    Add(t.displayEncode, T::kPQ, CurveId::kPqInverseEotf);
+    Add(t.sceneDecode, T::kPQ, CurveId::kPqSceneDecode);
+    Add(t.sceneEncode, T::kPQ, CurveId::kPqSceneEncode);
 
-    Add(t.displayDecode, 17, CurveId::kSt428Decode);
-    Add(t.displayEncode, 17, CurveId::kSt428Encode);
+    Add(t.displayDecode, T::kST428, CurveId::kSt428Decode);
+    Add(t.displayEncode, T::kST428, CurveId::kSt428Encode);
 
-    Add(t.displayDecode, 18, CurveId::kHlgDisplayDecode);
-    Add(t.displayEncode, 18, CurveId::kHlgDisplayEncode);
-    Add(t.sceneDecode, 18, CurveId::kHlgInverseOetf);
-    Add(t.sceneEncode, 18, CurveId::kHlgOetf);
+    Add(t.displayDecode, T::kHLG, CurveId::kHlgDisplayDecode);
+    Add(t.displayEncode, T::kHLG, CurveId::kHlgDisplayEncode);
+    Add(t.sceneDecode, T::kHLG, CurveId::kHlgInverseOetf);
+    Add(t.sceneEncode, T::kHLG, CurveId::kHlgOetf);
 
     // Camera logs are scene-referred only.
     const struct {
         std::int32_t code;
         CurveId decode, encode;
     } logs[] = {
-        {1000, CurveId::kSLog2Decode, CurveId::kSLog2Encode},
-        {1001, CurveId::kSLog3Decode, CurveId::kSLog3Encode},
-        {1010, CurveId::kVLogDecode, CurveId::kVLogEncode},
-        {1020, CurveId::kCanonLog2Decode, CurveId::kCanonLog2Encode},
-        {1021, CurveId::kCanonLog3Decode, CurveId::kCanonLog3Encode},
-        {1022, CurveId::kCanonLogDecode, CurveId::kCanonLogEncode},
+        {T::kSLog2, CurveId::kSLog2Decode, CurveId::kSLog2Encode},
+        {T::kSLog3, CurveId::kSLog3Decode, CurveId::kSLog3Encode},
+        {T::kVLog, CurveId::kVLogDecode, CurveId::kVLogEncode},
+        {T::kCanonLog2, CurveId::kCanonLog2Decode, CurveId::kCanonLog2Encode},
+        {T::kCanonLog3, CurveId::kCanonLog3Decode, CurveId::kCanonLog3Encode},
+        {T::kCanonLog, CurveId::kCanonLogDecode, CurveId::kCanonLogEncode},
     };
     for (const auto& log : logs) {
         Add(t.sceneDecode, log.code, log.decode);
@@ -80,10 +83,10 @@ TransferCurve Lookup(const CurveTable& table, std::int32_t code) {
 
 void GetTransferCurves(const zel::TaggedColorSpace& tags, TransferCurve& decode, TransferCurve& encode) {
     const CurveTables& t = Tables();
-    if (tags.referred == 1) {
+    if (tags.referred == zel::Referred::kScene) {
         decode = Lookup(t.sceneDecode, tags.transfer);
         encode = Lookup(t.sceneEncode, tags.transfer);
-    } else if (tags.referred == 0) {
+    } else if (tags.referred == zel::Referred::kDisplay) {
         decode = Lookup(t.displayDecode, tags.transfer);
         encode = Lookup(t.displayEncode, tags.transfer);
     }
@@ -93,13 +96,13 @@ TransferCurve DisplayEncodingCurve(std::int32_t transfer) { return Lookup(Tables
 TransferCurve SceneEncodingCurve(std::int32_t transfer) { return Lookup(Tables().sceneEncode, transfer); }
 
 float TransferGamma(const zel::TaggedColorSpace& tags) {
-    if (tags.referred == 1) return 2.0f;
+    if (tags.referred == zel::Referred::kScene) return 2.0f;
     switch (tags.transfer) {
-        case 4:
+        case T::kGamma22:
             return 2.2f;  // BT.470 System M
-        case 5:
+        case T::kGamma28:
             return 2.8f;  // BT.470 System B, G
-        case 17:
+        case T::kST428:
             return 2.6f;  // SMPTE ST 428-1
         default:
             return 2.4f;  // ITU-R BT.1886

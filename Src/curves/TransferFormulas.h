@@ -85,12 +85,12 @@ constexpr double kPqOotfScale = double(59.520836f);
 constexpr double kBt709Alpha = double(1.099f);
 constexpr double kBt709Beta = double(1.099f) - 1.0;    // 0.0989999771..., exactly
 constexpr double kBt709LinearSlope = double(267.84f);  // 4.5 * 59.5208
-constexpr double kPqOotfBreak = double(0.00033608f);
+constexpr double kPqOotfBreak = double(0.0003024f);    // ITU-R BT.2100 Table 4
 constexpr double kBt709Exponent = double(0.45f);
 constexpr double kBt709InverseExponent = double(2.2222223f);  // 1 / 0.45
 constexpr double kBt1886Gamma = double(2.4f);
 constexpr double kBt1886InverseGamma = double(0.41666666f);  // 1 / 2.4
-constexpr double kPqInverseOotfBreak = double(0.090015665f);
+constexpr double kPqInverseOotfBreak = double(0.081f);       // 267.84 x 0.0003024, BT.2100 Table 4
 constexpr double kBt1886Peak = 100.0;
 
 inline double PqOotf(double a) {
@@ -143,15 +143,27 @@ inline void HlgInverseOotf(double* c) {
 // ---------------------------------------------------------------------------------------------
 // Camera log curves, single precision, with their own branches for low and negative values.
 
-// S-Log2 (Sony S-Log2 technical summary), 0.646596 = 0.616596 + 0.03.
+// S-Log2 (Sony S-Log2 technical summary): scene reflection to code values of 1023, as S-Log3 and
+// the other camera logs take them. The log segment (0.646596 = 0.616596 + 0.03) works on full-range
+// values of x / 0.9 scaled by 155 / 219, which then take the 64 to 940 video range: black is code
+// 90, 18 % grey 347, 90 % white 582.
+constexpr float kSLog2Break = 0.030001222851889303f;  // full-range value of black
+constexpr float kSLog2LinearSlope = 5.0f;             // the log segment's slope at black
+constexpr float kSLog2Scale = 155.0f / 219.0f;
+constexpr float kSLog2WhiteReflection = 0.9f;        // the curve's 1.0 is 90 % reflection
+constexpr float kSLog2VideoBlack = 64.0f / 1023.0f;  // 10-bit video range
+constexpr float kSLog2VideoRange = 876.0f / 1023.0f;
 inline float SLog2Decode(float x) {
-    constexpr float kBreak = 0.030001222851889303f;
-    if (x >= kBreak) return (std::pow(10.0f, (x - 0.646596f) / 0.432699f) - 0.037584f) * 219.0f / 155.0f;
-    return (x - kBreak) * 0.28258064f;
+    const float full = (x - kSLog2VideoBlack) / kSLog2VideoRange;
+    const float scaled = full >= kSLog2Break ? std::pow(10.0f, (full - 0.646596f) / 0.432699f) - 0.037584f
+                                             : (full - kSLog2Break) / kSLog2LinearSlope;
+    return scaled / kSLog2Scale * kSLog2WhiteReflection;
 }
 inline float SLog2Encode(float x) {
-    if (x >= 0.0f) return 0.432699f * std::log10(x * 155.0f / 219.0f + 0.037584f) + 0.646596f;
-    return x * 3.53881278538813f + 0.030001222851889303f;
+    const float scaled = x / kSLog2WhiteReflection * kSLog2Scale;
+    const float full = scaled >= 0.0f ? 0.432699f * std::log10(scaled + 0.037584f) + 0.646596f
+                                      : scaled * kSLog2LinearSlope + kSLog2Break;
+    return full * kSLog2VideoRange + kSLog2VideoBlack;
 }
 
 // S-Log3 (Sony S-Log3 technical summary): code values of 1023.

@@ -7,6 +7,7 @@ namespace CSC {
 
 // What a query for a colour space's codes starts from: BT.709 primaries, transfer and matrix,
 // 8 bits, both flags clear, not scene referred. The media framework overwrites what it knows.
-constexpr zel::SEIColorCodesRec kPresetColorCodes{1, 1, 1, 8, 0, 0, 0};
+constexpr zel::SEIColorCodesRec kPresetColorCodes{
+    zel::Primaries::kBT709, zel::Transfer::kBT709, zel::Matrix::kBT709, 8, 0, 0, 0};
 
 }  // namespace CSC

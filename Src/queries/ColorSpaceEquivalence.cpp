@@ -30,7 +30,9 @@ bool EquivalentByKind(const zel::ColorSpace& first, const zel::ColorSpace& secon
     return false;
 }
 
-bool IsAddressable(const zel::PixelFormat& format) { return (format.properties & 0x180000u) == 0x80000u; }
+bool IsAddressable(const zel::PixelFormat& format) {
+    return zel::pixelprops::Kind(format.properties) == zel::pixelprops::kKindUncompressed;
+}
 
 }  // namespace
 

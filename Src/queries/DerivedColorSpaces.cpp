@@ -58,7 +58,7 @@ zel::ColorSpace ZELColorSpaceToEquivalentLinearColorSpace(const zel::ColorSpace&
     if (colorSpace.IsModel()) {
         zel::SEIColorCodesRec codes = kPresetColorCodes;
         (void)zel::ZELColorSpaceToSEIColorCodes(colorSpace, codes, false);
-        codes.transferCharacteristics = 8;  // linear, ITU-T H.273 Table 3
+        codes.transferCharacteristics = zel::Transfer::kLinear;
         result = zel::ZELColorSpaceFromSEIColorCodes(codes, false);
         result.isLinear = 1;
         (void)zel::AddColorSpaceToCache(result);

@@ -33,7 +33,7 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
         return;
 
     const bool yuv = IsYuv(pixelFormat_);
-    const bool ictcp = yuv && tags_.matrix == 14;
+    const bool ictcp = yuv && tags_.matrix == zel::Matrix::kICtCp;
     IR::CSMatrix yuvMatrix{1.0f}, lmsMatrix{1.0f};
     if (yuv) {
         const IR::CSMatrix toYuv = GetYuvMatrix(tags_);
@@ -45,8 +45,8 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
         // PQ ICtCp is coded from display light and HLG ICtCp from scene light. The adjustment
         // between the two lights works on RGB, so it runs before the LMS matrix when encoding and
         // after it when decoding; the curve on L'M'S' is then that of the other light.
-        const bool pqFromScene = tags_.transfer == 16 && tags_.referred == 1;
-        const bool hlgFromDisplay = tags_.transfer == 18 && tags_.referred == 0;
+        const bool pqFromScene = tags_.transfer == zel::Transfer::kPQ && tags_.referred == zel::Referred::kScene;
+        const bool hlgFromDisplay = tags_.transfer == zel::Transfer::kHLG && tags_.referred == zel::Referred::kDisplay;
         TransferCurve adjustment;
         if (pqFromScene)
             adjustment = direction_ == kDecode ? PqDisplayToSceneAdjustment() : PqSceneToDisplayAdjustment();
@@ -58,7 +58,8 @@ LinearConverter::LinearConverter(const zel::TaggedColorSpace& tags, zel::PixelFo
             preEncodeAdjustment_ = adjustment;
         if (adjustment) {
             zel::TaggedColorSpace flipped = tags_;
-            flipped.referred = tags_.referred == 0 ? 1 : 0;
+            flipped.referred =
+                tags_.referred == zel::Referred::kDisplay ? zel::Referred::kScene : zel::Referred::kDisplay;
             decodeCurve_ = TransferCurve();
             encodeCurve_ = TransferCurve();
             GetTransferCurves(flipped, decodeCurve_, encodeCurve_);

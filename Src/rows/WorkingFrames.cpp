@@ -56,7 +56,7 @@ int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelF
     FrameMemory target;
     if (!MemoryOf(frame, format, shape, target)) return kResultFailure;
     if (IR_Convert(source.base, source.rowBytes, sourceLayout, target.base, target.rowBytes, targetLayout, shape.width,
-                   shape.height, 4) != 0)
+                   shape.height, kIRConvertFlags) != 0)
         return kResultFailure;
     created = frame;
     memory = target;

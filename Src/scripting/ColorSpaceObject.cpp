@@ -10,8 +10,6 @@ namespace {
 
 using namespace zel::scripting;
 
-constexpr unsigned int kUnspecifiedCode = 2;  // ITU-T H.273: unspecified
-
 }  // namespace
 
 ColorSpaceObject::ColorSpaceObject() : ScriptObject(GetClassname()) {}
@@ -83,17 +81,20 @@ bool ColorSpaceObject::ReadColorCodes(zel::SEIColorCodesRec& codes) const {
 
 unsigned int ColorSpaceObject::GetColorPrimariesCode() const {
     zel::SEIColorCodesRec codes;
-    return ReadColorCodes(codes) ? codes.colorPrimaries : kUnspecifiedCode;
+    if (!ReadColorCodes(codes)) return zel::Primaries::kUnspecified;
+    return codes.colorPrimaries;
 }
 
 unsigned int ColorSpaceObject::GetColorTransferCharacteristicsCode() const {
     zel::SEIColorCodesRec codes;
-    return ReadColorCodes(codes) ? codes.transferCharacteristics : kUnspecifiedCode;
+    if (!ReadColorCodes(codes)) return zel::Transfer::kUnspecified;
+    return codes.transferCharacteristics;
 }
 
 unsigned int ColorSpaceObject::GetColorMatrixEquationsCode() const {
     zel::SEIColorCodesRec codes;
-    return ReadColorCodes(codes) ? codes.matrixCoefficients : kUnspecifiedCode;
+    if (!ReadColorCodes(codes)) return zel::Matrix::kUnspecified;
+    return codes.matrixCoefficients;
 }
 
 bool ColorSpaceObject::IsSceneReferred() const {

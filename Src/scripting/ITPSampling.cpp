@@ -19,10 +19,6 @@ constexpr zel::PixelFormat kWorkingFormat = zel::kPixelFormat_VUYA_4444_32f_709;
 constexpr int kWorkingBytesPerPixel = 16;
 constexpr zel::RenderQuality kCopyQuality = zel::kRenderQuality_High;
 
-// Scene-reference kinds of TaggedColorSpace::referred.
-constexpr int kSceneReferred = 1;
-constexpr int kEitherReferred = 2;
-
 // ITP from the working frame's samples (ITU-R BT.2124): I = I, T = 0.5 Ct, P = Cp. HLG ICtCp has
 // other chroma coefficients than PQ ICtCp (ITU-R BT.2100 Table 7), so its Ct and Cp are brought
 // to the PQ scale first: 0.5 × 7003/3840 and 17390/9212, taken to six decimals (bit patterns
@@ -56,7 +52,7 @@ Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSetting
 bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace) {
     if (colorSpace.IsICC()) return false;
     const int kind = SceneReferenceKind(colorSpace);
-    return kind == kEitherReferred ? IsScenePreferredConversion() : kind == kSceneReferred;
+    return kind == zel::Referred::kUnspecified ? IsScenePreferredConversion() : kind == zel::Referred::kScene;
 }
 
 int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpace& second, bool& sceneReferred) {
@@ -66,22 +62,28 @@ int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpa
     }
     int a = SceneReferenceKind(first);
     int b = SceneReferenceKind(second);
-    if (a == kEitherReferred && b == kEitherReferred) {
-        a = b = IsScenePreferredConversion() ? kSceneReferred : 0;
-    } else if (a == kEitherReferred) {
+    if (a == zel::Referred::kUnspecified && b == zel::Referred::kUnspecified) {
+        a = b = IsScenePreferredConversion() ? zel::Referred::kScene : zel::Referred::kDisplay;
+    } else if (a == zel::Referred::kUnspecified) {
         a = b;
-    } else if (b == kEitherReferred) {
+    } else if (b == zel::Referred::kUnspecified) {
         b = a;
     }
     if (a != b) return kResultBadArgument;
-    sceneReferred = a == kSceneReferred;
+    sceneReferred = a == zel::Referred::kScene;
     return 0;
 }
 
 zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred) {
-    // ITU-T H.273: primaries 9 BT.2020; transfer 18 ARIB STD-B67 (HLG) or 16 SMPTE ST 2084 (PQ);
-    // matrix 14 ICtCp.
-    const zel::SEIColorCodesRec codes{9, sceneReferred ? 18u : 16u, 14, 32, 0, 0, sceneReferred ? 1u : 0u};
+    constexpr std::uint32_t kFloatBits = 32;
+    zel::SEIColorCodesRec codes;
+    codes.colorPrimaries = zel::Primaries::kBT2020;
+    codes.transferCharacteristics = sceneReferred ? zel::Transfer::kHLG : zel::Transfer::kPQ;
+    codes.matrixCoefficients = zel::Matrix::kICtCp;
+    codes.bitDepth = kFloatBits;
+    codes.fullRange = 0;
+    codes.reservedFlag = 0;
+    codes.sceneReferred = sceneReferred ? 1 : 0;
     return zel::ZELColorSpaceFromSEIColorCodes(codes, false);
 }
 

@@ -5,3 +5,4 @@
 #include "CSC/ColorSpaceQueries.h"
 #include "CSC/ConvertFrame.h"
 #include "CSC/ICCProfileFiles.h"
+#include "CSC/ResultCodes.h"

@@ -1,8 +1,10 @@
 // PNG codec for frames: a frame to a PNG file in memory or on disk, and PNG data to a frame.
 //
 // Encoded files are 8-bit RGB (colour type 2) or RGBA (colour type 6, for frames with alpha),
-// not interlaced, with a pHYs chunk holding the frame's pixel aspect ratio (x = numerator,
-// y = denominator, no unit) and a compressed text chunk "Creator" holding the client name
+// not interlaced, with a pHYs chunk holding the frame's pixel aspect ratio as ISO/IEC 15948 reads
+// it (a pixel's width over its height is y over x pixels per unit: numerator:denominator is
+// written x = denominator, y = numerator, no unit; a ratio with a term that is not positive writes
+// no pHYs) and a compressed text chunk "Creator" holding the client name
 // (zel::config::GetClientName).
 //
 // Decoding accepts every PNG colour type, bit depth and interlace method and gives a new 8-bit
@@ -50,7 +52,7 @@ void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVid
 //
 // Pixel aspect ratio: 1:1 without a pHYs chunk (or with a zero or out-of-range value in it); y / x
 // exactly 2.0007057 as a float (5670 over 2834 pixels per metre, 144 over 72 dpi) gives 2:1;
-// otherwise x : y, as CompressPNG writes it.
+// otherwise y : x, the reading of CompressPNG's chunk (a 10:11 frame is written x = 11, y = 10).
 zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::RecycledMemory>& png);
 
 // Reads the file at path and decodes it as above. Only a regular file is read: a missing file, a

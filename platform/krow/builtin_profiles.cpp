@@ -174,37 +174,47 @@ constexpr double kReferenceWhite = 203.0;  // cd/m², ITU-R BT.2408
 constexpr double kPQPeak = 10000.0;        // cd/m², SMPTE ST 2084
 constexpr double kHLGPeak = 1000.0;        // cd/m², ITU-R BT.2100 reference display
 
+enum BuiltinProfile : int {
+    kOR709,
+    kOR2020,
+    kSRGB,
+    kImageP3,
+    kRec2100HLG,
+    kRec2100PQ,
+    kDCDMD65,
+    kXYZD65,
+    kBuiltinCount
+};
+
 // Tabulated curves cannot exceed 1.0, so the HDR curves run to their peak at 1.0 and the colorants
 // carry peak / reference white: reference white lands on the PCS white.
 cmsHPROFILE BuildBuiltin(int which) {
     const Matrix3 identity = Matrix3::Diagonal(1, 1, 1);
     const cmsCIEXYZ d65 = XYZFromChromaticity(kD65);
     switch (which) {
-        case 0:
+        case kOR709:
             return BuildMatrixShaper("OR709", RGBToXYZ(kBT709), d65, 1.0, PowerCurve(2.4).get());
-        case 1:
+        case kOR2020:
             return BuildMatrixShaper("OR2020", RGBToXYZ(kBT2020), d65, 1.0, PowerCurve(2.4).get());
-        case 2:
+        case kSRGB:
             return BuildMatrixShaper("sRGB IEC61966-2.1", RGBToXYZ(kBT709), d65, 1.0, SRGBCurve().get());
-        case 3:
+        case kImageP3:
             return BuildMatrixShaper("Image P3", RGBToXYZ(kP3D65), d65, 1.0, SRGBCurve().get());
-        case 4:
+        case kRec2100HLG:
             return BuildMatrixShaper("Rec2100 HLG", RGBToXYZ(kBT2020), d65, kHLGPeak / kReferenceWhite,
                                      TabulatedCurve(HLGToLinear).get());
-        case 5:
+        case kRec2100PQ:
             return BuildMatrixShaper("Rec2100 PQ", RGBToXYZ(kBT2020), d65, kPQPeak / kReferenceWhite,
                                      TabulatedCurve(PQToLinear).get());
-        case 6:
+        case kDCDMD65:
             // SMPTE ST 428-1: X'Y'Z' = (XYZ / 52.37)^(1/2.6), with the 48 cd/m² white at 1.0.
             return BuildMatrixShaper("DCDM X'Y'Z' D65", identity, d65, 52.37 / 48.0, PowerCurve(2.6).get());
-        case 7:
+        case kXYZD65:
             return BuildMatrixShaper("XYZ D65", identity, d65, 1.0, PowerCurve(1.0).get());
         default:
             return nullptr;
     }
 }
-
-constexpr int kBuiltinCount = 8;
 
 ProfileHandle Builtin(int which) {
     static std::once_flag once[kBuiltinCount];
@@ -216,14 +226,14 @@ ProfileHandle Builtin(int which) {
 
 }  // namespace
 
-ProfileHandle GetOR709KROProfile() { return Builtin(0); }
-ProfileHandle GetOR2020KROProfile() { return Builtin(1); }
-ProfileHandle GetSRGBKroProfile() { return Builtin(2); }
-ProfileHandle GetImageP3KROProfile() { return Builtin(3); }
-ProfileHandle GetRec2100HLGKROProfile() { return Builtin(4); }
-ProfileHandle GetRec2100PQKROProfile() { return Builtin(5); }
-ProfileHandle GetDCDMD65KROProfile() { return Builtin(6); }
-ProfileHandle GetXYZD65KROProfile() { return Builtin(7); }
+ProfileHandle GetOR709KROProfile() { return Builtin(kOR709); }
+ProfileHandle GetOR2020KROProfile() { return Builtin(kOR2020); }
+ProfileHandle GetSRGBKroProfile() { return Builtin(kSRGB); }
+ProfileHandle GetImageP3KROProfile() { return Builtin(kImageP3); }
+ProfileHandle GetRec2100HLGKROProfile() { return Builtin(kRec2100HLG); }
+ProfileHandle GetRec2100PQKROProfile() { return Builtin(kRec2100PQ); }
+ProfileHandle GetDCDMD65KROProfile() { return Builtin(kDCDMD65); }
+ProfileHandle GetXYZD65KROProfile() { return Builtin(kXYZD65); }
 
 ProfileHandle GetLinearRGBProfile(const ProfileHandle& profile) {
     if (!profile || !*profile) return {};

@@ -18,9 +18,11 @@ struct Packing {
     int bytesPerPixel;
 };
 constexpr Packing kPackings[] = {
-    {KROW::kPacking_bgra, TYPE_BGRA_8, 1, 4},    {KROW::kPacking_prgb, TYPE_ARGB_8, 1, 4},
-    {KROW::kPacking_XRGB, TYPE_ARGB_16, 2, 8},   {KROW::kPacking_BGRA, TYPE_BGRA_FLT, 4, 16},
-    {KROW::kPacking_fRGB, TYPE_ARGB_FLT, 4, 16},
+    {KROW::kPacking_bgra, TYPE_BGRA_8, KROW::kComponent8u, 4},
+    {KROW::kPacking_prgb, TYPE_ARGB_8, KROW::kComponent8u, 4},
+    {KROW::kPacking_XRGB, TYPE_ARGB_16, KROW::kComponent16u, 8},
+    {KROW::kPacking_BGRA, TYPE_BGRA_FLT, KROW::kComponent32f, 16},
+    {KROW::kPacking_fRGB, TYPE_ARGB_FLT, KROW::kComponent32f, 16},
 };
 constexpr int kPackingCount = sizeof kPackings / sizeof kPackings[0];
 constexpr int kIntentCount = 4;

@@ -11,22 +11,61 @@ struct CodeName {
     const char* name;
 };
 
-// ITU-T H.273 Tables 2, 3 and 4, and the vendor codes of the camera logs.
+namespace P = Primaries;
+namespace T = Transfer;
+namespace M = Matrix;
+
 const CodeName kPrimariesNames[] = {
-    {1, "BT.709"},     {2, "unspecified"},       {4, "BT.470 System M"}, {5, "BT.601 625"},  {6, "BT.601 525"},
-    {7, "SMPTE 240M"}, {8, "generic film"},      {9, "BT.2020"},         {10, "CIE XYZ"},    {11, "DCI-P3"},
-    {12, "P3 D65"},    {22, "EBU Tech. 3213-E"}, {1010, "S-Gamut"},      {1011, "S-Gamut3"}, {1012, "S-Gamut3.Cine"},
-    {1020, "V-Gamut"}, {1030, "Cinema Gamut"},
+    {P::kBT709, "BT.709"},
+    {P::kUnspecified, "unspecified"},
+    {P::kBT470M, "BT.470 System M"},
+    {P::kBT601_625, "BT.601 625"},
+    {P::kBT601_525, "BT.601 525"},
+    {P::kSMPTE240M, "SMPTE 240M"},
+    {P::kGenericFilm, "generic film"},
+    {P::kBT2020, "BT.2020"},
+    {P::kCIEXYZ, "CIE XYZ"},
+    {P::kDCIP3, "DCI-P3"},
+    {P::kP3D65, "P3 D65"},
+    {P::kEBU3213, "EBU Tech. 3213-E"},
+    {P::kSGamut, "S-Gamut"},
+    {P::kSGamut3, "S-Gamut3"},
+    {P::kSGamut3Cine, "S-Gamut3.Cine"},
+    {P::kVGamut, "V-Gamut"},
+    {P::kCinemaGamut, "Cinema Gamut"},
 };
 const CodeName kTransferNames[] = {
-    {1, "BT.709"},          {2, "unspecified"}, {4, "gamma 2.2"},       {5, "gamma 2.8"},      {6, "BT.601"},
-    {7, "SMPTE 240M"},      {8, "linear"},      {11, "xvYCC"},          {13, "sRGB"},          {14, "BT.2020 10-bit"},
-    {15, "BT.2020 12-bit"}, {16, "PQ"},         {17, "SMPTE ST 428-1"}, {18, "HLG"},           {1000, "S-Log2"},
-    {1001, "S-Log3"},       {1010, "V-Log"},    {1020, "Canon Log 2"},  {1021, "Canon Log 3"}, {1022, "Canon Log"},
+    {T::kBT709, "BT.709"},
+    {T::kUnspecified, "unspecified"},
+    {T::kGamma22, "gamma 2.2"},
+    {T::kGamma28, "gamma 2.8"},
+    {T::kBT601, "BT.601"},
+    {T::kSMPTE240M, "SMPTE 240M"},
+    {T::kLinear, "linear"},
+    {T::kXvYCC, "xvYCC"},
+    {T::kSRGB, "sRGB"},
+    {T::kBT2020_10, "BT.2020 10-bit"},
+    {T::kBT2020_12, "BT.2020 12-bit"},
+    {T::kPQ, "PQ"},
+    {T::kST428, "SMPTE ST 428-1"},
+    {T::kHLG, "HLG"},
+    {T::kSLog2, "S-Log2"},
+    {T::kSLog3, "S-Log3"},
+    {T::kVLog, "V-Log"},
+    {T::kCanonLog2, "Canon Log 2"},
+    {T::kCanonLog3, "Canon Log 3"},
+    {T::kCanonLog, "Canon Log"},
 };
 const CodeName kMatrixNames[] = {
-    {0, "RGB"},        {1, "BT.709"},      {2, "unspecified"}, {5, "BT.601 625"}, {6, "BT.601 525"},
-    {7, "SMPTE 240M"}, {9, "BT.2020 NCL"}, {10, "BT.2020 CL"}, {14, "ICtCp"},
+    {M::kRGB, "RGB"},
+    {M::kBT709, "BT.709"},
+    {M::kUnspecified, "unspecified"},
+    {M::kBT601_625, "BT.601 625"},
+    {M::kBT601_525, "BT.601 525"},
+    {M::kSMPTE240M, "SMPTE 240M"},
+    {M::kBT2020NCL, "BT.2020 NCL"},
+    {M::kBT2020CL, "BT.2020 CL"},
+    {M::kICtCp, "ICtCp"},
 };
 
 template <std::size_t N>
@@ -38,21 +77,17 @@ std::string NameOfCode(const CodeName (&table)[N], std::int32_t code) {
 }
 
 std::string DescribeTags(const TaggedColorSpace& tags) {
+    // By Referred code.
     static const char* const kReferred[] = {"display-referred", "scene-referred", "reference unspecified"};
     std::string text = "Primaries " + NameOfCode(kPrimariesNames, tags.primaries);
     text += ", transfer " + NameOfCode(kTransferNames, tags.transfer);
     text += ", matrix " + NameOfCode(kMatrixNames, tags.matrix);
     text += tags.fullRange ? ", full range" : ", narrow range";
     text += ", ";
-    text += tags.referred <= 2 ? kReferred[tags.referred] : "reference unspecified";
+    text += tags.referred <= Referred::kUnspecified ? kReferred[tags.referred] : "reference unspecified";
     text += ", " + std::to_string(tags.bitDepth) + "-bit";
     return text;
 }
-
-constexpr std::int32_t kMatrixRGB = 0;
-constexpr std::int32_t kMatrixBT709 = 1;  // ITU-T H.273 Table 4
-constexpr std::int32_t kMatrixUnspecified = 2;
-constexpr std::int32_t kMatrixBT601 = 6;
 
 }  // namespace
 
@@ -78,8 +113,8 @@ ColorSpace SynchronizeColorSpaceWithPixelFormat(const ColorSpace& colorSpace, co
         return colorSpace;
     }
     TaggedColorSpace tags = TaggedColorSpaceFromID(colorSpace.identifier);
-    if (tags.matrix != kMatrixRGB && tags.matrix != kMatrixUnspecified) return colorSpace;
-    tags.matrix = pixelprops::MatrixVariant(format.properties) == pixelprops::kMatrix709 ? kMatrixBT709 : kMatrixBT601;
+    if (tags.matrix != M::kRGB && tags.matrix != M::kUnspecified) return colorSpace;
+    tags.matrix = pixelprops::MatrixVariant(format.properties) == pixelprops::kMatrix709 ? M::kBT709 : M::kBT601_525;
     ColorSpace synchronized = ColorSpace::Model(TaggedColorSpaceToID(tags));
     synchronized.isLinear = colorSpace.isLinear;
     return synchronized;
@@ -117,9 +152,8 @@ std::string ZELColorSpaceToString(const ColorSpace& colorSpace, int descriptiveN
 
 int GetSupportedColorimetryForTransferCharacteristic(int transferCharacteristic) {
     // Camera logs exist only as scene-referred curves.
-    constexpr int kFirstCameraLogCode = 1000;
     constexpr int kSceneColorimetry = 1;
-    return transferCharacteristic >= kFirstCameraLogCode ? kSceneColorimetry : 0;
+    return transferCharacteristic >= kFirstVendorCode ? kSceneColorimetry : 0;
 }
 
 }  // namespace zel

@@ -10,57 +10,60 @@ namespace zel {
 
 namespace {
 
+namespace P = Primaries;
+namespace T = Transfer;
+namespace M = Matrix;
+namespace R = Referred;
+
 constexpr std::uint8_t kNarrow = 0, kFull = 1;
-constexpr std::uint8_t kScene = 1, kUnspecified = 2;
 constexpr std::uint8_t kSDR = 8, kHDR = 10;
 
-// Codes of ITU-T H.273 (primaries, transfer, matrix); vendor codes from 1000 for camera logs.
-// A matrix of 0 is RGB. Names without "Full" are narrow range, except the display and cinema
-// RGB spaces that are full range by definition (sRGB, Image P3, DCDM, Cinema Mezzanine).
+// Names without "Full" are narrow range, except the display and cinema RGB spaces that are full
+// range by definition (sRGB, Image P3, DCDM, Cinema Mezzanine).
 const PredefinedModel kModels[] = {
-    {"BT.2020 Linear RGB Full", 9, 8, 0, kFull, kUnspecified, kHDR},
-    {"BT.2020 RGB Full", 9, 14, 0, kFull, kUnspecified, kHDR},
-    {"BT.2100 HLG RGB Full", 9, 18, 0, kFull, kUnspecified, kHDR},
-    {"BT.2100 PQ RGB Full", 9, 16, 0, kFull, kUnspecified, kHDR},
-    {"BT.709 RGB Full", 1, 1, 0, kFull, kUnspecified, kSDR},
-    {"BT.2020 NCL", 9, 14, 9, kNarrow, kUnspecified, kHDR},
-    {"BT.2020 RGB", 9, 14, 0, kNarrow, kUnspecified, kHDR},
-    {"BT.2100 HLG RGB", 9, 18, 0, kNarrow, kUnspecified, kHDR},
-    {"BT.2100 HLG", 9, 18, 9, kNarrow, kUnspecified, kHDR},
-    {"BT.2100 ICtCp HLG", 9, 18, 14, kNarrow, kUnspecified, kHDR},
-    {"BT.2100 ICtCp PQ", 9, 16, 14, kNarrow, kUnspecified, kHDR},
-    {"BT.2100 PQ RGB", 9, 16, 0, kNarrow, kUnspecified, kHDR},
-    {"BT.2100 PQ", 9, 16, 9, kNarrow, kUnspecified, kHDR},
-    {"BT.601 525 RGB", 6, 6, 0, kNarrow, kUnspecified, kSDR},
-    {"BT.601 525", 6, 6, 6, kNarrow, kUnspecified, kSDR},
-    {"BT.601 625 RGB", 5, 6, 0, kNarrow, kUnspecified, kSDR},
-    {"BT.601 625", 5, 6, 5, kNarrow, kUnspecified, kSDR},
-    {"BT.709 RGB", 1, 1, 0, kNarrow, kUnspecified, kSDR},
-    {"BT.709", 1, 1, 1, kNarrow, kUnspecified, kSDR},
-    {"Canon Log2/Rec. 2020", 9, 1020, 9, kNarrow, kScene, kHDR},
-    {"Canon Log3/Rec. 2020", 9, 1021, 9, kNarrow, kScene, kHDR},
-    {"Canon Log/Rec. 2020", 9, 1022, 9, kNarrow, kScene, kHDR},
-    {"Canon Log2/Rec. 709", 1, 1020, 1, kNarrow, kScene, kHDR},
-    {"Canon Log3/Rec. 709", 1, 1021, 1, kNarrow, kScene, kHDR},
-    {"Canon Log/Rec. 709", 1, 1022, 1, kNarrow, kScene, kHDR},
-    {"Canon Log2/Cinema Gamut", 1030, 1020, 1, kNarrow, kScene, kHDR},
-    {"Canon Log3/Cinema Gamut", 1030, 1021, 1, kNarrow, kScene, kHDR},
-    {"Canon Log/Cinema Gamut", 1030, 1022, 1, kNarrow, kScene, kHDR},
-    {"Canon Log2/DCI-P3", 11, 1020, 1, kNarrow, kScene, kHDR},
-    {"Canon Log3/DCI-P3", 11, 1021, 1, kNarrow, kScene, kHDR},
-    {"Canon Log/DCI-P3", 11, 1022, 1, kNarrow, kScene, kHDR},
-    {"Cinema Mezzanine", 12, 17, 0, kFull, kUnspecified, kHDR},
-    {"DCDM X'Y'Z'", 10, 17, 0, kFull, kUnspecified, kHDR},
-    {"Image P3", 12, 13, 0, kFull, kUnspecified, kSDR},
-    {"P3D65 PQ Full", 12, 16, 0, kFull, kUnspecified, kHDR},
-    {"P3D65 PQ", 12, 16, 0, kNarrow, kUnspecified, kHDR},
-    {"Panasonic V-Log/V-Gamut", 1020, 1010, 1, kNarrow, kScene, kHDR},
-    {"sRGB", 1, 13, 0, kFull, kUnspecified, kSDR},
-    {"Sony S-Log3/Rec. 2020", 9, 1001, 9, kNarrow, kScene, kHDR},
-    {"Sony S-Log3/S-Gamut3.Cine", 1012, 1001, 1, kNarrow, kScene, kHDR},
-    {"Sony S-Log3/S-Gamut3", 1011, 1001, 1, kNarrow, kScene, kHDR},
-    {"Sony S-Log2/S-Gamut", 1010, 1000, 1, kNarrow, kScene, kHDR},
-    {"xvYCC709", 1, 11, 1, kNarrow, kUnspecified, kSDR},
+    {"BT.2020 Linear RGB Full", P::kBT2020, T::kLinear, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"BT.2020 RGB Full", P::kBT2020, T::kBT2020_10, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"BT.2100 HLG RGB Full", P::kBT2020, T::kHLG, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"BT.2100 PQ RGB Full", P::kBT2020, T::kPQ, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"BT.709 RGB Full", P::kBT709, T::kBT709, M::kRGB, kFull, R::kUnspecified, kSDR},
+    {"BT.2020 NCL", P::kBT2020, T::kBT2020_10, M::kBT2020NCL, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2020 RGB", P::kBT2020, T::kBT2020_10, M::kRGB, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2100 HLG RGB", P::kBT2020, T::kHLG, M::kRGB, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2100 HLG", P::kBT2020, T::kHLG, M::kBT2020NCL, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2100 ICtCp HLG", P::kBT2020, T::kHLG, M::kICtCp, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2100 ICtCp PQ", P::kBT2020, T::kPQ, M::kICtCp, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2100 PQ RGB", P::kBT2020, T::kPQ, M::kRGB, kNarrow, R::kUnspecified, kHDR},
+    {"BT.2100 PQ", P::kBT2020, T::kPQ, M::kBT2020NCL, kNarrow, R::kUnspecified, kHDR},
+    {"BT.601 525 RGB", P::kBT601_525, T::kBT601, M::kRGB, kNarrow, R::kUnspecified, kSDR},
+    {"BT.601 525", P::kBT601_525, T::kBT601, M::kBT601_525, kNarrow, R::kUnspecified, kSDR},
+    {"BT.601 625 RGB", P::kBT601_625, T::kBT601, M::kRGB, kNarrow, R::kUnspecified, kSDR},
+    {"BT.601 625", P::kBT601_625, T::kBT601, M::kBT601_625, kNarrow, R::kUnspecified, kSDR},
+    {"BT.709 RGB", P::kBT709, T::kBT709, M::kRGB, kNarrow, R::kUnspecified, kSDR},
+    {"BT.709", P::kBT709, T::kBT709, M::kBT709, kNarrow, R::kUnspecified, kSDR},
+    {"Canon Log2/Rec. 2020", P::kBT2020, T::kCanonLog2, M::kBT2020NCL, kNarrow, R::kScene, kHDR},
+    {"Canon Log3/Rec. 2020", P::kBT2020, T::kCanonLog3, M::kBT2020NCL, kNarrow, R::kScene, kHDR},
+    {"Canon Log/Rec. 2020", P::kBT2020, T::kCanonLog, M::kBT2020NCL, kNarrow, R::kScene, kHDR},
+    {"Canon Log2/Rec. 709", P::kBT709, T::kCanonLog2, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log3/Rec. 709", P::kBT709, T::kCanonLog3, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log/Rec. 709", P::kBT709, T::kCanonLog, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log2/Cinema Gamut", P::kCinemaGamut, T::kCanonLog2, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log3/Cinema Gamut", P::kCinemaGamut, T::kCanonLog3, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log/Cinema Gamut", P::kCinemaGamut, T::kCanonLog, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log2/DCI-P3", P::kDCIP3, T::kCanonLog2, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log3/DCI-P3", P::kDCIP3, T::kCanonLog3, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Canon Log/DCI-P3", P::kDCIP3, T::kCanonLog, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Cinema Mezzanine", P::kP3D65, T::kST428, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"DCDM X'Y'Z'", P::kCIEXYZ, T::kST428, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"Image P3", P::kP3D65, T::kSRGB, M::kRGB, kFull, R::kUnspecified, kSDR},
+    {"P3D65 PQ Full", P::kP3D65, T::kPQ, M::kRGB, kFull, R::kUnspecified, kHDR},
+    {"P3D65 PQ", P::kP3D65, T::kPQ, M::kRGB, kNarrow, R::kUnspecified, kHDR},
+    {"Panasonic V-Log/V-Gamut", P::kVGamut, T::kVLog, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"sRGB", P::kBT709, T::kSRGB, M::kRGB, kFull, R::kUnspecified, kSDR},
+    {"Sony S-Log3/Rec. 2020", P::kBT2020, T::kSLog3, M::kBT2020NCL, kNarrow, R::kScene, kHDR},
+    {"Sony S-Log3/S-Gamut3.Cine", P::kSGamut3Cine, T::kSLog3, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Sony S-Log3/S-Gamut3", P::kSGamut3, T::kSLog3, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"Sony S-Log2/S-Gamut", P::kSGamut, T::kSLog2, M::kBT709, kNarrow, R::kScene, kHDR},
+    {"xvYCC709", P::kBT709, T::kXvYCC, M::kBT709, kNarrow, R::kUnspecified, kSDR},
 };
 
 const char kCodeTextPrefix[] = "H273 ";
@@ -164,7 +167,7 @@ ColorSpace ZELColorSpaceFromSEIColorCodes(const SEIColorCodesRec& codes, bool /*
     tags.matrix = static_cast<std::int32_t>(codes.matrixCoefficients);
     tags.bitDepth = static_cast<std::uint8_t>(codes.bitDepth > 255 ? 255 : codes.bitDepth);
     tags.fullRange = codes.fullRange != 0 ? 1 : 0;
-    tags.referred = codes.sceneReferred != 0 ? 1 : 2;
+    tags.referred = codes.sceneReferred != 0 ? Referred::kScene : Referred::kUnspecified;
     return ColorSpace::Model(TaggedColorSpaceToID(tags));
 }
 
@@ -177,7 +180,7 @@ bool ZELColorSpaceToSEIColorCodes(const ColorSpace& colorSpace, SEIColorCodesRec
     codes.bitDepth = tags.bitDepth;
     codes.fullRange = tags.fullRange != 0 ? 1 : 0;
     codes.reservedFlag = 0;
-    codes.sceneReferred = tags.referred == 1 ? 1 : 0;
+    codes.sceneReferred = tags.referred == Referred::kScene ? 1 : 0;
     return true;
 }
 

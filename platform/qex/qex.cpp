@@ -6,7 +6,7 @@ namespace QEX {
 
 namespace {
 // Read on every conversion from any thread, changed rarely by the host or a test.
-std::atomic<int> gApplicationType{0};
+std::atomic<int> gApplicationType{ApplicationType::kDefault};
 std::atomic<bool> gAbleToSupportColorManagement{true};
 }  // namespace
 

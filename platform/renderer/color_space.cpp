@@ -166,9 +166,10 @@ CSMatrix ColorSpace::CalculateConversionMatrix(const ColorSpace& source, const C
 
 const ColorSpace& ColorSpace::WorkingSpace(int number) {
     // Built once; the constructors compute every matrix, so the objects are read-only afterwards.
-    static const ColorSpace spaces[4] = {ColorSpace(kBT709), ColorSpace(kBT2020), ColorSpace(kDCIP3),
-                                         ColorSpace(kP3D65)};
-    if (number < 0 || number > 3) return spaces[0];
+    // In WorkingSpaceNumber order.
+    static const ColorSpace spaces[] = {ColorSpace(kBT709), ColorSpace(kBT2020), ColorSpace(kDCIP3),
+                                        ColorSpace(kP3D65)};
+    if (number < kWorkingSpaceBT709 || number > kWorkingSpaceP3D65) return spaces[kWorkingSpaceBT709];
     return spaces[number];
 }
 

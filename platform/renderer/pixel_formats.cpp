@@ -62,22 +62,26 @@ bool DescribeFormat(int code, FormatInfo& info) {
     info = FormatInfo{};
     info.code = code;
     info.canonical = canonical;
-    info.yuv = (code & 1) != 0;
-    info.matrix709 = (code & 0x200) != 0;
+    info.yuv = (code & kIRFormatYUVBit) != 0;
+    info.matrix709 = (code & kIRFormat709Bit) != 0;
     info.alpha = code & kIRFormatAlphaMask;
-    if (code & 0x400) {
+    if (code & kIRFormatPacked422Bit) {
         info.layout = Layout::kUYVY;
         info.sample = Sample::k8u;
         info.bytesPerPixel = 2;
         info.hasAlphaSample = false;
-    } else if ((code & 0xC0) == 0x80) {
+    } else if ((code & kIRFormatDepthMask) == kIRFormatDepth10u) {
         info.layout = Layout::kR10;
         info.sample = Sample::k10u;
         info.bytesPerPixel = 4;
         info.hasAlphaSample = false;
     } else {
-        info.layout = (code & 0x800) ? Layout::kVUYA : (code & 0x1000) ? Layout::kARGB : Layout::kBGRA;
-        info.sample = (code & 0x100) ? Sample::k32f : (code & 0x40) ? Sample::k15u : Sample::k8u;
+        info.layout = (code & kIRFormatVUYABit)   ? Layout::kVUYA
+                      : (code & kIRFormatARGBBit) ? Layout::kARGB
+                                                  : Layout::kBGRA;
+        info.sample = (code & kIRFormatFloatBit)   ? Sample::k32f
+                      : (code & kIRFormatDepth15u) ? Sample::k15u
+                                                   : Sample::k8u;
         info.bytesPerPixel = info.sample == Sample::k32f ? 16 : info.sample == Sample::k15u ? 8 : 4;
     }
     // Without an alpha sample the pixels are opaque whatever the alpha bits say.

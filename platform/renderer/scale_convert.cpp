@@ -207,7 +207,7 @@ int IR_ScaleConvert(const void* source, int sourceRowBytes, int sourceWidth, int
 
     if (sourceWidth == destinationWidth && sourceHeight == destinationHeight)
         return IR_Convert(source, sourceRowBytes, sourceFormat, destination, destinationRowBytes, destinationFormat,
-                          sourceWidth, sourceHeight, 4);
+                          sourceWidth, sourceHeight, kIRConvertFlags);
 
     const bool nearest = quality < 3;
     const auto* s = static_cast<const std::uint8_t*>(source);

@@ -71,6 +71,24 @@ TEST(PqCurve, OotfMatchesBt2100) {
     EXPECT_NEAR(Apply(CurveId::kPqSceneEncode, 1.0f), 1.0f, 1e-4f);
 }
 
+TEST(PqCurve, OotfKneeIsBt2100s) {
+    // ITU-R BT.2100 Table 4: E' = 267.84 E for E <= 0.0003024, else 1.099 (59.5208 E)^0.45 - 0.099;
+    // F_D = 100 E'^2.4. Scene light between that knee and 0.00033608 takes the power segment.
+    auto ootf = [](double e) {
+        const double v = e <= 0.0003024 ? 267.84 * e : 1.099 * std::pow(59.5208 * e, 0.45) - 0.099;
+        return 100.0 * std::pow(v, 2.4);
+    };
+    for (double e : {0.0001, 0.0003, 0.0003024, 0.000305, 0.00032, 0.000336, 0.0004}) {
+        SCOPED_TRACE(e);
+        EXPECT_NEAR(Apply(CurveId::kPqOotf, float(e)), ootf(e), ootf(e) * 2e-4);
+    }
+    // The way back keeps the knee at 267.84 x 0.0003024, about 0.081 of the BT.709 signal.
+    for (double e : {0.0002, 0.0003, 0.00031, 0.00033}) {
+        SCOPED_TRACE(e);
+        EXPECT_NEAR(Apply(CurveId::kPqInverseOotf, float(ootf(e))), e, e * 2e-4);
+    }
+}
+
 TEST(HlgCurve, PublishedValues) {
     // ITU-R BT.2100 Table 5: E' = sqrt(3E) up to E = 1/12, where E' = 0.5; E = 1 gives E' = 1.
     EXPECT_NEAR(Apply(CurveId::kHlgOetf, 1.0f / 12.0f), 0.5f, 1e-6f);
@@ -152,12 +170,21 @@ TEST(CameraLogCurves, SonySLog3ReferencePoints) {
 }
 
 TEST(CameraLogCurves, SonySLog2Continuity) {
-    // S-Log2: both segments meet at 0 -> 0.030001222851889303.
-    EXPECT_NEAR(Apply(CurveId::kSLog2Encode, 0.0f), 0.0300012f, 1e-6f);
-    EXPECT_NEAR(Apply(CurveId::kSLog2Encode, -1e-6f), 0.0300012f, 1e-5f);
-    // Sony's published log segment: (0.432699 log10(155 x / 219 + 0.037584) + 0.616596) + 0.03.
-    EXPECT_NEAR(Apply(CurveId::kSLog2Encode, 0.2f),
-                0.432699 * std::log10(155.0 * 0.2 / 219.0 + 0.037584) + 0.616596 + 0.03, 1e-6);
+    // Sony S-Log2 technical summary, codes of 1023: 0 % black 90, 18 % grey 347, 90 % white 582.
+    EXPECT_NEAR(1023.0f * Apply(CurveId::kSLog2Encode, 0.0f), 90.0f, 0.5f);
+    EXPECT_NEAR(1023.0f * Apply(CurveId::kSLog2Encode, 0.18f), 347.0f, 0.5f);
+    EXPECT_NEAR(1023.0f * Apply(CurveId::kSLog2Encode, 0.9f), 582.0f, 0.5f);
+    // Half a code value around grey is 0.0007 of reflection.
+    EXPECT_NEAR(Apply(CurveId::kSLog2Decode, 347.0f / 1023.0f), 0.18f, 0.0007f);
+    EXPECT_NEAR(Apply(CurveId::kSLog2Decode, 582.0f / 1023.0f), 0.9f, 0.003f);
+    // Both segments meet at black, where the log segment's slope is 5 on the full range.
+    EXPECT_NEAR(Apply(CurveId::kSLog2Encode, -1e-6f), Apply(CurveId::kSLog2Encode, 0.0f), 1e-5f);
+    EXPECT_NEAR(Apply(CurveId::kSLog2Decode, Apply(CurveId::kSLog2Encode, -0.01f)), -0.01f, 1e-6f);
+    // Sony's published log segment: (0.432699 log10(155 t / 219 + 0.037584) + 0.616596) + 0.03 on the
+    // full range, t = reflection / 0.9, then 64 + 876 v of 1023.
+    const double t = 0.2 / 0.9;
+    const double v = 0.432699 * std::log10(155.0 * t / 219.0 + 0.037584) + 0.616596 + 0.03;
+    EXPECT_NEAR(Apply(CurveId::kSLog2Encode, 0.2f), (64.0 + 876.0 * v) / 1023.0, 1e-6);
 }
 
 TEST(CameraLogCurves, PanasonicVLogReferencePoints) {

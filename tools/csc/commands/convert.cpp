@@ -42,14 +42,14 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
     const int created = VF::CreateVideoFrame(destination, format, bounds.width, bounds.height,
                                              source->GetPixelAspectRatio(), request.to, false, false);
     if (created != 0 || destination.empty()) {
-        error = in + ": cannot make a frame for the result (" + Hex(created) + ")";
+        error = in + ": cannot make a frame for the result: " + Explained(created);
         return false;
     }
     destination->SetFieldType(zel::kFieldType_Progressive);
     const int copied = VF::VideoFrameManipulators::CopyFrame(source, destination, request.quality, request.settings);
     if (copied < 0) {
         error = in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
-                DescribeColorSpace(request.to) + " failed with code " + Hex(copied);
+                DescribeColorSpace(request.to) + " failed: " + Explained(copied);
         return false;
     }
     // A copy through a conversion may hand back another frame; it must still be the one asked for.

@@ -49,14 +49,14 @@ bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorMa
         VF::CreateVideoFrame(frame, from.Format(), 1, 1, zel::PixelAspectRatio(), from.colorSpace, false, false);
     float* pixel = created == 0 ? PixelAddress(frame) : nullptr;
     if (!pixel) {
-        error = "cannot create a 1x1 frame (" + Hex(created) + ")";
+        error = "cannot create a 1x1 frame: " + Explained(created);
         return false;
     }
     ToMemoryOrder(input, pixel);
 
     const int result = CSC::ConvertFrame(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings);
     if (result != 0) {
-        error = "conversion failed with code " + Hex(result);
+        error = "conversion failed: " + Explained(result);
         return false;
     }
     // The converter may have handed back another frame: the reference now points at the result.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "CSC/ResultCodes.h"
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "csc: %s\n", message.c_str());
     return kExitError;
@@ -12,6 +14,8 @@ std::string Hex(int code) {
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
     return text;
 }
+
+std::string Explained(int code) { return std::string(CSC::ResultCodeSentence(code)) + " (code " + Hex(code) + ")"; }
 
 std::string Printable(const std::string& text) {
     std::string shown = text;
