@@ -22,16 +22,19 @@ from .errors import (
     ImageFileError,
 )
 from ._csc import (
+    RESULT_CODES,
     ColorSpace,
     DeltaITP,
     convert,
     delta_itp,
     itp,
     names,
+    result_sentence,
     set_scene_preferred,
 )
 
 __all__ = [
+    "RESULT_CODES",
     "ArgumentError",
     "ArrayError",
     "ColorSpace",
@@ -44,5 +47,6 @@ __all__ = [
     "delta_itp",
     "itp",
     "names",
+    "result_sentence",
     "set_scene_preferred",
 ]

@@ -6,21 +6,15 @@ which argument or step failed, and derive from the built-in exception a Python c
 for that (``ValueError`` for arguments, ``OSError`` for files).
 """
 
-RESULT_FAILURE = 0x80000000
-"""The library's general failure."""
-
-RESULT_BAD_ARGUMENT = 0xA00F000E
-"""The library's code for an argument that does not fit."""
-
-
 class Error(Exception):
     """A failure of the library or of a call into it.
 
     ``message`` says what went wrong; ``code`` is the library's result code as an unsigned 32-bit
-    number (``hex(error.code)`` reads as the library documents it, ``0x80000000``).
+    number (``hex(error.code)`` reads as the library documents it, ``0x80000000``; the table is
+    ``csc.RESULT_CODES``, and ``csc.result_sentence(code)`` says what a code means).
     """
 
-    def __init__(self, message, code=RESULT_FAILURE):
+    def __init__(self, message, code=None):
         super().__init__(message)
         self.message = message
         self.code = code
@@ -31,9 +25,6 @@ class Error(Exception):
 
 class ArgumentError(Error, ValueError):
     """An argument does not fit: a graphics white, test points, a depth, sizes that differ."""
-
-    def __init__(self, message, code=RESULT_BAD_ARGUMENT):
-        super().__init__(message, code)
 
 
 class ArrayError(ArgumentError):

@@ -20,7 +20,7 @@ struct ColorSpaceValue {
     std::string text;
 };
 
-Failure ColorSpaceFailure(const std::string& message, std::uint32_t code = kResultBadArgument) {
+Failure ColorSpaceFailure(const std::string& message, int code = CSC::kResultBadArgument) {
     return Failure(FailureKind::kColorSpaceError, message, code);
 }
 
@@ -42,7 +42,7 @@ zel::ColorSpace FromProfileFile(const std::string& path) {
     zel::ColorSpace colorSpace;
     std::string message;
     const int result = CSC::ReadICCProfileFile(path, colorSpace, message);
-    if (result != 0) throw ColorSpaceFailure(message, std::uint32_t(result));
+    if (result != 0) throw ColorSpaceFailure(message, result);
     return colorSpace;
 }
 

@@ -31,10 +31,12 @@ const char* ClassName(FailureKind kind) {
 
 }  // namespace
 
-std::string HexCode(std::uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(code));
-    return text;
+std::uint32_t CodeForPython(int code) { return static_cast<std::uint32_t>(code); }
+
+std::string Explained(int code) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", unsigned(CodeForPython(code)));
+    return std::string(CSC::ResultCodeSentence(code)) + " (code " + hex + ")";
 }
 
 void RegisterFailures(py::module_& module) {
@@ -49,10 +51,21 @@ void RegisterFailures(py::module_& module) {
         } catch (const Failure& failure) {
             const py::object errors = py::module_::import("csc.errors");
             const py::object type = errors.attr(ClassName(failure.kind()));
-            const py::object instance = type(failure.what(), failure.code());
+            const py::object instance = type(failure.what(), CodeForPython(failure.code()));
             PyErr_SetObject(type.ptr(), instance.ptr());
         }
     });
+
+    py::dict codes;
+    for (const CSC::ResultCodeEntry& entry : CSC::ResultCodeTable()) codes[entry.name] = CodeForPython(entry.code);
+    module.attr("RESULT_CODES") = codes;
+    module.def(
+        "result_sentence", [](std::int64_t code) { return CSC::ResultCodeSentence(static_cast<int>(code)); },
+        py::arg("code"),
+        R"(result_sentence(code) -> str
+
+What one of the library's result codes means ("an argument does not fit: ..."), for a code as
+csc.Error.code and csc.RESULT_CODES hold it (unsigned) or as the library returns it (negative).)");
 }
 
 }  // namespace csc_python

@@ -9,11 +9,9 @@
 
 #include <pybind11/pybind11.h>
 
-namespace csc_python {
+#include "CSC/ResultCodes.h"
 
-// The library's result codes the module itself reports with.
-constexpr std::uint32_t kResultFailure = 0x80000000u;      // general failure
-constexpr std::uint32_t kResultBadArgument = 0xA00F000Eu;  // an argument does not fit
+namespace csc_python {
 
 // One enumerator a Python class of csc/errors.py, which names them alike.
 enum class FailureKind {
@@ -27,21 +25,27 @@ enum class FailureKind {
 
 class Failure : public std::runtime_error {
 public:
-    Failure(FailureKind kind, const std::string& message, std::uint32_t code = kResultBadArgument)
+    Failure(FailureKind kind, const std::string& message, int code = CSC::kResultBadArgument)
         : std::runtime_error(message), kind_(kind), code_(code) {}
 
     FailureKind kind() const { return kind_; }
-    std::uint32_t code() const { return code_; }
+    int code() const { return code_; }
 
 private:
     FailureKind kind_;
-    std::uint32_t code_;
+    int code_;
 };
 
-// "0x80000000": a result code as the library documents it.
-std::string HexCode(std::uint32_t code);
+// A result code as Python holds it: the unsigned 32 bits, so hex() reads as the library documents
+// it (0x80000000, 0xFFFFFFFF for -1).
+std::uint32_t CodeForPython(int code);
 
-// Makes Failure raise the class of its kind from the package's csc.errors.
+// What a result code means, with the code: "the renderer does not handle this pixel format (code
+// 0xA00F0006)".
+std::string Explained(int code);
+
+// Makes Failure raise the class of its kind from the package's csc.errors, and gives the module the
+// library's table of result codes (RESULT_CODES, result_sentence).
 void RegisterFailures(pybind11::module_& module);
 
 }  // namespace csc_python

@@ -65,7 +65,8 @@ py::array_t<float> ITP(const py::object& arrayArgument, const py::object& space,
     }
     if (itp.size() != 3 * points.size())
         throw Failure(FailureKind::kConversionError,
-                      "the ITP measurement of " + DescribeColorSpace(colorSpace) + " gave no values", kResultFailure);
+                      "the ITP measurement of " + DescribeColorSpace(colorSpace) + " gave no values",
+                      CSC::kResultFailure);
     std::vector<py::ssize_t> shape = MapShape(pointsArgument, measured.view, points.size());
     shape.push_back(3);
     return ArrayOf(std::move(itp), shape);
@@ -108,13 +109,13 @@ DeltaITPResult DeltaITP(const py::object& aArgument, const py::object& bArgument
                       "the Delta E ITP measurement of " + DescribeColorSpace(colorSpaceA) + " against " +
                           DescribeColorSpace(colorSpaceB) +
                           " gave no values (are both scene or both display referred?)",
-                      kResultFailure);
+                      CSC::kResultFailure);
     for (std::size_t i = 0; i < deltas.size(); ++i)
         if (!std::isfinite(deltas[i]))
             throw Failure(FailureKind::kConversionError,
                           "the Delta E ITP at (" + std::to_string(points.x[i]) + ", " + std::to_string(points.y[i]) +
                               ") is not finite",
-                          kResultFailure);
+                          CSC::kResultFailure);
     DeltaITPResult result;
     result.statistics = Summarize(deltas);
     const std::size_t at = result.statistics.maximumIndex;

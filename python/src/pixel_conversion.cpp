@@ -29,9 +29,9 @@ int PixelConversion::ConvertRows(float* pixels, int width, int rows, int rowByte
 
 void PixelConversion::Fail(int result) const {
     throw Failure(FailureKind::kConversionError,
-                  "cannot convert from " + DescribeColorSpace(from_) + " to " + DescribeColorSpace(to_) +
-                      ": the library answered " + HexCode(std::uint32_t(result)),
-                  std::uint32_t(result));
+                  "cannot convert from " + DescribeColorSpace(from_) + " to " + DescribeColorSpace(to_) + ": " +
+                      Explained(result),
+                  result);
 }
 
 }  // namespace csc_python

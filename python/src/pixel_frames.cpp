@@ -26,8 +26,8 @@ Frame FrameOfArray(const PixelArray& array, const zel::ColorSpace& colorSpace) {
     if (created != 0 || !Pixels(frame, pixels))
         throw Failure(FailureKind::kConversionError,
                       "cannot make a frame of " + std::to_string(array.width) + " x " + std::to_string(array.height) +
-                          " pixels (" + HexCode(std::uint32_t(created)) + ")",
-                      created != 0 ? std::uint32_t(created) : kResultFailure);
+                          " pixels: " + Explained(created != 0 ? created : CSC::kResultFailure),
+                      created != 0 ? created : CSC::kResultFailure);
     const RowCodec codec(array);
     auto* base = reinterpret_cast<char*>(pixels.base);
     for (int y = 0; y < array.height; ++y)
@@ -37,7 +37,8 @@ Frame FrameOfArray(const PixelArray& array, const zel::ColorSpace& colorSpace) {
 
 FramePixels PixelsOf(const Frame& frame) {
     FramePixels pixels{};
-    if (!Pixels(frame, pixels)) throw Failure(FailureKind::kConversionError, "a frame without pixels", kResultFailure);
+    if (!Pixels(frame, pixels))
+        throw Failure(FailureKind::kConversionError, "a frame without pixels", CSC::kResultFailure);
     return pixels;
 }
 
