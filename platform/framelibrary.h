@@ -1,6 +1,7 @@
 // Frame library: in-memory video frames.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "mediaframework.h"
@@ -16,6 +17,25 @@ namespace VF {
 int CreateVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width, int height,
                      zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace, bool reserved1,
                      bool reserved2);
+
+// CreateVideoFrame for a creator that writes every pixel before anyone reads one (a renderer copy
+// into it, a decoder): the same frame, but its pixels are not cleared first and may hold those of
+// an earlier frame until they are written. Row padding is cleared.
+int CreateVideoFrameForOverwrite(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, int width,
+                                 int height, zel::PixelAspectRatio pixelAspectRatio, const zel::ColorSpace& colorSpace);
+
+// The pixel memory of frames of kPooledFrameBytes and more is kept when the frame goes, up to a
+// limit of bytes (1 GiB unless set), oldest given up first, and handed to the next frame of the
+// same byte count: memory that large comes from the system and would otherwise be mapped, faulted
+// in page by page and cleared for every frame. Thread-safe.
+constexpr std::uint64_t kPooledFrameBytes = std::uint64_t(1) << 20;
+// Sets the limit (0 keeps nothing) and frees what lies beyond it; returns the previous limit.
+std::uint64_t SetFrameMemoryPoolLimit(std::uint64_t bytes);
+std::uint64_t GetFrameMemoryPoolLimit();
+// The bytes kept now.
+std::uint64_t GetPooledFrameMemoryBytes();
+// Frees everything kept (the limit stays); also done before a frame's memory cannot be had.
+void ReleasePooledFrameMemory();
 
 constexpr int kFrameErrorBadSize = -1;
 constexpr int kFrameErrorOutOfMemory = -2;

@@ -49,6 +49,12 @@ constexpr int kComponent8u = 1, kComponent16u = 2, kComponent24 = 3, kComponent3
 // four above. Returns 0 or a negative code (empty transform, null pixels, unknown packing code).
 int ApplyKROTransform(const TransformHandle& transform, void* pixels, int rowBytes, int componentKind, int width,
                       int height, KRO_PackingCode packing, const _t_KRO_Options* options);
+// A display matrix-shaper profile from CIE 1931 x, y of the white and of red, green and blue
+// ({x, y} pairs in that order after the white) and a power curve (light = code^gamma), described
+// as given, as a PNG's gAMA and cHRM chunks describe its samples. Empty when they make no profile:
+// a y that is not positive, primaries on one line, a gamma that is not finite and positive.
+ProfileHandle CreateKROMatrixShaperProfile(const std::string& description, const double chromaticities[8],
+                                           double gamma);
 // An ICC colour space holding the serialised profile, named after its description.
 std::shared_ptr<zel::ColorSpace> KROProfileToColorSpace(const ProfileHandle& profile);
 // True when the two profiles map a fixed set of test colours to the same PCS values.

@@ -1,6 +1,6 @@
 // Frame access: addressable and writeable frames, bytes per pixel and row bytes.
 #include "VF/VideoFrameManipulators.h"
-#include "VideoFrameManipulators/FrameMemory.h"
+#include "VideoFrameManipulators/RendererViews.h"
 #include "framelibrary.h"
 #include "renderer.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "VideoFrameManipulators/Contract.h"
-#include "VideoFrameManipulators/FrameMemory.h"
+#include "VideoFrameManipulators/RendererViews.h"
 #include "renderer.h"
 
 namespace VF {

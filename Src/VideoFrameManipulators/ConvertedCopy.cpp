@@ -12,8 +12,9 @@ int ConvertedCopy(const Frame& source, const PixelView& from, const Frame& desti
     const zel::PixelFormat sourceFormat = source->GetPixelType();
     const zel::ColorSpace destinationColorSpace = destination->GetColorSpace();
     Frame frame;
-    if (VF::CreateVideoFrame(frame, sourceFormat, width, height, destination->GetPixelAspectRatio(),
-                             destinationColorSpace, false, false) != 0)
+    // The renderer writes every pixel, or the frame is not used.
+    if (VF::CreateVideoFrameForOverwrite(frame, sourceFormat, width, height, destination->GetPixelAspectRatio(),
+                                         destinationColorSpace) != 0)
         return kResultRendererFailed;
     const FrameMemory memory = RequiredMemoryOf(frame);
     const PixelView scaled{memory.base, memory.rowBytes, width, height, from.format, fieldType};

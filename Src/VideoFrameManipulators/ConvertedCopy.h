@@ -1,7 +1,7 @@
 // The copy of pixels into another colour space that the frame and rectangle copies share.
 #pragma once
 
-#include "VideoFrameManipulators/FrameMemory.h"
+#include "VideoFrameManipulators/RendererViews.h"
 
 namespace VF {
 namespace VideoFrameManipulators {

@@ -1,6 +1,6 @@
 // Pixels between a frame and a caller's buffer in the frame's own format, scaled by the renderer.
 #include "VideoFrameManipulators/Contract.h"
-#include "VideoFrameManipulators/FrameMemory.h"
+#include "VideoFrameManipulators/RendererViews.h"
 
 namespace VF {
 namespace VideoFrameManipulators {

@@ -1,7 +1,7 @@
 // Field operations: one field into the same field of another frame, the field swap, and a frame
 // rebuilt from one field.
 #include "VideoFrameManipulators/Contract.h"
-#include "VideoFrameManipulators/FrameMemory.h"
+#include "VideoFrameManipulators/RendererViews.h"
 
 namespace VF {
 namespace VideoFrameManipulators {

@@ -1,6 +1,6 @@
 // The merge of two frames of a pulldown sequence.
 #include "VideoFrameManipulators/Contract.h"
-#include "VideoFrameManipulators/FrameMemory.h"
+#include "VideoFrameManipulators/RendererViews.h"
 #include "renderer.h"
 
 namespace VF {

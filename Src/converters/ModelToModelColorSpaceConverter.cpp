@@ -1,7 +1,6 @@
 #include "converters/ModelToModelColorSpaceConverter.h"
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -114,19 +113,6 @@ bool OptimizedPathSwitchIsOn() {
     static const std::string key = ModelToModelColorSpaceConverter::kUseOptimizedPathEntry;
     static const std::string on = "true";
     return zel::DebugDatabase::Instance().GetEntry(key, on) == on;
-}
-
-// The frame's memory. Without the 2-D interface the data size stands for the row bytes.
-bool MemoryOfFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
-                   const workingframes::FrameShape& shape, workingframes::FrameMemory& memory) {
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    if (!access) return false;
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    const std::uint64_t dataSize = access->GetDataSize();
-    if (!access2D && dataSize > std::uint64_t(INT_MAX)) return false;
-    memory.rowBytes = access2D ? access2D->GetRowBytes() : int(dataSize);
-    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
-    return memory.base && workingframes::RowsFit(format, shape.width, shape.height, memory.rowBytes, dataSize);
 }
 
 }  // namespace
@@ -266,7 +252,7 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     if (!canConvert_) return kResultFailure;
     const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
     workingframes::FrameMemory memory;
-    if (!MemoryOfFrame(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
+    if (!workingframes::MemoryWithout2DOf(frame, sourcePixelFormat, shape, memory)) return kResultFailure;
 
     const bool optimized = useOptimizedPath_ && OptimizedPathSwitchIsOn();
 

@@ -30,6 +30,31 @@ std::string Latin1ToUTF8(const std::string& latin1) {
     return zel::string::UTF16toStdString(wide);
 }
 
+Inflated Inflate(const png_byte* data, std::size_t size, std::size_t limit, std::string& out) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return Inflated::kFailed;
+    stream.next_in = const_cast<png_byte*>(data);
+    stream.avail_in = uInt(size);
+    // Grown as the stream needs it, so a small chunk costs no more than it holds.
+    out.assign(std::min(limit, 4 * size + 1024), '\0');
+    std::size_t done = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (done == out.size()) {
+            if (out.size() == limit) break;
+            out.resize(std::min(limit, 2 * out.size()), '\0');
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(&out[done]);
+        stream.avail_out = uInt(out.size() - done);
+        result = inflate(&stream, Z_NO_FLUSH);
+        done = out.size() - stream.avail_out;
+    }
+    out.resize(done);
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END) return Inflated::kComplete;
+    return result == Z_OK ? Inflated::kCut : Inflated::kFailed;
+}
+
 // A pixel's width over its height is y pixels per unit over x pixels per unit (ISO/IEC 15948
 // 11.3.5.3): a 10:11 pixel is narrower than it is tall, so more of them fit along x.
 void SetPixelAspectRatio(png_structp png, png_infop info, const zel::PixelAspectRatio& ratio) {
@@ -98,23 +123,6 @@ bool TakeField(const png_byte*& p, const png_byte* end, std::string& field) {
     return true;
 }
 
-// A zlib stream (PNG compression method 0), unpacked up to kMaxPNGTextBytes and cut there.
-bool Inflate(const png_byte* p, const png_byte* end, std::string& text) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = const_cast<png_byte*>(p);
-    stream.avail_in = uInt(end - p);
-    text.assign(kMaxPNGTextBytes, '\0');
-    stream.next_out = reinterpret_cast<Bytef*>(&text[0]);
-    stream.avail_out = uInt(text.size());
-    int result = Z_OK;
-    while (result == Z_OK && stream.avail_out > 0) result = inflate(&stream, Z_NO_FLUSH);
-    const bool ok = result == Z_STREAM_END || (result == Z_OK && stream.avail_out == 0);
-    text.resize(text.size() - stream.avail_out);
-    inflateEnd(&stream);
-    return ok;
-}
-
 bool IsUTF8(const std::string& text) { return zel::string::UTF16toStdString(zel::string::UTF8to16(text)) == text; }
 
 // The text of a tEXt, zTXt or iTXt chunk with the keyword; false for other chunks and keywords,
@@ -139,7 +147,7 @@ bool ReadText(const png_unknown_chunk& chunk, const std::string& keyword, std::s
         ++p;  // compression method
     }
     if (compressed) {
-        if (!Inflate(p, end, text)) return false;
+        if (png::Inflate(p, std::size_t(end - p), kMaxPNGTextBytes, text) == png::Inflated::kFailed) return false;
     } else {
         text.assign(reinterpret_cast<const char*>(p), std::min(std::size_t(end - p), kMaxPNGTextBytes));
     }

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cstddef>
 #include <string>
 
 #include "mediaframework.h"
@@ -13,6 +14,11 @@ namespace VF::png {
 // PNG keeps tEXt and zTXt text, and iCCP profile names, in Latin-1 (ISO/IEC 15948 11.3.3.3,
 // 11.3.4.3); the codec hands out UTF-8.
 std::string Latin1ToUTF8(const std::string& latin1);
+
+// A zlib stream (PNG compression method 0) unpacked into out, up to limit bytes: kComplete when
+// the stream ended within them, kCut when there was more, kFailed for a damaged stream.
+enum class Inflated { kComplete, kCut, kFailed };
+Inflated Inflate(const png_byte* data, std::size_t size, std::size_t limit, std::string& out);
 
 // pHYs without a unit: x = numerator, y = denominator. A ratio that is not positive has no
 // meaning a reader could use, and no chunk is written for it.

@@ -21,8 +21,12 @@ struct PNGHeader {
 bool ReadHeader(png_structp png, png_infop info, PNGHeader& header);
 
 // Asks libpng for 8-bit B G R rows with alpha (from the file, or from tRNS) or a 255 filler, grey
-// copied into all three. Returns the number of passes over the rows: 7 for Adam7, else 1.
-int SetDecodeTransforms(png_structp png, png_infop info, const PNGHeader& header);
+// copied into all three; with keep16, 16-bit files give such rows of 16-bit samples in the
+// machine's byte order. Returns the number of passes over the rows: 7 for Adam7, else 1.
+int SetDecodeTransforms(png_structp png, png_infop info, const PNGHeader& header, bool keep16 = false);
+
+// An alpha channel, or a tRNS chunk.
+bool HasTransparency(png_structp png, png_infop info, const PNGHeader& header);
 
 // kPixelFormat_BGRA_4444_8u when the file holds transparency (an alpha channel or tRNS), else
 // kPixelFormat_BGRX_4444_8u.
@@ -30,6 +34,7 @@ zel::PixelFormat DecodedPixelFormat(png_structp png, png_infop info, const PNGHe
 
 // Chunks other than image data are bounded by VF::kMaxPNGChunkBytes, and the ones the decoder
 // never reads (text, palettes, metadata, unknown chunks) are skipped without being unpacked.
-void LimitChunks(png_structp png);
+// With readICCP false, iCCP is skipped too (the colour chunks are then read from the bytes).
+void LimitChunks(png_structp png, bool readICCP = true);
 
 }  // namespace VF::png

@@ -1,12 +1,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "VF/PNG.h"
 #include "VF/VideoFrameManipulators.h"
 #include "framelibrary.h"
 #include "png/Chunks.h"
+#include "png/ColorChunks.h"
 #include "png/LibpngGlue.h"
 #include "renderer.h"
 
@@ -23,8 +25,9 @@ using zel::IVideoFrame;
 InterfaceRef<IVideoFrame> CopyToARGB(const InterfaceRef<IVideoFrame>& frame) {
     const zel::Rect bounds = frame->GetBounds();
     InterfaceRef<IVideoFrame> argb;
-    if (CreateVideoFrame(argb, zel::kPixelFormat_ARGB_4444_8u, bounds.width, bounds.height,
-                         frame->GetPixelAspectRatio(), frame->GetColorSpace(), false, false) < 0 ||
+    // The copy writes every pixel, or the frame is not used.
+    if (CreateVideoFrameForOverwrite(argb, zel::kPixelFormat_ARGB_4444_8u, bounds.width, bounds.height,
+                                     frame->GetPixelAspectRatio(), frame->GetColorSpace()) < 0 ||
         argb.empty()) {
         return {};
     }
@@ -40,8 +43,76 @@ InterfaceRef<IVideoFrame> CopyToARGB(const InterfaceRef<IVideoFrame>& frame) {
     return argb;
 }
 
+// A frame of 32-bit float B G R A samples holding the frame: the frame itself when it is one, else
+// a copy of it in its own colour space; empty when the copy fails.
+InterfaceRef<IVideoFrame> FloatSamples(const InterfaceRef<IVideoFrame>& frame) {
+    if (frame->GetPixelType() == zel::kPixelFormat_BGRA_4444_32f &&
+        !frame.Query<zel::IVideoFrameMemoryAccess>().empty() &&
+        !frame.Query<zel::IVideoFrame2DPixelMemoryAccess>().empty()) {
+        return frame;
+    }
+    const zel::Rect bounds = frame->GetBounds();
+    InterfaceRef<IVideoFrame> floats;
+    if (CreateVideoFrame(floats, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
+                         frame->GetPixelAspectRatio(), frame->GetColorSpace(), false, false) < 0 ||
+        floats.empty()) {
+        return {};
+    }
+    floats->SetFieldType(zel::kFieldType_Progressive);
+    if (VideoFrameManipulators::CopyFrame(frame, floats, zel::kRenderQuality_High, zel::ColorManagementSettings()) < 0)
+        return {};
+    const zel::Rect copied = floats->GetBounds();
+    if (floats->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || copied.width != bounds.width ||
+        copied.height != bounds.height) {
+        return {};
+    }
+    return floats;
+}
+
+// Nearest of the 65536 codes after clamping to [0, 1]; NaN is 0.
+inline std::uint16_t SixteenBitCode(float value) {
+    constexpr float kLargestCode = 65535.0f;
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return std::uint16_t(kLargestCode);
+    return std::uint16_t(value * kLargestCode + 0.5f);
+}
+
+// One PNG row of 16-bit R G B (A) samples, most significant byte first, from float B G R A.
+void SixteenBitRow(const float* pixels, int width, bool alpha, png_bytep row) {
+    for (int x = 0; x < width; ++x, pixels += 4) {
+        const float samples[4] = {pixels[2], pixels[1], pixels[0], pixels[3]};
+        for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+            const std::uint16_t code = SixteenBitCode(samples[c]);
+            *row++ = png_byte(code >> 8);
+            *row++ = png_byte(code & 0xFF);
+        }
+    }
+}
+
+// The header and the chunks every file gets, and those the options ask for.
+void SetChunks(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& frame, int bitDepth, bool hasAlpha,
+               const PNGEncodeOptions& options) {
+    const zel::Rect bounds = frame->GetBounds();
+    png_set_IHDR(png, info, png_uint_32(bounds.width), png_uint_32(bounds.height), bitDepth,
+                 hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png::SetPixelAspectRatio(png, info, frame->GetPixelAspectRatio());
+    png::SetCreator(png, info, zel::string::UTF16toStdString(zel::config::GetClientName()));
+    png::SetColorChunks(png, info, frame->GetColorSpace(), options);
+}
+
+// The encoded bytes in the sink's block, shared and cut to what libpng wrote; empty when none.
+std::shared_ptr<zel::RecycledMemory> Written(const std::shared_ptr<zel::RecycledMemory>& output,
+                                             const png::MemorySink& sink) {
+    if (!output->data() || output->size() == 0) return nullptr;
+    std::shared_ptr<zel::RecycledMemory> result = zel::RecycledMemory::Create(0);
+    if (!result) return nullptr;
+    result->AttachToExternalBuffer(output, output->data(), std::min(output->size(), sink.written));
+    return result;
+}
+
 std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& argb,
-                                            bool hasAlpha) {
+                                            bool hasAlpha, const PNGEncodeOptions& options) {
     const auto memory = argb.Query<zel::IVideoFrameMemoryAccess>();
     const auto pixels2D = argb.Query<zel::IVideoFrame2DPixelMemoryAccess>();
     const zel::Rect bounds = argb->GetBounds();
@@ -51,39 +122,68 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
-    png_set_IHDR(png, info, png_uint_32(bounds.width), png_uint_32(bounds.height), 8,
-                 hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    SetChunks(png, info, argb, 8, hasAlpha, options);
     std::vector<png_bytep> rows =
         png::PictureRows(memory->GetBaseAddress(), pixels2D->GetRowBytes(), bounds.height, kIRFormat_ARGB_8u);
     png_set_rows(png, info, rows.data());
-    png::SetPixelAspectRatio(png, info, argb->GetPixelAspectRatio());
-    png::SetCreator(png, info, zel::string::UTF16toStdString(zel::config::GetClientName()));
 
     // A R G B becomes R G B A, or R G B without the leading byte.
     const int transforms = hasAlpha ? PNG_TRANSFORM_SWAP_ALPHA | PNG_TRANSFORM_SWAP_ENDIAN
                                     : PNG_TRANSFORM_SWAP_ENDIAN | PNG_TRANSFORM_STRIP_FILLER_BEFORE;
     png_write_png(png, info, transforms, nullptr);
     png_write_flush(png);
+    return Written(output, sink);
+}
 
-    if (!output->data() || output->size() == 0) return nullptr;
-    std::shared_ptr<zel::RecycledMemory> result = zel::RecycledMemory::Create(0);
-    if (!result) return nullptr;
-    // Shares the block libpng wrote into, cut to what it wrote.
-    result->AttachToExternalBuffer(output, output->data(), std::min(output->size(), sink.written));
-    return result;
+// Rows of 16-bit samples made one at a time from the float frame, so that no 16-bit copy of the
+// image is held.
+std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_infop info,
+                                                       const InterfaceRef<IVideoFrame>& floats, bool hasAlpha,
+                                                       const PNGEncodeOptions& options) {
+    const auto memory = floats.Query<zel::IVideoFrameMemoryAccess>();
+    const auto pixels2D = floats.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const zel::Rect bounds = floats->GetBounds();
+    const std::size_t rowBytes = std::size_t(bounds.width) * (hasAlpha ? 8 : 6);
+
+    std::shared_ptr<zel::RecycledMemory> output = zel::RecycledMemory::Create(0);
+    // Deflate seldom gives more than it takes: the samples and a filter byte a row, plus room
+    // for the chunks, make growing rare.
+    constexpr std::size_t kRoomForChunks = 64 << 10;
+    if (!output || !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)) return nullptr;
+    png::MemorySink sink(output);
+    png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
+
+    SetChunks(png, info, floats, 16, hasAlpha, options);
+    png_write_info(png, info);
+    const std::vector<png_bytep> lines =
+        png::PictureRows(memory->GetBaseAddress(), pixels2D->GetRowBytes(), bounds.height, kIRFormat_BGRA_32f);
+    std::vector<png_byte> row(rowBytes);
+    for (png_bytep line : lines) {
+        SixteenBitRow(reinterpret_cast<const float*>(line), bounds.width, hasAlpha, row.data());
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_write_flush(png);
+    return Written(output, sink);
 }
 
 }  // namespace
 
 std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>& frame) {
-    const bool hasAlpha = frame->GetHasAlpha();
-    const InterfaceRef<IVideoFrame> argb = CopyToARGB(frame);
-    if (argb.empty()) return nullptr;
+    return CompressPNG(frame, PNGEncodeOptions());
+}
+
+std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>& frame,
+                                                 const PNGEncodeOptions& options) {
+    const bool hasAlpha = options.alpha.value_or(frame->GetHasAlpha());
+    const bool sixteen = options.bitDepth == PNGBitDepth::k16;
+    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatSamples(frame) : CopyToARGB(frame);
+    if (samples.empty()) return nullptr;
     png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;
     try {
-        return Encode(structs.png(), structs.info(), argb, hasAlpha);
+        return sixteen ? EncodeSixteenBits(structs.png(), structs.info(), samples, hasAlpha, options)
+                       : Encode(structs.png(), structs.info(), samples, hasAlpha, options);
     } catch (...) {
         return nullptr;
     }

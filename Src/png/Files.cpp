@@ -61,6 +61,13 @@ zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path) 
     return input ? DecompressPNG(input) : zel::InterfaceRef<zel::IVideoFrame>();
 }
 
+zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path, const PNGDecodeOptions& options,
+                                                  PNGDecodeReport* report) {
+    if (report) *report = PNGDecodeReport();
+    const std::shared_ptr<const zel::RecycledMemory> input = ReadPNGFile(path);
+    return input ? DecompressPNG(input, options, report) : zel::InterfaceRef<zel::IVideoFrame>();
+}
+
 bool GetPNGText(const zel::UTF16String& path, const std::string& keyword, std::string& text) {
     const std::shared_ptr<const zel::RecycledMemory> input = ReadPNGFile(path);
     return input && GetPNGText(input, keyword, text);

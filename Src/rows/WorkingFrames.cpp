@@ -24,13 +24,6 @@ zel::PixelFormat WorkingFormatFor(zel::PixelFormat destinationFormat) {
     return zel::kPixelFormat_BGRA_4444_32f;
 }
 
-bool RowsFit(zel::PixelFormat format, int width, int height, std::int64_t rowBytes, std::uint64_t dataSize) {
-    if (width <= 0 || height <= 0) return true;
-    const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
-    return lineBytes > 0 && rowBytes >= lineBytes &&
-           std::uint64_t(height - 1) * std::uint64_t(rowBytes) + std::uint64_t(lineBytes) <= dataSize;
-}
-
 FrameShape ShapeOf(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     const zel::Rect bounds = frame->GetBounds();
     return {bounds.width, bounds.height, frame->GetPixelAspectRatio()};
@@ -38,20 +31,21 @@ FrameShape ShapeOf(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
 
 bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, const FrameShape& shape,
               FrameMemory& memory) {
-    const auto access = frame.Query<zel::IVideoFrameMemoryAccess>();
-    const auto access2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (!access || !access2D) return false;
-    memory.base = static_cast<unsigned char*>(access->GetBaseAddress());
-    memory.rowBytes = access2D->GetRowBytes();
-    return memory.base && RowsFit(format, shape.width, shape.height, memory.rowBytes, access->GetDataSize());
+    return VF::MemoryOf2D(frame, memory) && memory.base && VF::RowsFit(format, shape.width, shape.height, memory);
+}
+
+bool MemoryWithout2DOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
+                       const FrameShape& shape, FrameMemory& memory) {
+    return VF::MemoryOf(frame, memory) && memory.base && VF::RowsFit(format, shape.width, shape.height, memory);
 }
 
 int ConvertIntoNewFrame(const FrameMemory& source, int sourceLayout, zel::PixelFormat format, int targetLayout,
                         const FrameShape& shape, const zel::ColorSpace& colorSpace,
                         zel::InterfaceRef<zel::IVideoFrame>& created, FrameMemory& memory) {
     zel::InterfaceRef<zel::IVideoFrame> frame;
+    // The renderer writes every pixel, or the frame is not used.
     const int result =
-        VF::CreateVideoFrame(frame, format, shape.width, shape.height, shape.aspect, colorSpace, false, false);
+        VF::CreateVideoFrameForOverwrite(frame, format, shape.width, shape.height, shape.aspect, colorSpace);
     if (result != 0) return result;
     FrameMemory target;
     if (!MemoryOf(frame, format, shape, target)) return kResultFailure;

@@ -1,12 +1,10 @@
 // The frames the converters work in: the float layouts the renderer converts samples into, the
-// memory of a frame and the one check that rows fit it, and new frames filled by the renderer.
+// memory of a frame as a converter reads it, and new frames filled by the renderer.
 // What goes into and out of a conversion's working frame is decided when a converter is built
 // (WorkingFramePlan, ResultFramePlan); a conversion only opens and closes frames by those plans.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
+#include "frames/FrameMemory.h"
 #include "mediaframework.h"
 
 namespace CSC {
@@ -23,16 +21,7 @@ bool IsWorkingFloatFormat(zel::PixelFormat format);
 // is an interleaved float format, else float B G R A.
 zel::PixelFormat WorkingFormatFor(zel::PixelFormat destinationFormat);
 
-// Whether height rows of width pixels of format, rowBytes apart from the first, lie inside
-// dataSize bytes. Empty frames fit; a format without a row size does not.
-bool RowsFit(zel::PixelFormat format, int width, int height, std::int64_t rowBytes, std::uint64_t dataSize);
-
-struct FrameMemory {
-    unsigned char* base = nullptr;
-    int rowBytes = 0;
-
-    float* Row(int y) const { return reinterpret_cast<float*>(base + std::ptrdiff_t(y) * rowBytes); }
-};
+using VF::FrameMemory;
 
 // What a conversion needs of a frame besides its memory.
 struct FrameShape {
@@ -42,10 +31,14 @@ struct FrameShape {
 };
 FrameShape ShapeOf(const zel::InterfaceRef<zel::IVideoFrame>& frame);
 
-// A frame's base address and 2-D row bytes. False when either memory interface is missing, the
-// base address is null, or rows of format would not lie inside the frame's memory.
+// A frame's memory (VF::MemoryOf2D) when its base address is set and rows of format fit it
+// (VF::RowsFit). False when either memory interface is missing, the base address is null, or rows
+// of format would not lie inside the frame's memory.
 bool MemoryOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format, const FrameShape& shape,
               FrameMemory& memory);
+// The same for frames that may lack the 2-D accessor (VF::MemoryOf: then the memory is one line).
+bool MemoryWithout2DOf(const zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat format,
+                       const FrameShape& shape, FrameMemory& memory);
 
 // Creates a frame of format and the shape (colour space as given) and has the renderer convert the
 // pixels at source, in sourceLayout, into it as targetLayout. Returns 0, the frame library's code

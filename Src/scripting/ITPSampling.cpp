@@ -5,6 +5,7 @@
 #include "ResultCodes.h"
 #include "conversion/PrepareConversion.h"
 #include "framelibrary.h"
+#include "frames/FrameMemory.h"
 #include "renderer.h"
 #include "scripting/OptimizedConversionPause.h"
 
@@ -38,8 +39,9 @@ int SceneReferenceKind(const zel::ColorSpace& colorSpace) {
 Frame CopyIntoWorkingFrame(const Frame& frame, const zel::ColorManagementSettings& settings, bool sceneReferred) {
     const zel::Rect bounds = frame->GetBounds();
     Frame working;
-    if (VF::CreateVideoFrame(working, kWorkingFormat, bounds.width, bounds.height, zel::PixelAspectRatio(1, 1),
-                             ITPWorkingColorSpace(sceneReferred), false, false) < 0)
+    // The copy writes every pixel, or the frame is not used.
+    if (VF::CreateVideoFrameForOverwrite(working, kWorkingFormat, bounds.width, bounds.height,
+                                         zel::PixelAspectRatio(1, 1), ITPWorkingColorSpace(sceneReferred)) < 0)
         return Frame();
     // The conversion inside the copy runs the generic model-to-model path.
     const OptimizedConversionPause pause;
@@ -92,17 +94,14 @@ int SampleITP(const Frame& frame, const std::vector<unsigned int>& x, const std:
     const Frame working = frame.empty() ? Frame() : CopyIntoWorkingFrame(frame, settings, sceneReferred);
     if (working.empty()) return kResultFailure;
 
-    const auto memory = working.Query<zel::IVideoFrameMemoryAccess>();
-    const auto pixels2D = working.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (memory.empty() || pixels2D.empty()) return kResultFailure;
+    VF::FrameMemory memory;
+    if (!VF::MemoryOf2D(working, memory)) return kResultFailure;
     const zel::Rect bounds = working->GetBounds();
     const std::int64_t width = bounds.width;
     const std::int64_t height = bounds.height;
-    const std::int64_t rowBytes = pixels2D->GetRowBytes();
-    const auto* base = static_cast<const unsigned char*>(memory->GetBaseAddress());
-    if (working->GetPixelType() != kWorkingFormat || pixels2D->GetBytesPerPixel() != kWorkingBytesPerPixel ||
-        width <= 0 || height <= 0 || rowBytes < kWorkingBytesPerPixel * width ||
-        memory->GetDataSize() < std::uint64_t(height) * std::uint64_t(rowBytes) || !base)
+    if (working->GetPixelType() != kWorkingFormat ||
+        working.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetBytesPerPixel() != kWorkingBytesPerPixel ||
+        width <= 0 || height <= 0 || !memory.base || !VF::RowsFit(kWorkingFormat, bounds.width, bounds.height, memory))
         return kResultFailure;
 
     // Picture row 0 is the top row; where the format stores the bottom row first, it is the last
@@ -114,7 +113,7 @@ int SampleITP(const Frame& frame, const std::vector<unsigned int>& x, const std:
         if (x[i] >= std::uint64_t(width) || y[i] >= std::uint64_t(height)) return kResultBadArgument;
         const std::int64_t line = bottomRowFirst ? height - 1 - y[i] : y[i];
         float vuy[3];
-        std::memcpy(vuy, base + line * rowBytes + kWorkingBytesPerPixel * std::int64_t(x[i]), sizeof vuy);
+        std::memcpy(vuy, memory.Line(int(line)) + kWorkingBytesPerPixel * std::int64_t(x[i]), sizeof vuy);
         itp.push_back(vuy[2]);
         itp.push_back(vuy[1] * scale.t);
         itp.push_back(vuy[0] * scale.p);

@@ -17,10 +17,13 @@
 // All functions are safe to call from several threads at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "mediaframework.h"
 
@@ -59,6 +62,107 @@ zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const std::shared_ptr<const ze
 // directory, a FIFO or a device gives an empty reference at once, as does an empty file or one of
 // 4 GiB or more.
 zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path);
+
+// ---------------------------------------------------------------------------------------------
+// Options of the codec. A default-constructed options value does exactly what the calls without
+// options do, so each field is a choice a caller makes; fields are added with defaults that keep
+// that true.
+
+// Samples of an encoded file.
+enum class PNGBitDepth : std::uint8_t { k8 = 8, k16 = 16 };
+
+// HDR metadata (PNG third edition, W3C 2025): mDCV, the colour volume of the mastering display
+// (SMPTE ST 2086), and cLLI, the content light levels (CTA-861.3). Chromaticities are CIE 1931
+// x, y; luminances cd/m2. The chunks store chromaticities in units of 0.00002 and luminances in
+// units of 0.0001 cd/m2, so values are rounded to those.
+struct PNGMasteringDisplay {
+    std::array<std::array<double, 2>, 3> primaries{};  // x, y of red, green and blue
+    std::array<double, 2> white{};
+    double maxLuminance = 0;
+    double minLuminance = 0;
+};
+struct PNGContentLightLevel {
+    double maxCLL = 0;   // the brightest sample of any pixel
+    double maxFALL = 0;  // the mean over the picture of each pixel's brightest sample
+};
+
+// cICP: the ITU-T H.273 codes of the samples. PNG holds R G B, so the matrix is 0.
+struct PNGCodePoints {
+    std::uint8_t colourPrimaries = 0;
+    std::uint8_t transferCharacteristics = 0;
+    std::uint8_t matrixCoefficients = 0;
+    std::uint8_t videoFullRange = 1;
+};
+
+struct PNGEncodeOptions {
+    // 16 bits a sample takes the frame's samples as floats (an integer frame is copied into a
+    // float one first) and rounds each to the nearest of the 65536 codes, after clamping to
+    // [0, 1]: a float frame holding code / 65535 is written back exactly. 8 bits: as CompressPNG.
+    PNGBitDepth bitDepth = PNGBitDepth::k8;
+    // Colour-space chunks from the frame's colour space: cICP for a model colour space that has
+    // ITU-T H.273 codes (primaries and transfer below 256, linear variants with transfer 8), iCCP
+    // holding the profile bytes of an ICC colour space as they are. Other colour spaces get none.
+    bool colorSpaceChunks = false;
+    std::optional<PNGMasteringDisplay> masteringDisplay;    // written as mDCV
+    std::optional<PNGContentLightLevel> contentLightLevel;  // written as cLLI
+    // Whether the file has an alpha channel; empty: the frame's GetHasAlpha.
+    std::optional<bool> alpha;
+};
+
+// The complete PNG file of the frame as the options say, or an empty pointer as CompressPNG.
+// The colour chunks come before the image data, cICP and iCCP before any palette.
+std::shared_ptr<zel::RecycledMemory> CompressPNG(const zel::InterfaceRef<zel::IVideoFrame>& frame,
+                                                 const PNGEncodeOptions& options);
+
+// What a decoded frame holds.
+enum class PNGDecodedSamples : std::uint8_t {
+    k8Bit,       // 8-bit B G R A or B G R X, as DecompressPNG (16-bit samples keep their high byte)
+    kFileDepth,  // files of 8 bits or fewer as k8Bit, 16-bit files as kFloat
+    kFloat,      // kPixelFormat_BGRA_4444_32f, each sample code / (2^depth - 1), which is exact for
+                 // every depth: 16-bit codes survive a decode and a 16-bit encode unchanged. Alpha
+                 // is 1 where the file has none (see PNGDecodeReport::hasAlpha).
+};
+
+// The chunk that gave a decoded frame its colour space.
+enum class PNGColorSource : std::uint8_t {
+    kDefault,   // none: the OR709 working space
+    kCICP,      // the model colour space of the cICP codes
+    kICCP,      // an ICC colour space holding the embedded profile, named by the chunk
+    kSRGB,      // the predefined "sRGB"
+    kGAMAcHRM,  // an ICC colour space the colour engine builds from gAMA and cHRM
+};
+
+struct PNGDecodeOptions {
+    PNGDecodedSamples samples = PNGDecodedSamples::k8Bit;
+    // The colour space from the first of cICP, iCCP, sRGB, and gAMA with cHRM that the file holds
+    // and that can be used (the order of precedence of the PNG third edition), else the OR709
+    // working space. A chunk that is short, too long, fails its CRC, holds codes without a colour
+    // space or a profile the colour engine cannot open is passed over with a warning. False: the
+    // embedded profile alone, as DecompressPNG.
+    bool colorSpaceChunks = false;
+};
+
+struct PNGDecodeReport {
+    int bitDepth = 0;       // of the file's samples (IHDR)
+    int colorType = 0;      // PNG colour type (IHDR)
+    bool hasAlpha = false;  // an alpha channel or a tRNS chunk
+    PNGColorSource colorSource = PNGColorSource::kDefault;
+    std::optional<PNGCodePoints> codePoints;  // the cICP chunk, when it could be read
+    // An iCCP chunk was present and its profile could not be used (the chunk is damaged, does not
+    // unpack, or the colour engine cannot open the profile). The frame then has the colour space
+    // of the next rule; a caller who must not convert such a file as something else asks here.
+    bool unusableProfile = false;
+    std::optional<PNGMasteringDisplay> masteringDisplay;
+    std::optional<PNGContentLightLevel> contentLightLevel;
+    std::vector<std::string> warnings;  // each chunk passed over, and why, in English
+};
+
+// The frame of the PNG data as the options say; empty, or PNGException thrown, as DecompressPNG.
+// The report (when given) is filled as far as the file was read.
+zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::RecycledMemory>& png,
+                                                  const PNGDecodeOptions& options, PNGDecodeReport* report = nullptr);
+zel::InterfaceRef<zel::IVideoFrame> DecompressPNG(const zel::UTF16String& path, const PNGDecodeOptions& options,
+                                                  PNGDecodeReport* report = nullptr);
 
 // Decoding bound. A PNG header of a few hundred bytes can claim 60000 x 60000 pixels; the frame
 // for it would be allocated before a single row is read. Frames of more pixels than the bound

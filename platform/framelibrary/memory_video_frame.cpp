@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "pixel_block_pool.h"
+
 namespace VF {
 
 namespace {
@@ -13,15 +15,18 @@ namespace {
 using namespace zel;
 
 constexpr std::int64_t kRowAlignment = 16;
-constexpr std::size_t kBaseAlignment = 64;
 // No frame the renderer handles comes near this; above it some allocators (sanitizer builds
 // among them) abort instead of failing, so such requests are refused up front.
 constexpr std::uint64_t kMaxFrameBytes = std::uint64_t(1) << 34;
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* block) const noexcept { std::free(block); }
+struct BlockReleaser {
+    std::uint64_t size = 0;
+    void operator()(std::uint8_t* block) const noexcept { pixelblocks::Release(block, size); }
 };
-using PixelBlock = std::unique_ptr<std::uint8_t, FreeDeleter>;
+using PixelBlock = std::unique_ptr<std::uint8_t, BlockReleaser>;
+
+// Whether a new frame's memory is cleared, or only the bytes its creator will not write.
+enum class Fill { kZeroed, kPixelsOverwritten };
 
 struct Layout {
     std::int32_t rowBytes = 0;
@@ -52,11 +57,21 @@ int ComputeLayout(const PixelFormat& format, int width, int height, int rowPaddi
     return 0;
 }
 
-PixelBlock AllocateZeroed(std::uint64_t size) {
-    void* block = nullptr;
-    if (posix_memalign(&block, kBaseAlignment, static_cast<std::size_t>(size)) != 0) return PixelBlock();
-    std::memset(block, 0, static_cast<std::size_t>(size));
-    return PixelBlock(static_cast<std::uint8_t*>(block));
+// A frame's memory. A block may come from an earlier frame, so every byte the creator does not
+// write is cleared: the row padding, or everything of a frame without rows.
+PixelBlock AllocatePixels(const Layout& layout, int height, Fill fill) {
+    PixelBlock block(pixelblocks::Acquire(layout.dataSize), BlockReleaser{layout.dataSize});
+    if (!block) return block;
+    const bool rows = layout.packedRowBytes > 0;
+    if (fill == Fill::kZeroed || !rows) {
+        std::memset(block.get(), 0, static_cast<std::size_t>(layout.dataSize));
+    } else if (layout.rowBytes > layout.packedRowBytes) {
+        const std::size_t padding = std::size_t(layout.rowBytes - layout.packedRowBytes);
+        for (int line = 0; line < height; ++line)
+            std::memset(block.get() + std::size_t(line) * std::size_t(layout.rowBytes) + layout.packedRowBytes, 0,
+                        padding);
+    }
+    return block;
 }
 
 class MemoryVideoFrame final : public IObject,
@@ -175,11 +190,11 @@ private:
 
 std::shared_ptr<MemoryVideoFrame> MakeFrame(int& result, const PixelFormat& format, int width, int height,
                                             const PixelAspectRatio& pixelAspectRatio, const ColorSpace& colorSpace,
-                                            const FrameTraits& traits) {
+                                            const FrameTraits& traits, Fill fill) {
     Layout layout;
     result = ComputeLayout(format, width, height, traits.rowPaddingBytes, layout);
     if (result < 0) return nullptr;
-    PixelBlock pixels = AllocateZeroed(layout.dataSize);
+    PixelBlock pixels = AllocatePixels(layout, height, fill);
     if (!pixels) {
         result = kFrameErrorOutOfMemory;
         return nullptr;
@@ -195,8 +210,10 @@ std::shared_ptr<MemoryVideoFrame> MakeFrame(int& result, const PixelFormat& form
 
 int MemoryVideoFrame::CloneInto(InterfaceRef<IVideoFrame>& frame, const FrameTraits& traits) const {
     int result = 0;
+    // Every line is copied; the row padding is the new frame's own (cleared).
     std::shared_ptr<MemoryVideoFrame> clone =
-        MakeFrame(result, format_, bounds_.width, bounds_.height, pixelAspectRatio_, colorSpace_, traits);
+        MakeFrame(result, format_, bounds_.width, bounds_.height, pixelAspectRatio_, colorSpace_, traits,
+                  Fill::kPixelsOverwritten);
     if (!clone) return result;
     if (clone->layout_.rowBytes == layout_.rowBytes) {
         std::memcpy(clone->pixels_.get(), pixels_.get(), static_cast<std::size_t>(layout_.dataSize));
@@ -262,22 +279,37 @@ int CreateVideoFrame(InterfaceRef<IVideoFrame>& frame, PixelFormat format, int w
     return CreateVideoFrameWithTraits(frame, format, width, height, pixelAspectRatio, colorSpace, FrameTraits());
 }
 
-int CreateVideoFrameWithTraits(InterfaceRef<IVideoFrame>& frame, PixelFormat format, int width, int height,
-                               PixelAspectRatio pixelAspectRatio, const ColorSpace& colorSpace,
-                               const FrameTraits& traits) {
+namespace {
+
+int CreateFrame(InterfaceRef<IVideoFrame>& frame, PixelFormat format, int width, int height,
+                PixelAspectRatio pixelAspectRatio, const ColorSpace& colorSpace, const FrameTraits& traits, Fill fill) {
     int result = 0;
     std::shared_ptr<MemoryVideoFrame> created;
     // Compressed pixels cannot be addressed by line.
     FrameTraits frameTraits = traits;
     if (IsDVPixelFormat(format)) frameTraits.offers2DPixelMemoryAccess = false;
     try {
-        created = MakeFrame(result, format, width, height, pixelAspectRatio, colorSpace, frameTraits);
+        created = MakeFrame(result, format, width, height, pixelAspectRatio, colorSpace, frameTraits, fill);
     } catch (const std::bad_alloc&) {  // copying the colour space
         return kFrameErrorOutOfMemory;
     }
     if (!created) return result;
     frame = InterfaceRef<IVideoFrame>::FromObject(created);
     return 0;
+}
+
+}  // namespace
+
+int CreateVideoFrameWithTraits(InterfaceRef<IVideoFrame>& frame, PixelFormat format, int width, int height,
+                               PixelAspectRatio pixelAspectRatio, const ColorSpace& colorSpace,
+                               const FrameTraits& traits) {
+    return CreateFrame(frame, format, width, height, pixelAspectRatio, colorSpace, traits, Fill::kZeroed);
+}
+
+int CreateVideoFrameForOverwrite(InterfaceRef<IVideoFrame>& frame, PixelFormat format, int width, int height,
+                                 PixelAspectRatio pixelAspectRatio, const ColorSpace& colorSpace) {
+    return CreateFrame(frame, format, width, height, pixelAspectRatio, colorSpace, FrameTraits(),
+                       Fill::kPixelsOverwritten);
 }
 
 }  // namespace VF

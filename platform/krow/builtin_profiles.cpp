@@ -235,6 +235,24 @@ ProfileHandle GetRec2100PQKROProfile() { return Builtin(kRec2100PQ); }
 ProfileHandle GetDCDMD65KROProfile() { return Builtin(kDCDMD65); }
 ProfileHandle GetXYZD65KROProfile() { return Builtin(kXYZD65); }
 
+ProfileHandle CreateKROMatrixShaperProfile(const std::string& description, const double chromaticities[8],
+                                           double gamma) {
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(chromaticities[i]) || chromaticities[i] < 0) return {};
+    if (!std::isfinite(gamma) || gamma <= 0) return {};
+    const auto at = [chromaticities](int i) { return Chromaticity{chromaticities[2 * i], chromaticities[2 * i + 1]}; };
+    const Primaries primaries{at(1), at(2), at(3), at(0)};
+    for (const Chromaticity& c : {primaries.red, primaries.green, primaries.blue, primaries.white})
+        if (!(c.y > 0)) return {};
+    const Matrix3 toXYZ = RGBToXYZ(primaries);
+    for (const auto& row : toXYZ.m)
+        for (const double v : row)
+            if (!std::isfinite(v)) return {};  // primaries on one line: no inverse
+    const Curve curve = PowerCurve(gamma);
+    return detail::SerialiseAndOpen(
+        BuildMatrixShaper(description.c_str(), toXYZ, XYZFromChromaticity(primaries.white), 1.0, curve.get()));
+}
+
 ProfileHandle GetLinearRGBProfile(const ProfileHandle& profile) {
     if (!profile || !*profile) return {};
     KROProfile& source = **profile;

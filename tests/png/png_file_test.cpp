@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CSC/CSC.h"
 #include "framelibrary.h"
 #include "png_frames.h"
 #include "support/scratch_directory.h"
@@ -105,6 +106,22 @@ TEST_F(PNGFileTest, OnlyRegularFilesAreRead) {
 }
 
 #ifdef CSC_PNGCHECK
+// pngcheck -v of the file: its report, and whether it exited with status 0.
+std::string Pngcheck(const std::string& path, const std::string& report, bool& passed) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    char* argv[] = {const_cast<char*>(CSC_PNGCHECK), const_cast<char*>("-v"), const_cast<char*>(path.c_str()), nullptr};
+    pid_t child = 0;
+    const bool spawned = posix_spawn(&child, CSC_PNGCHECK, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    passed = spawned && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const Bytes output = ReadAll(report);
+    return std::string(output.begin(), output.end());
+}
+
 // pngcheck -v: exit status 0 and "OK" for a file without errors.
 TEST_F(PNGFileTest, EncodedFilesPassPngcheck) {
     const struct Case {
@@ -120,24 +137,55 @@ TEST_F(PNGFileTest, EncodedFilesPassPngcheck) {
     for (const Case& c : cases) {
         const std::string path = Path(c.name);
         VF::CompressPNG(Wide(path), RampFrame(c.format, c.width, c.height, c.ratio));
-        const std::string report = Path(std::string(c.name) + ".txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        char* argv[] = {const_cast<char*>(CSC_PNGCHECK), const_cast<char*>("-v"), const_cast<char*>(path.c_str()),
-                        nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, CSC_PNGCHECK, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        const Bytes output = ReadAll(report);
-        const std::string text(output.begin(), output.end());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        bool passed = false;
+        const std::string text = Pngcheck(path, Path(std::string(c.name) + ".txt"), passed);
+        EXPECT_TRUE(passed) << text;
         EXPECT_NE(text.find("No errors detected"), std::string::npos) << text;
         EXPECT_NE(text.find("chunk pHYs"), std::string::npos) << text;
         EXPECT_NE(text.find("chunk zTXt"), std::string::npos) << text;
+    }
+}
+
+// 16-bit files with the colour and HDR chunks. pngcheck 3.0.3 predates cICP, mDCV and cLLI and
+// refuses every public chunk it does not know, so those three are renamed private (second letter
+// small, CRC made again) for it: everything else of the file is checked as written.
+TEST_F(PNGFileTest, TaggedSixteenBitFilesPassPngcheck) {
+    const struct Case {
+        const char* name;
+        const char16_t* space;
+        zel::PixelFormat format;
+        const char* header;
+    } cases[] = {
+        {"pq16.png", u"BT.2100 PQ RGB Full", zel::kPixelFormat_BGRX_4444_8u, "48-bit RGB,"},
+        {"hlg16a.png", u"BT.2100 HLG RGB Full", zel::kPixelFormat_BGRA_4444_32f, "64-bit RGB+alpha"},
+    };
+    for (const Case& c : cases) {
+        Frame frame;
+        ASSERT_EQ(VF::CreateVideoFrame(frame, c.format, 48, 20, {1, 1},
+                                       CSC::ZELColorSpaceFromColorSpaceString(c.space, false), false, false),
+                  0);
+        VF::PNGEncodeOptions options;
+        options.bitDepth = VF::PNGBitDepth::k16;
+        options.colorSpaceChunks = true;
+        options.masteringDisplay =
+            VF::PNGMasteringDisplay{{{{0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}}}, {0.3127, 0.3290}, 1000, 0.005};
+        options.contentLightLevel = VF::PNGContentLightLevel{1000, 400};
+        Bytes png = FromMemory(*VF::CompressPNG(frame, options));
+        for (const char* type : {"cICP", "mDCV", "cLLI"}) {
+            const std::optional<Chunk> chunk = FindChunk(ListChunks(png), type);
+            ASSERT_TRUE(chunk) << type;
+            std::string renamed = type;
+            renamed[1] = char(renamed[1] | 0x20);
+            png = ReplaceChunk(png, type, MakeChunk(renamed, ChunkData(png, *chunk)));
+        }
+        const std::string path = Path(c.name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        bool passed = false;
+        const std::string text = Pngcheck(path, Path(std::string(c.name) + ".txt"), passed);
+        EXPECT_TRUE(passed) << text;
+        EXPECT_NE(text.find("No errors detected"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.header), std::string::npos) << text;
     }
 }
 #endif

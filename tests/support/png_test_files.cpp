@@ -125,6 +125,56 @@ Bytes WritePNG(const Image& image) {
     return out;
 }
 
+namespace {
+struct Source {
+    const Bytes& bytes;
+    std::size_t at = 8;
+};
+void ReadBytes(png_structp png, png_bytep data, std::size_t size) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (source->bytes.size() - source->at < size) throw std::runtime_error("PNG data ends early");
+    std::memcpy(data, source->bytes.data() + source->at, size);
+    source->at += size;
+}
+}  // namespace
+
+Image ReadPNG(const Bytes& bytes) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw std::runtime_error("not a PNG");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        throw std::runtime_error("no libpng structures");
+    }
+    Image image;
+    try {
+        Source source{bytes};
+        png_set_read_fn(png, &source, ReadBytes);
+        png_set_sig_bytes(png, 8);
+        png_read_info(png, info);
+        image.width = int(png_get_image_width(png, info));
+        image.height = int(png_get_image_height(png, info));
+        image.bitDepth = png_get_bit_depth(png, info);
+        image.colorType = png_get_color_type(png, info);
+        if (image.bitDepth < 8 || image.colorType == kPalette) throw std::runtime_error("not read by this reader");
+        if (png_set_interlace_handling(png) != 1) throw std::runtime_error("interlaced");
+        png_read_update_info(png, info);
+        Bytes row(png_get_rowbytes(png, info));
+        const int perRow = image.width * ChannelsOf(image.colorType);
+        for (int y = 0; y < image.height; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            for (int i = 0; i < perRow; ++i)
+                image.samples.push_back(image.bitDepth == 16 ? std::uint16_t(row[2 * i] << 8 | row[2 * i + 1])
+                                                             : row[std::size_t(i)]);
+        }
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
+}
+
 std::vector<std::uint16_t> RampSamples(int width, int height, int channels, int bitDepth) {
     const std::uint32_t levels = 1u << bitDepth;
     std::vector<std::uint16_t> samples;

@@ -43,6 +43,11 @@ struct Image {
 // Throws std::runtime_error when libpng refuses the image.
 Bytes WritePNG(const Image& image);
 
+// The samples of a PNG file as libpng reads them without transformations (8- and 16-bit files of
+// the colour types without a palette): colorType, bitDepth, width and height from IHDR, samples
+// top row first. Throws std::runtime_error when libpng cannot read it.
+Image ReadPNG(const Bytes& png);
+
 // Samples spread over the whole range of the depth, changing from pixel to pixel and channel to
 // channel.
 std::vector<std::uint16_t> RampSamples(int width, int height, int channels, int bitDepth);
