@@ -32,6 +32,7 @@ from ._csc import (
     result_sentence,
     set_scene_preferred,
 )
+from .image_files import read_image, write_image
 
 __all__ = [
     "RESULT_CODES",
@@ -47,6 +48,8 @@ __all__ = [
     "delta_itp",
     "itp",
     "names",
+    "read_image",
     "result_sentence",
     "set_scene_preferred",
+    "write_image",
 ]

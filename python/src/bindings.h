@@ -7,6 +7,7 @@
 namespace csc_python {
 
 void RegisterConvert(pybind11::module_& module);
+void RegisterImageFiles(pybind11::module_& module);
 void RegisterMeasurements(pybind11::module_& module);
 void RegisterNames(pybind11::module_& module);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc.convert: pixel arrays from one colour space to another.
 #include <algorithm>
-#include <vector>
 
 #include "bindings.h"
 #include "call_arguments.h"
@@ -20,22 +19,23 @@ namespace {
 // processor's cache between reading the array, converting and writing the result.
 constexpr int kBandPixels = 1 << 15;
 
-constexpr int kWorkingPixelBytes = 4 * sizeof(float);
-
 // Converts source into destination band by band; 0, or the library's result for the first band
-// that fails (the bands before it are written).
+// that fails (the bands before it are written). Row order within a band is the array's: the
+// conversion does not look at it.
 int ConvertBands(const PixelConversion& conversion, const PixelArray& source, const PixelArray& destination) {
     const RowCodec reader(source), writer(destination);
-    const int width = source.width;
-    const int bandRows = std::max(1, std::min(source.height, kBandPixels / width));
-    const std::size_t rowFloats = std::size_t(width) * 4;
-    std::vector<float> band(rowFloats * std::size_t(bandRows));
+    const int bandRows = std::max(1, std::min(source.height, kBandPixels / source.width));
+    Frame band = conversion.NewFrame(source.width, bandRows);
     for (int top = 0; top < source.height; top += bandRows) {
         const int rows = std::min(bandRows, source.height - top);
-        for (int row = 0; row < rows; ++row) reader.Load(top + row, band.data() + rowFloats * std::size_t(row));
-        const int result = conversion.ConvertRows(band.data(), width, rows, width * kWorkingPixelBytes);
+        if (rows != bandRows) band = conversion.NewFrame(source.width, rows);
+        const FramePixels in = PixelsOf(band);
+        for (int row = 0; row < rows; ++row) reader.Load(top + row, in.Line(row));
+        Frame converted = band;
+        const int result = conversion.Convert(converted);
         if (result != 0) return result;
-        for (int row = 0; row < rows; ++row) writer.Store(band.data() + rowFloats * std::size_t(row), top + row);
+        const FramePixels out = PixelsOf(converted);
+        for (int row = 0; row < rows; ++row) writer.Store(out.Line(row), top + row);
     }
     return 0;
 }
@@ -99,7 +99,8 @@ out: an array to write the result into, of the input's shape and the result's dt
 
 Returns the result (out when given): uint8 and uint16 input give results of the same dtype, rounded
 to nearest and clamped to the codes; float16 and float32 input give float32 results, with light
-beyond 0 to 1 kept. Equivalent colour spaces give the pixels as they are.
+beyond 0 to 1 kept. Equivalent colour spaces give the pixels as they are. The pixels go through
+the library's frame conversion, as the csc tool's do, so both give the same codes.
 
 Raises csc.ArrayError for an array or out it cannot take, csc.ColorSpaceError for a colour space it
 cannot have, csc.ArgumentError for a white out of range and csc.ConversionError, with the library's

@@ -97,10 +97,12 @@ DeltaITPResult DeltaITP(const py::object& aArgument, const py::object& bArgument
     std::vector<float> deltas;
     {
         py::gil_scoped_release unlocked;
-        const Frame frameA = FrameOfArray(a.view, colorSpaceA), frameB = FrameOfArray(b.view, colorSpaceA);
+        const Frame frameA = FrameOfArray(a.view, colorSpaceA);
+        // Tagged with a's colour space from the start, whether or not the conversion hands back a
+        // frame of its own.
+        Frame frameB = FrameOfArray(b.view, colorSpaceA);
         const PixelConversion bIntoA(colorSpaceB, colorSpaceA, settings);
-        const FramePixels pixels = PixelsOf(frameB);
-        const int converted = bIntoA.ConvertRows(pixels.base, b.view.width, b.view.height, pixels.rowBytes);
+        const int converted = bIntoA.Convert(frameB);
         if (converted != 0) bIntoA.Fail(converted);
         deltas = ColorAccuracy().DeltaITP(frameA, frameB, points, whiteLuminance);
     }
@@ -178,7 +180,10 @@ measured as scripts measure: the pixels are converted into the BT.2100 ICtCp wor
 HLG for scene-referred colour spaces), with the graphics white (a whole number of cd/m2).
 
 points: None for every pixel, giving height x width x 3 float32; or a sequence of (x, y) pairs
-(y 0 is the top row), giving one row of I T P a point.)");
+(y 0 is the top row), giving one row of I T P a point.
+
+While a measurement runs, the library converts on its exact path rather than its fast one, in
+every thread of the process: conversions beside it may differ in their last digits.)");
 
     module.def("delta_itp", DeltaITP, py::arg("a"), py::arg("b"), py::arg("space_a"), py::arg("space_b") = py::none(),
                py::kw_only(), py::arg("points") = py::none(), py::arg("white") = kDefaultWhite,
@@ -188,7 +193,8 @@ points: None for every pixel, giving height x width x 3 float32; or a sequence o
 against picture a, of one size. space_b defaults to space_a; b in another colour space is converted
 into a's (in float) before both are measured. Returns the per-pixel map (or one value a point with
 points) and the statistics the csc tool prints: mean, standard deviation, 95th and 99th percentile,
-the maximum and where it is, and the share at or above 1.)");
+the maximum and where it is, and the share at or above 1. Like csc.itp, it switches the process
+to the library's exact conversion path while it runs.)");
 
     module.def("set_scene_preferred", SetScenePreferred, py::arg("on"),
                R"(set_scene_preferred(on) -> bool

@@ -13,4 +13,5 @@ PYBIND11_MODULE(_csc, module) {
     csc_python::RegisterNames(module);
     csc_python::RegisterConvert(module);
     csc_python::RegisterMeasurements(module);
+    csc_python::RegisterImageFiles(module);
 }

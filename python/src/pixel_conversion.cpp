@@ -6,12 +6,6 @@
 
 namespace csc_python {
 
-namespace {
-
-constexpr zel::PixelFormat kWorkingFormat = zel::kPixelFormat_BGRA_4444_32f;
-
-}  // namespace
-
 PixelConversion::PixelConversion(const zel::ColorSpace& from, const zel::ColorSpace& to,
                                  const zel::ColorManagementSettings& settings)
     : from_(from),
@@ -21,10 +15,20 @@ PixelConversion::PixelConversion(const zel::ColorSpace& from, const zel::ColorSp
       // they are the one case with nothing to do.
       equivalent_(CSC::AreColorSpacesEquivalent(from, to, kWorkingFormat, kWorkingFormat, zel::kMatchColorSpace_All)) {}
 
-int PixelConversion::ConvertRows(float* pixels, int width, int rows, int rowBytes) const {
+Frame PixelConversion::NewFrame(int width, int height) const { return NewWorkingFrame(width, height, from_); }
+
+int PixelConversion::Convert(Frame& frame) const {
     if (equivalent_) return 0;
-    return CSC::ConvertFrame(pixels, pixels, width, rows, from_, kWorkingFormat, rowBytes, to_, kWorkingFormat,
-                             rowBytes, settings_);
+    const zel::Rect bounds = frame->GetBounds();
+    Frame converted = frame;
+    const int result = CSC::ConvertFrame(converted, from_, kWorkingFormat, to_, kWorkingFormat, settings_);
+    if (result != 0) return result;
+    const zel::Rect after = converted.empty() ? zel::Rect() : converted->GetBounds();
+    if (converted.empty() || converted->GetPixelType() != kWorkingFormat || after.width != bounds.width ||
+        after.height != bounds.height)
+        return CSC::kResultFailure;
+    frame = converted;
+    return 0;
 }
 
 void PixelConversion::Fail(int result) const {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// One conversion of float B G R A working pixels between two colour spaces, decided once.
+// One conversion of float B G R A frames between two colour spaces, decided once. Frames, not raw
+// buffers: the frame entry point takes every pair of kinds the library converts and its fastest
+// paths, as the csc tool's conversions do, so both give the same results.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "CSC/CSC.h"
+#include "pixel_frames.h"
 
 namespace csc_python {
 
@@ -14,15 +14,16 @@ public:
     PixelConversion(const zel::ColorSpace& from, const zel::ColorSpace& to,
                     const zel::ColorManagementSettings& settings);
 
-    // Converts rows of pixels in place: 0, or the library's result. Equivalent colour spaces leave
-    // the pixels as they are.
-    int ConvertRows(float* pixels, int width, int rows, int rowBytes) const;
+    // A float B G R A frame of width x height pixels to fill and convert.
+    Frame NewFrame(int width, int height) const;
 
-    // Throws the ConversionError failure of a result ConvertRows gave.
+    // Converts the frame's pixels: 0, or the library's result. frame may be made to refer to the
+    // frame holding the result, which is checked to be one of the same size and format. Equivalent
+    // colour spaces leave the pixels as they are.
+    int Convert(Frame& frame) const;
+
+    // Throws the ConversionError failure of a result Convert gave.
     [[noreturn]] void Fail(int result) const;
-
-    const zel::ColorSpace& from() const { return from_; }
-    const zel::ColorSpace& to() const { return to_; }
 
 private:
     zel::ColorSpace from_;

@@ -25,19 +25,32 @@ def work(index):
     return pixels.astype(dtype), PAIRS[index % len(PAIRS)]
 
 
-def run(index):
+def convert(index):
     pixels, (source, target) = work(index)
-    converted = csc.convert(pixels, source, target)
-    measured = csc.itp(converted.astype(np.float32) if converted.dtype != np.float32 else converted, target,
-                       [(0, 0), (159, 95)])
-    return converted, measured
+    return csc.convert(pixels, source, target)
 
 
-def test_eight_threads_give_what_one_thread_gives():
-    tasks = list(range(4 * THREADS))
-    alone = [run(index) for index in tasks]
+def measure(index):
+    pixels, (source, _) = work(index)
+    return csc.itp(pixels, source, [(0, 0), (159, 95), (7, 40)]), csc.delta_itp(pixels, pixels[::-1], source).map
+
+
+def concurrently(call, tasks):
     with concurrent.futures.ThreadPoolExecutor(THREADS) as pool:
-        together = list(pool.map(run, tasks))
-    for (one_converted, one_measured), (converted, measured) in zip(alone, together):
-        np.testing.assert_array_equal(converted, one_converted)
-        np.testing.assert_array_equal(measured, one_measured)
+        return list(pool.map(call, tasks))
+
+
+def test_eight_threads_converting_give_what_one_thread_gives():
+    tasks = list(range(4 * THREADS))
+    for alone, together in zip([convert(index) for index in tasks], concurrently(convert, tasks)):
+        np.testing.assert_array_equal(together, alone)
+
+
+# Measurements are apart: while one runs, the library converts everything in the process on its
+# exact path instead of the fast one (see csc.itp), so conversions beside them may differ in the
+# last digits.
+def test_eight_threads_measuring_give_what_one_thread_gives():
+    tasks = list(range(2 * THREADS))
+    for alone, together in zip([measure(index) for index in tasks], concurrently(measure, tasks)):
+        np.testing.assert_array_equal(together[0], alone[0])
+        np.testing.assert_array_equal(together[1], alone[1])
