@@ -23,6 +23,7 @@ from .errors import (
 )
 from ._csc import (
     RESULT_CODES,
+    __version__,
     ColorSpace,
     DeltaITP,
     convert,

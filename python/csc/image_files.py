@@ -53,11 +53,13 @@ def read_image(path, *, from_space=None):
     return array, space
 
 
-def write_image(path, array, space, *, depth=None):
-    """write_image(path, array, space, *, depth=None)
+def write_image(path, array, space, *, depth=None, tags=True):
+    """write_image(path, array, space, *, depth=None, tags=True)
 
     Writes array (as csc.convert takes it) as a PNG file at path, tagged with its colour space:
-    cICP for colour spaces with ITU-T H.273 codes, iCCP holding the profile of an ICC one. depth is
+    cICP for colour spaces with ITU-T H.273 codes, iCCP holding the profile of an ICC one (with
+    tags=False, none, and a reader takes the file for BT.709). The file's "Creator" chunk names the
+    library, "csc VERSION", as the csc tool's files do. depth is
     8 or 16 bits a sample; by default 8 for uint8 arrays and 16 for the others. Samples are
     rounded to the nearest code once, as they are written (clamped to 0 to 1). R G B A arrays keep
     their alpha.
@@ -71,15 +73,43 @@ def write_image(path, array, space, *, depth=None):
     path = os.fsdecode(path)
     if depth is None:
         depth = 8 if array.dtype.itemsize == 1 and array.dtype.kind == "u" else 16
-    data = _csc._encode_png(array, space, depth)
+    data = _csc._encode_png(array, space, depth, tags)
     _write_whole(path, data)
 
 
-def _write_whole(path, data):
+_TEMPORARY_SUFFIX = ".csc-tmp"
+# A file name has at most 255 bytes; the temporary one adds its dot, mkstemp's 8 characters and the suffix.
+_TEMPORARY_STEM_BYTES = 230
+
+
+def _temporary_prefix(path):
+    name = os.fsencode(os.path.basename(path))[:_TEMPORARY_STEM_BYTES]
+    return "." + os.fsdecode(name) + "."
+
+
+def open_temporary_file(path):
+    """A new temporary file beside path, named so that temporary_files_of(path) finds it: (open
+    descriptor, name)."""
+    return tempfile.mkstemp(dir=os.path.dirname(path) or ".", prefix=_temporary_prefix(path), suffix=_TEMPORARY_SUFFIX)
+
+
+def temporary_files_of(path):
+    """The temporary files that writing path made and did not rename (a process that died writing
+    leaves its own)."""
     directory = os.path.dirname(path) or "."
+    prefix = _temporary_prefix(path)
     try:
-        descriptor, temporary = tempfile.mkstemp(dir=directory, prefix="." + os.path.basename(path)[:200] + ".",
-                                                 suffix=".csc-tmp")
+        names = os.listdir(directory)
+    except OSError:
+        return []
+    return [os.path.join(directory, name) for name in names
+            if name.startswith(prefix) and name.endswith(_TEMPORARY_SUFFIX)
+            and len(name) == len(prefix) + 8 + len(_TEMPORARY_SUFFIX)]
+
+
+def _write_whole(path, data):
+    try:
+        descriptor, temporary = open_temporary_file(path)
     except OSError as error:
         raise ImageFileError(f"cannot write {path}: {error.strerror}", _csc.RESULT_CODES["failure"]) from None
     try:

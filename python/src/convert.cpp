@@ -82,6 +82,9 @@ py::array Convert(const py::object& arrayArgument, const py::object& fromSpace, 
 }  // namespace
 
 void RegisterConvert(py::module_& module) {
+    // For callers that check a graphics white before they have pixels (csc.batch).
+    module.def(
+        "_settings_of", [](float white) { SettingsArgument(white); }, py::arg("white"));
     module.def("convert", Convert, py::arg("array"), py::arg("from_space"), py::arg("to_space"), py::kw_only(),
                py::arg("white") = kDefaultWhite, py::arg("out") = py::none(),
                R"(convert(array, from_space, to_space, *, white=203.0, out=None) -> numpy.ndarray

@@ -71,8 +71,8 @@ py::tuple ReadPNG(const std::string& path, const py::object& fromSpace) {
     return py::make_tuple(array, ColorSpaceObject(colorSpace), given.empty() ? NameOf(report.colorSource) : "given");
 }
 
-// The PNG file of an array in a colour space, its tags included, at 8 or 16 bits a sample.
-py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, int depth) {
+// The PNG file of an array in a colour space, with its tags or without, at 8 or 16 bits a sample.
+py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, int depth, bool tags) {
     const py::array array = PixelArrayArgument(arrayArgument, "array", true);
     const PixelArray view = ViewOf(array, "array", false);
     const zel::ColorSpace colorSpace = ColorSpaceArgument(space, "space");
@@ -80,7 +80,7 @@ py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, in
         throw Failure(FailureKind::kArgumentError, "PNG depth is 8 or 16, not " + std::to_string(depth));
     VF::PNGEncodeOptions options;
     options.bitDepth = depth == 16 ? VF::PNGBitDepth::k16 : VF::PNGBitDepth::k8;
-    options.colorSpaceChunks = true;
+    options.colorSpaceChunks = tags;
     options.alpha = view.channels == kRGBA;
     std::shared_ptr<zel::RecycledMemory> png;
     {
@@ -97,7 +97,7 @@ py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, in
 
 void RegisterImageFiles(py::module_& module) {
     module.def("_read_png", ReadPNG, py::arg("path"), py::arg("from_space"));
-    module.def("_encode_png", EncodePNG, py::arg("array"), py::arg("space"), py::arg("depth"));
+    module.def("_encode_png", EncodePNG, py::arg("array"), py::arg("space"), py::arg("depth"), py::arg("tags"));
 }
 
 }  // namespace csc_python
