@@ -110,13 +110,19 @@ def test_a_damaged_file_is_reported_by_name_and_the_others_finish(cluster, seque
     assert sorted(outputs(tmp_path / "batch")) == sorted(os.path.basename(n) for n in sequence if n != damaged)
 
 
-def test_the_command_runs_a_frame_sequence_on_a_cluster_of_its_own(sequence, tmp_path):
+COMMANDS = {"module": [sys.executable, "-m", "csc.batch"], "csc-batch": [os.environ.get("CSC_BATCH_COMMAND")]}
+
+
+@pytest.mark.parametrize("command", COMMANDS.keys())
+def test_the_command_runs_a_frame_sequence_on_a_cluster_of_its_own(command, sequence, tmp_path):
+    if not all(COMMANDS[command]):
+        pytest.skip("CSC_BATCH_COMMAND names no csc-batch")
     with open(sequence[2], "wb") as file:
         file.write(b"not a picture")
     pattern = os.path.join(os.path.dirname(sequence[0]), "shot.%04d.png")
     out = tmp_path / "out"
-    command = [sys.executable, "-m", "csc.batch", "--to", TO, "--out-dir", str(out), "--frames", "2-5",
-               "--workers", "2", "--quiet", pattern]
+    command = COMMANDS[command] + ["--to", TO, "--out-dir", str(out), "--frames", "2-5", "--workers", "2", "--quiet",
+                                   pattern]
     run = subprocess.run(command, capture_output=True, text=True, timeout=SECONDS)
     assert run.returncode == 1, run.stderr
     assert f"{sequence[2]} is not a PNG file" in run.stderr
