@@ -40,6 +40,11 @@ const std::vector<ResultCodeEntry>& ResultCodeTable() {
          "the OpenColorIO provider is missing or failed, the renderer could not copy or convert the pixels, or "
          "a frame could not be made"},
         {kResultRendererUnsupported, "renderer_unsupported", "the renderer does not handle this pixel format"},
+        {kResultNoOCIOInterchange, "no_ocio_interchange",
+         "the OpenColorIO configuration has neither a cie_xyz_d65_interchange nor an aces_interchange role, so "
+         "its colour spaces cannot be converted to or from another kind"},
+        {kResultNoOCIODisplayView, "no_ocio_display_view",
+         "the OpenColorIO configuration has no such display, or no such view of that display"},
         {VF::kFrameErrorBadSize, "platform_bad_argument",
          "a size, row bytes or pointer that does not fit was refused below the library"},
         {VF::kFrameErrorOutOfMemory, "out_of_memory_or_unsupported_format",

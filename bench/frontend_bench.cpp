@@ -3,13 +3,17 @@
 // across threads (target: 8 threads at least 6 times the calls per second of one).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "CSC/ColorSpaceQueries.h"
 #include "CSC/ConvertFrame.h"
 #include "conversion/ConversionKey.h"
+#include "bench_baseline.h"
 #include "conversion/PrepareConversion.h"
 #include "framelibrary.h"
+#include "krow.h"
 #include "mediaframework.h"
 
 namespace {
@@ -119,6 +123,47 @@ void BM_ExportedConvertFrame1x1Frame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExportedConvertFrame1x1Frame)->Threads(1)->Threads(8)->UseRealTime();
+
+// Nanoseconds of one cached exported call on the model path (1x1 float BGRA, BT.709 to BT.2100
+// PQ), the median of nine batches measured right after a benchmark: the baseline of the ICC call.
+double ModelCallNs() {
+    FrontEnd& f = FrontEnd::Instance();
+    float source[4] = {1, 1, 1, 1}, destination[4] = {};
+    constexpr int kCalls = 20000;
+    std::vector<double> batches;
+    for (int batch = 0; batch < 9; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            benchmark::DoNotOptimize(CSC::ConvertFrame(source, destination, 1, 1, f.source, f.format, 16, f.destination,
+                                                       f.format, 16, f.settings));
+        batches.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                          kCalls);
+    }
+    return csc_bench::Median(std::move(batches));
+}
+
+// A cached ICC-to-ICC call on 1x1 float BGRA (sRGB to Image P3, the engine's built-in profiles):
+// the equivalence of the two profiles is answered from what was kept for their bytes, so the call
+// costs about what a model call does (target: under 2 µs; counter ratio_to_model_call).
+void BM_CachedICCCall1x1(benchmark::State& state) {
+    FrontEnd& f = FrontEnd::Instance();
+    static const zel::ColorSpace srgb = *KROW::KROProfileToColorSpace(KROW::GetSRGBKroProfile());
+    static const zel::ColorSpace p3 = *KROW::KROProfileToColorSpace(KROW::GetImageP3KROProfile());
+    float source[4] = {0.25f, 0.5f, 0.75f, 1.0f}, destination[4] = {};
+    for (auto _ : state) {
+        if (CSC::ConvertFrame(source, destination, 1, 1, srgb, f.format, 16, p3, f.format, 16, f.settings) != 0) {
+            state.SkipWithError("no converter for sRGB to Image P3");
+            break;
+        }
+        benchmark::DoNotOptimize(destination[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) state.counters["model_call_ns"] = ModelCallNs();
+    state.counters["ratio_to_model_call"] =
+        benchmark::Counter(state.counters["model_call_ns"] * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CachedICCCall1x1)->Threads(1)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "bench_baseline.h"
 #include "renderer.h"
 #include "renderer/renderer_internal.h"
+#include "zelcore.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ BENCHMARK(BM_Rec709ToHLGInPlace)->Unit(benchmark::kMillisecond);
 // The way back, as the optimized path runs it for an HDR source: out of place from a frame coded
 // once, so every iteration decodes the same samples. The AVX2 runs cap the kernels at that variant,
 // for the figure of processors without AVX-512.
-void RunToRec709(benchmark::State& state, const IR::ColorSpace& space, ir_detail::RowKernels widest) {
+void RunToRec709(benchmark::State& state, const IR::ColorSpace& space, zel::InstructionSet widest) {
     std::vector<float> coded = TestFrame(kW, kH);
     for (int y = 0; y < kH; ++y) {
         float* row = coded.data() + std::size_t(y) * kW * 4;
@@ -80,7 +81,7 @@ void RunToRec709(benchmark::State& state, const IR::ColorSpace& space, ir_detail
     }
     std::vector<float> decoded(coded.size());
     const IR::CSMatrix scale(1.0f / 203.0f);
-    ir_detail::UseRowKernelsUpTo(widest);
+    zel::CapInstructionSet(widest);
     for (auto _ : state) {
         for (int y = 0; y < kH; ++y) {
             const std::size_t offset = std::size_t(y) * kW * 4;
@@ -88,27 +89,25 @@ void RunToRec709(benchmark::State& state, const IR::ColorSpace& space, ir_detail
         }
         benchmark::ClobberMemory();
     }
-    ir_detail::UseRowKernelsUpTo(ir_detail::RowKernels::kAVX512);
+    zel::CapInstructionSet(zel::InstructionSet::kAVX512);
     csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
 }
 
 void BM_PQToRec709(benchmark::State& state) {
-    RunToRec709(state, IR::PQColorSpace(false, false), ir_detail::RowKernels::kAVX512);
+    RunToRec709(state, IR::PQColorSpace(false, false), zel::InstructionSet::kAVX512);
 }
 BENCHMARK(BM_PQToRec709)->Unit(benchmark::kMillisecond);
 
-void BM_HLGToRec709(benchmark::State& state) {
-    RunToRec709(state, IR::HLGColorSpace(), ir_detail::RowKernels::kAVX512);
-}
+void BM_HLGToRec709(benchmark::State& state) { RunToRec709(state, IR::HLGColorSpace(), zel::InstructionSet::kAVX512); }
 BENCHMARK(BM_HLGToRec709)->Unit(benchmark::kMillisecond);
 
 void BM_PQToRec709AVX2(benchmark::State& state) {
-    RunToRec709(state, IR::PQColorSpace(false, false), ir_detail::RowKernels::kAVX2);
+    RunToRec709(state, IR::PQColorSpace(false, false), zel::InstructionSet::kAVX2);
 }
 BENCHMARK(BM_PQToRec709AVX2)->Unit(benchmark::kMillisecond);
 
 void BM_HLGToRec709AVX2(benchmark::State& state) {
-    RunToRec709(state, IR::HLGColorSpace(), ir_detail::RowKernels::kAVX2);
+    RunToRec709(state, IR::HLGColorSpace(), zel::InstructionSet::kAVX2);
 }
 BENCHMARK(BM_HLGToRec709AVX2)->Unit(benchmark::kMillisecond);
 

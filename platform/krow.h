@@ -57,8 +57,14 @@ ProfileHandle CreateKROMatrixShaperProfile(const std::string& description, const
                                            double gamma);
 // An ICC colour space holding the serialised profile, named after its description.
 std::shared_ptr<zel::ColorSpace> KROProfileToColorSpace(const ProfileHandle& profile);
-// True when the two profiles map a fixed set of test colours to the same PCS values.
+// True when the two profiles map a fixed set of test colours to the same PCS values (relative
+// colorimetric).
 bool KROProfilesMatch(const ProfileHandle& a, const ProfileHandle& b);
+// The same under the rendering intent a transform between them would use (_t_KRO_Options::intent).
+// A profile with tables per intent (LUT-based) is sampled under that intent, so one whose
+// colorimetric tables are another's but whose perceptual ones differ does not match it
+// perceptually. Pairs without such tables answer as above, whatever the intent.
+bool KROProfilesMatch(const ProfileHandle& a, const ProfileHandle& b, std::uint32_t intent);
 // The main display's profile, from the setting below; empty when none is set or readable.
 ProfileHandle CreateMainMonitorKROProfile();
 void SetMainMonitorProfilePath(const std::string& path);  // "" clears it

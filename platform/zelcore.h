@@ -1,5 +1,6 @@
 // Core library: identifiers, hashing, locking, tracing, the debug database, contract reports,
-// exceptions, recycled memory, strings and counted interface references.
+// exceptions, recycled memory, strings, counted interface references and the processor's
+// instruction sets.
 #pragma once
 
 #include <array>
@@ -402,6 +403,24 @@ private:
     T* object_ = nullptr;
     std::shared_ptr<RefCountedObjectWithWeakPtr::WeakLink> link_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Instruction sets: the one question every layer's vector kernels ask (the model converters'
+// curves, the renderer's rows and blends, the colour engine's rows). The sets, narrowest first:
+// the baseline of the build (scalar code, or vectors of the baseline instructions), AVX2 with
+// FMA, and AVX-512 F, DQ and VL beside those. A kernel built for a set runs only where
+// UsableInstructionSet() is at least that set.
+enum class InstructionSet { kScalar, kAVX2, kAVX512 };
+
+// The widest set this processor has, asked once per process.
+InstructionSet ProcessorInstructionSet();
+// The widest set kernels may use: the processor's, unless a test has capped it.
+InstructionSet UsableInstructionSet();
+// Test seam: keeps UsableInstructionSet at or below widest (kAVX512 lifts the cap), so that
+// tests hold every variant against the others on a processor that has them all. Kernels chosen
+// when an object is built (the converters' curve runners) follow the cap for objects built
+// afterwards; the others at their next call.
+void CapInstructionSet(InstructionSet widest);
 
 // ---------------------------------------------------------------------------------------------
 namespace config {

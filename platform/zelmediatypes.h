@@ -211,6 +211,10 @@ struct ColorSpace {
 
     // 128-bit hash of the kind, identifier, linear flag, profile bytes and OpenColorIO names.
     Guid ToGuid() const;
+    // The same colour space, byte for byte: kind, identifier, linear flag, profile bytes and
+    // OpenColorIO names. Equal Guids only suggest it: a Guid is a hash, and a file can be made to
+    // have the Guid of another. A profile block shared by both is compared by address.
+    bool SameAs(const ColorSpace& other) const;
 
     static ColorSpace Model(const std::string& identifier);
     static ColorSpace ICC(const void* profileBytes, std::size_t size, const std::string& name);

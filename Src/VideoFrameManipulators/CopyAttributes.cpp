@@ -72,7 +72,7 @@ bool FramesMatch(const Frame& a, const Frame& b) {
     const zel::Rect boundsA = a->GetBounds(), boundsB = b->GetBounds();
     return a->GetPixelType() == b->GetPixelType() && boundsA.width == boundsB.width &&
            boundsA.height == boundsB.height && a->GetPixelAspectRatio() == b->GetPixelAspectRatio() &&
-           a->GetFieldType() == b->GetFieldType() && a->GetColorSpace().ToGuid() == b->GetColorSpace().ToGuid();
+           a->GetFieldType() == b->GetFieldType() && a->GetColorSpace().SameAs(b->GetColorSpace());
 }
 
 }  // namespace VideoFrameManipulators

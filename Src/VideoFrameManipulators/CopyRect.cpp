@@ -102,7 +102,7 @@ int CopyRect(const Frame& source, const zel::Rect& sourceRect, Frame& destinatio
 
     const zel::ColorSpace sourceColorSpace = source->GetColorSpace();
     const zel::ColorSpace destinationColorSpace = destination->GetColorSpace();
-    if (sourceColorSpace.ToGuid() == destinationColorSpace.ToGuid() ||
+    if (sourceColorSpace.SameAs(destinationColorSpace) ||
         CSC::AreColorSpacesEquivalent(sourceColorSpace, destinationColorSpace, source->GetPixelType(),
                                       destination->GetPixelType(), zel::kMatchColorSpace_All))
         return RendererResult(ScaleConvert(from, to, quality));

@@ -30,10 +30,34 @@ PixelView FrameSideOf(const Frame& frame, const char* memoryCondition, const cha
 }
 
 // The caller's buffer in the frame's format; usable is false unless its size is positive and each
-// of its rows holds a line of pixels.
+// of its rows holds a line of pixels, rowBytes apart to higher addresses.
 PixelView BufferOf(const Frame& frame, const void* buffer, int width, int height, int rowBytes, bool& usable) {
     usable = width > 0 && height > 0 && rowBytes >= zel::UncompressedPixelFormatRowBytes(frame->GetPixelType(), width);
     return PixelView{const_cast<void*>(buffer), rowBytes, width, height, RendererFormatOf(frame)};
+}
+
+// The same for a buffer described in full, whose rows may run either way (0: packed).
+PixelView BufferOf(const Frame& frame, const ExternalBuffer& buffer, bool& usable) {
+    std::ptrdiff_t step = 0;
+    usable = buffer.width > 0 && buffer.height > 0 &&
+             BufferRowStep(buffer.rowBytes, zel::UncompressedPixelFormatRowBytes(frame->GetPixelType(), buffer.width),
+                           buffer.height, step);
+    return PixelView{buffer.firstRow, usable ? int(step) : buffer.rowBytes, buffer.width, buffer.height,
+                     RendererFormatOf(frame)};
+}
+
+void Load(const Frame& frame, const PixelView& from, bool bufferUsable) {
+    bool frameUsable = false;
+    const PixelView to = FrameSideOf(frame, kDestinationMemoryAccess, kDestination2DPixelMemoryAccess,
+                                     kLoadDestinationWriteable, kLoadExternalName, frameUsable);
+    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
+}
+
+void Store(const Frame& frame, const PixelView& to, bool bufferUsable) {
+    bool frameUsable = false;
+    const PixelView from =
+        FrameSideOf(frame, kSourceMemoryAccess, kSource2DPixelMemoryAccess, nullptr, kStoreExternalName, frameUsable);
+    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
 }
 
 }  // namespace
@@ -44,11 +68,15 @@ void LoadExternal(const Frame& frame, const void* buffer, int rowBytes) {
 }
 
 void LoadExternal(const Frame& frame, const void* buffer, int width, int height, int rowBytes) {
-    bool frameUsable = false, bufferUsable = false;
-    const PixelView to = FrameSideOf(frame, kDestinationMemoryAccess, kDestination2DPixelMemoryAccess,
-                                     kLoadDestinationWriteable, kLoadExternalName, frameUsable);
-    const PixelView from = BufferOf(frame, buffer, width, height, rowBytes, bufferUsable);
-    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
+    bool usable = false;
+    const PixelView from = BufferOf(frame, buffer, width, height, rowBytes, usable);
+    Load(frame, from, usable);
+}
+
+void LoadExternal(const Frame& frame, const ExternalBuffer& buffer) {
+    bool usable = false;
+    const PixelView from = BufferOf(frame, buffer, usable);
+    Load(frame, from, usable);
 }
 
 void StoreExternal(const Frame& frame, void* buffer, int rowBytes) {
@@ -57,11 +85,15 @@ void StoreExternal(const Frame& frame, void* buffer, int rowBytes) {
 }
 
 void StoreExternal(const Frame& frame, void* buffer, int width, int height, int rowBytes) {
-    bool frameUsable = false, bufferUsable = false;
-    const PixelView from =
-        FrameSideOf(frame, kSourceMemoryAccess, kSource2DPixelMemoryAccess, nullptr, kStoreExternalName, frameUsable);
-    const PixelView to = BufferOf(frame, buffer, width, height, rowBytes, bufferUsable);
-    if (frameUsable && bufferUsable) ScaleConvert(from, to, kExternalQuality);
+    bool usable = false;
+    const PixelView to = BufferOf(frame, buffer, width, height, rowBytes, usable);
+    Store(frame, to, usable);
+}
+
+void StoreExternal(const Frame& frame, const ExternalBuffer& buffer) {
+    bool usable = false;
+    const PixelView to = BufferOf(frame, buffer, usable);
+    Store(frame, to, usable);
 }
 
 }  // namespace VideoFrameManipulators

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace CSC {
 namespace {
@@ -45,6 +46,36 @@ zel::Guid DeriveConversionKey(const zel::Guid& sourceColorSpace, const zel::Guid
 
     zel::Murmur3MixerState state;
     zel::UpdateHashState(state, input, sizeof input);
+    zel::Guid key;
+    zel::GetHashResult(state, key);
+    return key;
+}
+
+zel::Guid DeriveConversionKey(const zel::Guid& conversionKey, const ConversionOptions& options) {
+    static constexpr char kOptionsPrefix[] = "CSCConversionOptions";
+    const bool toneMapped = options.toneMapping != ToneMapping::kNone;
+    std::uint8_t fixed[sizeof kOptionsPrefix - 1 + 16 + 4 + 4 + 4];
+    std::uint8_t* out = fixed;
+    std::memcpy(out, kOptionsPrefix, sizeof kOptionsPrefix - 1);
+    out = PutGuid(out + sizeof kOptionsPrefix - 1, conversionKey);
+    std::uint32_t peakBits = 0;
+    if (toneMapped) {
+        const float peak = EffectiveSourcePeak(options);
+        std::memcpy(&peakBits, &peak, sizeof peakBits);
+    }
+    out = PutLE32(out, static_cast<std::uint32_t>(options.toneMapping));
+    out = PutLE32(out, peakBits);
+    PutLE32(out, toneMapped ? static_cast<std::uint32_t>(options.gamutMapping) : 0u);
+
+    zel::Murmur3MixerState state;
+    zel::UpdateHashState(state, fixed, sizeof fixed);
+    // Each name with its length first, so that no two pairs of names hash the same bytes.
+    for (const std::string* name : {&options.ocioDisplay, &options.ocioView}) {
+        std::uint8_t length[4];
+        PutLE32(length, static_cast<std::uint32_t>(name->size()));
+        zel::UpdateHashState(state, length, sizeof length);
+        zel::UpdateHashState(state, name->data(), name->size());
+    }
     zel::Guid key;
     zel::GetHashResult(state, key);
     return key;

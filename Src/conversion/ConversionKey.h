@@ -1,6 +1,7 @@
 // The conversion key: the 16-byte identity of everything that determines a converter.
 #pragma once
 
+#include "CSC/ConvertAnyToAny.h"
 #include "zelmediatypes.h"
 
 namespace CSC {
@@ -21,5 +22,9 @@ inline zel::Guid DeriveConversionKey(const zel::ColorSpace& sourceColorSpace,
     return DeriveConversionKey(sourceColorSpace.ToGuid(), destinationColorSpace.ToGuid(), sourceFormat,
                                destinationFormat, scenePreferred, settings.ToGuid());
 }
+
+// A key that also tells the options of CSC::ConvertAnyToAny apart: the conversion key and the
+// options that matter (the peak and gamut mapping only with a tone map), through the same mixer.
+zel::Guid DeriveConversionKey(const zel::Guid& conversionKey, const ConversionOptions& options);
 
 }  // namespace CSC

@@ -1,5 +1,5 @@
 // The two exported entry points: prepare, then hand the pixels to the converter. The converter is
-// the cache's, which holds it as long as the library is loaded.
+// the cache's own, kept alive by the reading that spans the call even if the cache lets it go.
 #include "CSC/ConvertFrame.h"
 
 #include "ResultCodes.h"
@@ -16,10 +16,14 @@ ConverterCache gConverterCache(&CreateColorSpaceConverter);
 
 ConverterCache& ProcessConverterCache() { return gConverterCache; }
 
+std::size_t GetConverterCacheCapacity() { return gConverterCache.Capacity(); }
+std::size_t SetConverterCacheCapacity(std::size_t converters) { return gConverterCache.SetCapacity(converters); }
+
 int ConvertFrameWithCache(ConverterCache& cache, zel::InterfaceRef<zel::IVideoFrame>& frame,
                           const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                           const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                           const zel::ColorManagementSettings& settings) {
+    epochs::Reading reading;
     const ConverterHandle* converter = nullptr;
     zel::Guid key;
     if (PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat,
@@ -33,6 +37,7 @@ int ConvertFrameWithCache(ConverterCache& cache, void* source, void* destination
                           const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat, int sourceRowBytes,
                           const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                           int destinationRowBytes, const zel::ColorManagementSettings& settings) {
+    epochs::Reading reading;
     const ConverterHandle* converter = nullptr;
     zel::Guid key;
     if (PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat,

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "converters/ComposedColorSpaceConverter.h"
 #include "converters/ICCToICCColorSpaceConverter.h"
 #include "converters/ICCToModelColorSpaceConverter.h"
 #include "converters/ModelToICCColorSpaceConverter.h"
+#include "converters/ModelBridgeSide.h"
 #include "converters/ModelToModelColorSpaceConverter.h"
 #include "converters/OCIOToOCIOColorSpaceConverter.h"
 
@@ -21,6 +23,21 @@ ConverterHandle CreateColorSpaceConverter(const ConversionRequest& request) {
     if (source.IsModel() && destination.IsICC()) return std::make_shared<ModelToICCColorSpaceConverter>(request);
     if (source.IsOCIO() && destination.IsOCIO()) return std::make_shared<OCIOToOCIOColorSpaceConverter>(request);
     return ConverterHandle();
+}
+
+ConverterHandle CreateConverterWithOptions(const ConversionRequest& request) {
+    const bool rendered = !request.options.ocioDisplay.empty();
+    if (HasConverterKind(request.source, request.destination) && !rendered && !ToneMapApplies(request))
+        return CreateColorSpaceConverter(request);
+    const auto converts = [](const zel::ColorSpace& c) { return c.IsModel() || c.IsICC() || c.IsOCIO(); };
+    if (!converts(request.source) || !converts(request.destination)) return ConverterHandle();
+    return std::make_shared<ComposedColorSpaceConverter>(request);
+}
+
+bool HasConverterKind(const zel::ColorSpace& source, const zel::ColorSpace& destination) {
+    const bool sourceModelOrICC = source.IsICC() || source.IsModel();
+    const bool destinationModelOrICC = destination.IsICC() || destination.IsModel();
+    return (sourceModelOrICC && destinationModelOrICC) || (source.IsOCIO() && destination.IsOCIO());
 }
 
 }  // namespace CSC

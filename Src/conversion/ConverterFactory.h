@@ -11,4 +11,13 @@ namespace CSC {
 // Called by the converter cache on a miss, with its lock held.
 ConverterHandle CreateColorSpaceConverter(const ConversionRequest& request);
 
+// The converter of CSC::ConvertAnyToAny, whose requests carry options: the kind
+// CreateColorSpaceConverter gives where it has one and the options change nothing for the pair,
+// else a ComposedColorSpaceConverter (empty when a side is of none of the three kinds).
+ConverterHandle CreateConverterWithOptions(const ConversionRequest& request);
+
+// Whether CreateColorSpaceConverter has a kind for the pair: model and ICC colour spaces in any
+// combination, or two OpenColorIO ones.
+bool HasConverterKind(const zel::ColorSpace& source, const zel::ColorSpace& destination);
+
 }  // namespace CSC

@@ -45,15 +45,16 @@ void TraceRejectedFormat(TraceSite& site, const char* what, std::uint32_t reject
     zel::Trace(kFrontEndTraceLevel, kFrontEndTraceCategory, message);
 }
 
-const zel::Guid& OR709Guid() {
-    static const zel::Guid guid = zel::WorkingSpace::OR709().ToGuid();
-    return guid;
+const zel::ColorSpace& OR709() {
+    static const zel::ColorSpace workingSpace = zel::WorkingSpace::OR709();
+    return workingSpace;
 }
 
 // The OR709 working space describes float RGB pixels that are not clamped; on any other format
-// the renderer's own colour space for that format stands in for it.
-bool SuitsPixelFormat(const zel::Guid& colorSpace, zel::PixelFormat format) {
-    if (colorSpace != OR709Guid()) return true;
+// the renderer's own colour space for that format stands in for it. Told by its contents, not by
+// its Guid, which another colour space can be made to have.
+bool SuitsPixelFormat(const zel::ColorSpace& colorSpace, zel::PixelFormat format) {
+    if (!colorSpace.SameAs(OR709())) return true;
     return (format.properties & zel::pixelprops::kYUV) == 0 && (format.properties & zel::pixelprops::kFloat) != 0;
 }
 
@@ -93,7 +94,7 @@ struct WorkingSide {
 
     WorkingSide(const zel::ColorSpace& caller, zel::PixelFormat format) : colorSpace(&caller) {
         guid = ColorSpaceGuid(caller);
-        if (SuitsPixelFormat(guid, format)) return;
+        if (SuitsPixelFormat(caller, format)) return;
         substitute = IR_PixelFormatToColorSpace(IR_ZELPixelFormatToIRPixelFormat(format));
         colorSpace = &substitute;
         guid = ColorSpaceGuid(substitute);
@@ -126,54 +127,68 @@ std::string FourCharacterCodeText(std::uint32_t code) {
     return text;
 }
 
-int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
-                            zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
-                            zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
-                            const ConverterHandle*& converter, zel::Guid& key) {
+Preparation PrepareConversionWithOptions(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
+                                         zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                                         zel::PixelFormat destinationFormat,
+                                         const zel::ColorManagementSettings& settings, const ConversionOptions* options,
+                                         const ConverterHandle*& converter, zel::Guid& key) {
     converter = nullptr;
     const int applicationType = QEX::GetApplicationType();
     if (applicationType == QEX::ApplicationType::kWithoutConversionA ||
         applicationType == QEX::ApplicationType::kWithoutConversionB)
-        return 0;
+        return Preparation::kHostWithoutConversion;
 
     // The caller's colour spaces are only read; a substitute, when one is needed, is a local copy.
-    if (sourceColorSpace.empty() || destinationColorSpace.empty()) return kResultFailure;
-    if (!settings.IsValid()) return kResultFailure;
+    if (sourceColorSpace.empty() || destinationColorSpace.empty()) return Preparation::kRefused;
+    if (!settings.IsValid()) return Preparation::kRefused;
 
     const bool sourceAccepted = IsAcceptedPixelFormat(sourceFormat);
     const bool destinationAccepted = IsAcceptedPixelFormat(destinationFormat);
     if (!sourceAccepted) {
         TraceRejectedFormat(gSourceFormatTraceSite, "Source pixel format invalid: ", sourceFormat.code,
                             " Dest is: ", destinationFormat.code);
-        if (destinationAccepted) return kResultFailure;
+        if (destinationAccepted) return Preparation::kRefused;
     }
     if (!destinationAccepted) {
         TraceRejectedFormat(gDestinationFormatTraceSite, "Destination pixel format invalid: ", destinationFormat.code,
                             " Source is: ", sourceFormat.code);
-        return kResultFailure;
+        return Preparation::kRefused;
     }
 
-    if (AreColorSpacesEquivalent(sourceColorSpace, destinationColorSpace, sourceFormat, destinationFormat,
-                                 zel::kMatchColorSpace_All))
-        return 0;
+    // A source rendered for a display is rendered whatever the destination.
+    const bool rendered = options && !options->ocioDisplay.empty();
+    if (!rendered && AreColorSpacesEquivalent(sourceColorSpace, destinationColorSpace, sourceFormat, destinationFormat,
+                                              zel::kMatchColorSpace_All))
+        return Preparation::kEquivalent;
 
     const WorkingSide source(sourceColorSpace, sourceFormat);
     const WorkingSide destination(destinationColorSpace, destinationFormat);
     const bool scenePreferred = IsScenePreferredConversion();
     key = DeriveConversionKey(source.guid, destination.guid, sourceFormat, destinationFormat, scenePreferred,
                               settings.ToGuid());
-    // A cached key needs no request: the copy is made only for a construction.
-    converter = cache.FindCached(key);
-    if (!converter)
-        converter = cache.RetrieveCached(
-            {*source.colorSpace, sourceFormat, *destination.colorSpace, destinationFormat, scenePreferred, settings},
-            key);
-    return 0;
+    if (options) key = DeriveConversionKey(key, *options);
+    // A hit is confirmed against the request by reference; the copy is made only for a construction.
+    const ConversionRequestRef request(*source.colorSpace, sourceFormat, *destination.colorSpace, destinationFormat,
+                                       scenePreferred, settings, options);
+    converter = cache.FindCached(key, request);
+    if (!converter) converter = cache.RetrieveCached(request, key);
+    return Preparation::kLookedUp;
+}
+
+int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
+                            zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                            zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
+                            const ConverterHandle*& converter, zel::Guid& key) {
+    const Preparation prepared =
+        PrepareConversionWithOptions(cache, sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat,
+                                     settings, nullptr, converter, key);
+    return prepared == Preparation::kRefused ? kResultFailure : 0;
 }
 
 int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                       const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key) {
+    epochs::Reading reading;
     const ConverterHandle* cached = nullptr;
     const int result = PrepareCachedConversion(cache, sourceColorSpace, sourceFormat, destinationColorSpace,
                                                destinationFormat, settings, cached, key);

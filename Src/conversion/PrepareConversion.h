@@ -33,13 +33,29 @@ std::string FourCharacterCodeText(std::uint32_t code);
 int PrepareConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                       const zel::ColorManagementSettings& settings, ConverterHandle& converter, zel::Guid& key);
-// The same handing out the cache's own handle, which stays valid as long as the cache, instead of a
-// copy (null where the other leaves converter empty): the entry points run the converter through
-// it, so calls on many threads with one key share no reference count.
+// The same handing out the cache's own handle instead of a copy (null where the other leaves
+// converter empty): the entry points run the converter through it, so calls on many threads with
+// one key share no reference count. It stays valid while an epochs::Reading of the calling thread,
+// begun before the call, lives.
 int PrepareCachedConversion(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
                             zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
                             zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
                             const ConverterHandle*& converter, zel::Guid& key);
+// What a preparation came to.
+enum class Preparation {
+    kRefused,                // 0x80000000 for the caller
+    kHostWithoutConversion,  // a host that converts nothing
+    kEquivalent,             // nothing to convert
+    kLookedUp,               // converter is the cache's, or null when no converter kind fits the pair
+};
+// The preparation every entry point runs, with the options of CSC::ConvertAnyToAny: given options
+// enter the key and the request, and a display and view skip the equivalence short-cut (the source
+// is rendered whatever the destination). PrepareCachedConversion is this without options.
+Preparation PrepareConversionWithOptions(ConverterCache& cache, const zel::ColorSpace& sourceColorSpace,
+                                         zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                                         zel::PixelFormat destinationFormat,
+                                         const zel::ColorManagementSettings& settings, const ConversionOptions* options,
+                                         const ConverterHandle*& converter, zel::Guid& key);
 // The same on the process-wide cache.
 int PrepareConversion(const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat,
                       const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,

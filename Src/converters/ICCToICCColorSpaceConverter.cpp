@@ -1,8 +1,10 @@
 #include "converters/ICCToICCColorSpaceConverter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "frames/FrameMemory.h"
 #include "rows/WorkingFrames.h"
 #include "qex.h"
 #include "renderer.h"
@@ -137,22 +139,26 @@ int ICCToICCColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes
     if (sourcePixelFormat != zel::kPixelFormat_BGRA_4444_32f ||
         destinationPixelFormat != zel::kPixelFormat_BGRA_4444_32f || sourceRowBytes != destinationRowBytes)
         return kResultBadArgument;
-    // Rows shorter than their pixels would make the copy run past what the caller described.
+    // Rows shorter than their pixels would make the copy run past what the caller described. The
+    // engine checks the row bytes of a single row too, so they are checked as for two.
     constexpr int kPixelBytes = 16;
-    if (width > 0 && height > 0 && std::int64_t(destinationRowBytes) < std::int64_t(width) * kPixelBytes)
+    std::ptrdiff_t step = 0;
+    if (width > 0 && height > 0 &&
+        !VF::BufferRowStep(destinationRowBytes, std::int64_t(width) * kPixelBytes, std::max(height, 2), step))
         return kResultBadArgument;
+    if (width <= 0 || height <= 0) step = destinationRowBytes;
     if (source != destination && width > 0) {
         const auto* from = static_cast<const unsigned char*>(source);
         auto* to = static_cast<unsigned char*>(destination);
         for (int y = 0; y < height; ++y) {
-            const std::ptrdiff_t offset = std::ptrdiff_t(y) * destinationRowBytes;
+            const std::ptrdiff_t offset = std::ptrdiff_t(y) * step;
             std::memmove(to + offset, from + offset, std::size_t(width) * kPixelBytes);
         }
     }
     // The buffers hold B G R A floats, whatever the host: the A R G B engine order of an
     // ApplicationType::kArgbEngine host would transform alpha as a colour and leave blue alone.
     const _t_KRO_Options options = KROW::GetDefaultKROOptions(false);
-    return KROW::ApplyKROTransform(transform, destination, destinationRowBytes, KROW::kComponent32f, width, height,
+    return KROW::ApplyKROTransform(transform, destination, int(step), KROW::kComponent32f, width, height,
                                    KROW::kPacking_BGRA, &options);
 }
 

@@ -15,8 +15,10 @@ public:
     // Keeps default settings: the transform depends on the profiles alone.
     explicit ICCToICCColorSpaceConverter(const ConversionRequest& request);
 
-    // Packed kPixelFormat_BGRA_4444_32f rows only, equal row bytes; the source is copied into the
-    // destination, which is then transformed in place.
+    // kPixelFormat_BGRA_4444_32f rows with equal row bytes on both sides (0 for packed rows,
+    // negative for rows that run to lower addresses; padding is left alone); the source is copied
+    // into the destination, which is then transformed in place. Row bytes that cannot hold width
+    // pixels give 0xA00F000E before any memory is touched.
     int ConvertBuffers(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
                        int height, const zel::Guid* key) override;
     // The frame's pixels are taken to be in the source format the converter was built for.

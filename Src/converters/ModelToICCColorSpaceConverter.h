@@ -10,6 +10,10 @@ namespace CSC {
 class ModelToICCColorSpaceConverter : public ICCModelConverter {
 public:
     explicit ModelToICCColorSpaceConverter(const ConversionRequest& request);
+
+private:
+    // The plan of one engine order (A R G B when argb), once the sides are joined.
+    void BuildPlan(bool argb, EnginePlan& plan) const;
 };
 
 }  // namespace CSC

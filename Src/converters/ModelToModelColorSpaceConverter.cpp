@@ -6,6 +6,7 @@
 #include <string>
 
 #include "curves/ColorTagTables.h"
+#include "frames/FrameMemory.h"
 #include "rows/DecodeMatrixEncode.h"
 #include "curves/ReferenceWhite.h"
 #include "rows/RowSteps.h"
@@ -109,6 +110,77 @@ private:
     const int to_;
 };
 
+// An unspecified side takes the other side's referred-ness; two unspecified sides take the
+// scene-preferred switch.
+void ResolveReferredness(zel::TaggedColorSpace& src, zel::TaggedColorSpace& dst, bool scenePreferred) {
+    if (src.referred == R::kUnspecified) {
+        if (dst.referred == R::kUnspecified) {
+            src.referred = dst.referred = scenePreferred ? R::kScene : R::kDisplay;
+        } else {
+            src.referred = dst.referred;
+        }
+    } else if (dst.referred == R::kUnspecified) {
+        dst.referred = src.referred;
+    }
+}
+
+// Which sides convert, and whether their samples count as linear light.
+struct SidePlan {
+    bool makeSource = true;
+    bool makeDestination = true;
+    bool sourceLinear = false;
+    bool destinationLinear = false;
+    // Same colorimetry on both sides: only the YUV side converts, between YUV and RGB, and the
+    // samples stay coded.
+    bool samplesStayCoded = false;
+};
+
+SidePlan PlanSides(const zel::TaggedColorSpace& src, const zel::TaggedColorSpace& dst, bool sourceYuv,
+                   bool destinationYuv, bool sourceLinear, bool destinationLinear) {
+    SidePlan plan;
+    plan.sourceLinear = sourceLinear;
+    plan.destinationLinear = destinationLinear;
+    if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != M::kICtCp &&
+        dst.matrix != M::kICtCp) {
+        if (sourceYuv && !destinationYuv) {
+            plan.sourceLinear = true;
+            plan.makeDestination = false;
+            plan.samplesStayCoded = true;
+        } else if (!sourceYuv && destinationYuv) {
+            plan.makeSource = false;
+            plan.destinationLinear = true;
+            plan.samplesStayCoded = true;
+        }
+    }
+    return plan;
+}
+
+// Linear light in the source's primaries to linear light in the destination's; false when either
+// side's primaries or white point are unknown.
+bool PrimariesMatrix(const zel::TaggedColorSpace& src, const zel::TaggedColorSpace& dst, IR::CSMatrix& matrix) {
+    const float* sourcePrimaries = GetPrimaries(src);
+    const float* destinationPrimaries = GetPrimaries(dst);
+    const float* sourceWhite = GetWhitePoint(src);
+    const float* destinationWhite = GetWhitePoint(dst);
+    if (!sourcePrimaries || !destinationPrimaries || !sourceWhite || !destinationWhite) return false;
+    const IR::CustomColorSpace sourceSpace(sourcePrimaries, 6, sourceWhite, 2, src.primaries != P::kCIEXYZ);
+    const IR::CustomColorSpace destinationSpace(destinationPrimaries, 6, destinationWhite, 2,
+                                                dst.primaries != P::kCIEXYZ);
+    matrix = IR::ColorSpace::CalculateConversionMatrix(sourceSpace, destinationSpace);
+    return true;
+}
+
+// The destination's reference white over the source's, per channel; the identity where either
+// side has a zero.
+IR::CSMatrix WhiteScaleOf(const zel::TaggedColorSpace& src, const zel::TaggedColorSpace& dst, float luminance) {
+    const std::array<float, 3> sourceReference = GetReferenceWhite(src, luminance);
+    const std::array<float, 3> destinationReference = GetReferenceWhite(dst, luminance);
+    for (int i = 0; i < 3; ++i)
+        if (sourceReference[i] == 0.0f || destinationReference[i] == 0.0f) return IR::CSMatrix(1.0f);
+    return IR::CSMatrix(destinationReference[0] / sourceReference[0], destinationReference[1] / sourceReference[1],
+                        destinationReference[2] / sourceReference[2]);
+}
+
 bool OptimizedPathSwitchIsOn() {
     static const std::string key = ModelToModelColorSpaceConverter::kUseOptimizedPathEntry;
     static const std::string on = "true";
@@ -121,82 +193,52 @@ ModelToModelColorSpaceConverter::ModelToModelColorSpaceConverter(const Conversio
     : ColorSpaceConverterBase(request) {
     sourceTags_ = TagsOf(sourceColorSpace, sourcePixelFormat);
     destinationTags_ = TagsOf(destinationColorSpace, destinationPixelFormat);
-    zel::TaggedColorSpace& src = *sourceTags_;
-    zel::TaggedColorSpace& dst = *destinationTags_;
+    ResolveReferredness(*sourceTags_, *destinationTags_, request.scenePreferred);
+    const bool samplesStayCoded = BuildSides();
+    if (!BuildMatrices(samplesStayCoded)) return;
+    if (!ConvertsICtCpSamples()) SetUpOptimizedPath();
+    BuildPlans();
+    state = kConverterReady;
+}
 
-    // An unspecified side takes the other side's referred-ness; two unspecified sides take the
-    // scene-preferred switch.
-    if (src.referred == R::kUnspecified) {
-        if (dst.referred == R::kUnspecified) {
-            src.referred = dst.referred = request.scenePreferred ? R::kScene : R::kDisplay;
-        } else {
-            src.referred = dst.referred;
-        }
-    } else if (dst.referred == R::kUnspecified) {
-        dst.referred = src.referred;
-    }
+ModelToModelColorSpaceConverter::~ModelToModelColorSpaceConverter() = default;
 
-    const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
-    bool sourceLinear = sourceColorSpace.isLinear != 0, destinationLinear = destinationColorSpace.isLinear != 0;
-    bool makeSource = true, makeDestination = true;
-    // Same colorimetry: only the YUV side converts, between YUV and RGB, and the samples stay coded.
-    bool samplesStayCoded = false;
-    if (src.primaries == dst.primaries && src.transfer == dst.transfer && src.matrix != M::kICtCp &&
-        dst.matrix != M::kICtCp) {
-        if (sourceYuv && !destinationYuv) {
-            sourceLinear = true;
-            makeDestination = false;
-            samplesStayCoded = true;
-        } else if (!sourceYuv && destinationYuv) {
-            makeSource = false;
-            destinationLinear = true;
-            samplesStayCoded = true;
-        }
-    }
-    if (makeSource && (sourceYuv || !sourceColorSpace.isLinear))
-        sourceLinearConverter_ =
-            std::make_shared<LinearConverter>(src, sourcePixelFormat, sourceLinear, LinearConverter::kDecode);
-    if (makeDestination && (destinationYuv || !destinationColorSpace.isLinear))
-        destinationLinearConverter_ =
-            std::make_shared<LinearConverter>(dst, destinationPixelFormat, destinationLinear, LinearConverter::kEncode);
+bool ModelToModelColorSpaceConverter::BuildSides() {
+    const SidePlan sides =
+        PlanSides(*sourceTags_, *destinationTags_, IsYuv(sourcePixelFormat), IsYuv(destinationPixelFormat),
+                  sourceColorSpace.isLinear != 0, destinationColorSpace.isLinear != 0);
+    if (sides.makeSource && (IsYuv(sourcePixelFormat) || !sourceColorSpace.isLinear))
+        sourceLinearConverter_ = std::make_shared<LinearConverter>(*sourceTags_, sourcePixelFormat, sides.sourceLinear,
+                                                                   LinearConverter::kDecode);
+    if (sides.makeDestination && (IsYuv(destinationPixelFormat) || !destinationColorSpace.isLinear))
+        destinationLinearConverter_ = std::make_shared<LinearConverter>(
+            *destinationTags_, destinationPixelFormat, sides.destinationLinear, LinearConverter::kEncode);
+    return sides.samplesStayCoded;
+}
 
-    const float* sourcePrimaries = GetPrimaries(src);
-    const float* destinationPrimaries = GetPrimaries(dst);
-    const float* sourceWhite = GetWhitePoint(src);
-    const float* destinationWhite = GetWhitePoint(dst);
-    if (!sourcePrimaries || !destinationPrimaries || !sourceWhite || !destinationWhite) return;
-
-    const IR::CustomColorSpace sourceSpace(sourcePrimaries, 6, sourceWhite, 2, src.primaries != P::kCIEXYZ);
-    const IR::CustomColorSpace destinationSpace(destinationPrimaries, 6, destinationWhite, 2,
-                                                dst.primaries != P::kCIEXYZ);
-    const IR::CSMatrix conversion = IR::ColorSpace::CalculateConversionMatrix(sourceSpace, destinationSpace);
-
-    const float luminance = settings.GetGraphicsWhiteLuminance().value;
-    const std::array<float, 3> sourceReference = GetReferenceWhite(src, luminance);
-    const std::array<float, 3> destinationReference = GetReferenceWhite(dst, luminance);
-    bool anyZero = false;
-    for (int i = 0; i < 3; ++i) anyZero = anyZero || sourceReference[i] == 0.0f || destinationReference[i] == 0.0f;
-    if (!anyZero) {
-        whiteScale_ =
-            IR::CSMatrix(destinationReference[0] / sourceReference[0], destinationReference[1] / sourceReference[1],
-                         destinationReference[2] / sourceReference[2]);
-    }
+bool ModelToModelColorSpaceConverter::BuildMatrices(bool samplesStayCoded) {
+    IR::CSMatrix conversion;
+    if (!PrimariesMatrix(*sourceTags_, *destinationTags_, conversion)) return false;
+    whiteScale_ = WhiteScaleOf(*sourceTags_, *destinationTags_, settings.GetGraphicsWhiteLuminance().value);
     // The white scale is a ratio of linear lights; samples that stay coded are the same signal on
     // both sides and keep their values.
     conversionMatrix_ = samplesStayCoded ? conversion : conversion * whiteScale_;
+    return true;
+}
 
-    if (!((sourceYuv && src.matrix == M::kICtCp) || (destinationYuv && dst.matrix == M::kICtCp))) SetUpOptimizedPath();
+bool ModelToModelColorSpaceConverter::ConvertsICtCpSamples() const {
+    return (IsYuv(sourcePixelFormat) && sourceTags_->matrix == M::kICtCp) ||
+           (IsYuv(destinationPixelFormat) && destinationTags_->matrix == M::kICtCp);
+}
 
+void ModelToModelColorSpaceConverter::BuildPlans() {
     workingFrame_ = workingframes::ModelWorkingFrame(sourcePixelFormat, destinationPixelFormat);
     resultFrame_ = workingframes::ModelResultFrame(workingFrame_.format, destinationPixelFormat);
     canConvert_ = (!sourceLinearConverter_ || sourceLinearConverter_->IsReady()) &&
                   (!destinationLinearConverter_ || destinationLinearConverter_->IsReady());
     if (canConvert_) BuildGenericPlan();
     if (canConvert_ && useOptimizedPath_) BuildOptimizedPlan();
-    state = kConverterReady;
 }
-
-ModelToModelColorSpaceConverter::~ModelToModelColorSpaceConverter() = default;
 
 void ModelToModelColorSpaceConverter::SetUpOptimizedPath() {
     const zel::TaggedColorSpace& src = *sourceTags_;
@@ -270,20 +312,24 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     return 0;
 }
 
-int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int, void* destination, int, int width, int height,
-                                                    const zel::Guid*) {
+int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes, void* destination,
+                                                    int destinationRowBytes, int width, int height, const zel::Guid*) {
     if (!canConvert_ || !source || !destination) return kResultBadArgument;
     if (sourcePixelFormat != zel::kPixelFormat_BGRA_4444_32f ||
         destinationPixelFormat != zel::kPixelFormat_BGRA_4444_32f)
         return kResultBadArgument;
     if (width <= 0 || height <= 0) return 0;
-    const std::size_t rowBytes = std::size_t(width) * kWorkingPixelBytes;
+    const std::int64_t lineBytes = std::int64_t(width) * kWorkingPixelBytes;
+    std::ptrdiff_t sourceStep = 0, destinationStep = 0;
+    if (!VF::BufferRowStep(sourceRowBytes, lineBytes, height, sourceStep) ||
+        !VF::BufferRowStep(destinationRowBytes, lineBytes, height, destinationStep))
+        return kResultBadArgument;
     const auto* from = static_cast<const unsigned char*>(source);
     auto* to = static_cast<unsigned char*>(destination);
     for (int y = 0; y < height; ++y) {
-        const std::size_t offset = std::size_t(y) * rowBytes;
-        std::memmove(to + offset, from + offset, rowBytes);  // the buffers may be one and the same
-        genericPlan_.Run(reinterpret_cast<float*>(to + offset), width);
+        unsigned char* row = to + std::ptrdiff_t(y) * destinationStep;
+        std::memmove(row, from + std::ptrdiff_t(y) * sourceStep, std::size_t(lineBytes));  // may be one buffer
+        genericPlan_.Run(reinterpret_cast<float*>(row), width);
     }
     return 0;
 }

@@ -29,8 +29,10 @@ public:
     explicit ModelToModelColorSpaceConverter(const ConversionRequest& request);
     ~ModelToModelColorSpaceConverter() override;
 
-    // Packed rows of kPixelFormat_BGRA_4444_32f pixels (width * 16 bytes; the row bytes are not
-    // used), always on the generic path.
+    // Rows of kPixelFormat_BGRA_4444_32f pixels, each side walked by its own row bytes (0 for
+    // packed rows, negative for rows that run to lower addresses; padding is left alone), always
+    // on the generic path. Row bytes that cannot hold width pixels give 0xA00F000E before any
+    // memory is touched.
     int ConvertBuffers(void* source, int sourceRowBytes, void* destination, int destinationRowBytes, int width,
                        int height, const zel::Guid* key) override;
     // The frame's pixels are taken to be in the source format the converter was built for.
@@ -51,6 +53,14 @@ public:
     bool UsesFusedGenericStage() const { return fusedStage_; }
 
 private:
+    // The constructor's steps, in order. BuildSides makes the linear converters of the sides that
+    // convert and answers whether the samples stay coded; BuildMatrices answers false when a
+    // side's primaries are unknown (the converter then stays not ready).
+    bool BuildSides();
+    bool BuildMatrices(bool samplesStayCoded);
+    bool ConvertsICtCpSamples() const;
+    void BuildPlans();
+
     void SetUpOptimizedPath();
     // Whether the renderer's rows compute what the generic path computes for these sides.
     bool RendererRowsAgree() const;

@@ -1,37 +1,25 @@
 #include "converters/OCIOToOCIOColorSpaceConverter.h"
 
+#include <cstdint>
+#include <cstdlib>
+
+#include "converters/TransientBuffer.h"
+#include "frames/FrameMemory.h"
 #include "ocioprovider.h"
 #include "renderer.h"
 
 namespace CSC {
-namespace {
-
-// Frees the transient buffer on every way out.
-class TransientBuffer {
-public:
-    ~TransientBuffer() {
-        if (handle_ || secondHandle_) IR_FreeTransientPixelBuffer(format_, handle_, secondHandle_);
-    }
-    int Allocate(int format, int width, int height) {
-        format_ = format;
-        return IR_AllocateTransientPixelBuffer(format, width, height, &handle_, &pixels_, &rowBytes_, &secondHandle_);
-    }
-    void* pixels() const { return pixels_; }
-    int rowBytes() const { return rowBytes_; }
-
-private:
-    int format_ = 0;
-    void* handle_ = nullptr;
-    void* pixels_ = nullptr;
-    int rowBytes_ = 0;
-    void* secondHandle_ = nullptr;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 OCIOToOCIOColorSpaceConverter::OCIOToOCIOColorSpaceConverter(const ConversionRequest& request)
     : ColorSpaceConverterBase(request) {
-    if (CreateOCIOAPIProvider()) state = kConverterReady;
+    if (zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider()) {
+        state = kConverterReady;
+        OCIOProcessorRequest processorRequest;
+        processorRequest.source = sourceColorSpace;
+        processorRequest.destination = destinationColorSpace;
+        processor_ = provider->CreateProcessor(processorRequest);
+    }
     changesFormat_ = sourcePixelFormat != destinationPixelFormat;
     resultFrame_ = workingframes::BgraResultFrame(zel::kPixelFormat_BGRA_4444_32f, destinationPixelFormat);
 }
@@ -45,9 +33,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
     workingframes::FrameMemory memory;
     if (!workingframes::MemoryOf(frame, format, shape, memory)) return kResultBadArgument;
     if (!changesFormat_)
-        return provider->ConvertColorSpace(memory.base, memory.rowBytes, format, sourceColorSpace, memory.base,
-                                           memory.rowBytes, format, destinationColorSpace, shape.width, shape.height,
-                                           settings);
+        return processor_.Convert(memory.base, memory.rowBytes, format, memory.base, memory.rowBytes, format,
+                                  shape.width, shape.height);
 
     // The provider converts colour, the renderer converts formats: float B G R A in between.
     const zel::PixelFormat working = zel::kPixelFormat_BGRA_4444_32f;
@@ -56,9 +43,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IVid
         workingframes::ConvertIntoNewFrame(memory, IR_ZELPixelFormatToIRPixelFormat(format), working,
                                            kIRFormat_BGRA_32f, shape, destinationColorSpace, result, memory) != 0)
         return kResultProviderFailed;
-    const int converted = provider->ConvertColorSpace(memory.base, memory.rowBytes, working, sourceColorSpace,
-                                                      memory.base, memory.rowBytes, working, destinationColorSpace,
-                                                      shape.width, shape.height, settings);
+    const int converted = processor_.Convert(memory.base, memory.rowBytes, working, memory.base, memory.rowBytes,
+                                             working, shape.width, shape.height);
     if (converted < 0) return converted;
     if (workingframes::CloseIntoResult(resultFrame_, memory, shape, destinationColorSpace, result) != 0)
         return kResultProviderFailed;
@@ -74,7 +60,37 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
     if (!source || !destination || (sourcePixelFormat.properties & zel::pixelprops::kInterleaveMask) ||
         (destinationPixelFormat.properties & zel::pixelprops::kInterleaveMask))
         return kResultBadArgument;
+    if (width <= 0 || height <= 0)
+        return ConvertRows(source, sourceRowBytes, destination, destinationRowBytes, width, height);
 
+    std::ptrdiff_t sourceStep = 0, destinationStep = 0;
+    if (!VF::BufferRowStep(sourceRowBytes, zel::UncompressedPixelFormatRowBytes(sourcePixelFormat, width), height,
+                           sourceStep) ||
+        !VF::BufferRowStep(destinationRowBytes, zel::UncompressedPixelFormatRowBytes(destinationPixelFormat, width),
+                           height, destinationStep))
+        return kResultBadArgument;
+    auto* from = static_cast<std::uint8_t*>(source);
+    auto* to = static_cast<std::uint8_t*>(destination);
+    // The provider walks rows to higher addresses. Rows that run the other way on both sides are the
+    // same rows taken from the last; when only one side runs the other way, a row at a time.
+    if ((sourceStep < 0) != (destinationStep < 0)) {
+        int result = 0;
+        for (int y = 0; y < height && result >= 0; ++y)
+            result = ConvertRows(from + std::ptrdiff_t(y) * sourceStep, int(std::abs(sourceStep)),
+                                 to + std::ptrdiff_t(y) * destinationStep, int(std::abs(destinationStep)), width, 1);
+        return result;
+    }
+    if (sourceStep < 0) {
+        from += std::ptrdiff_t(height - 1) * sourceStep;
+        to += std::ptrdiff_t(height - 1) * destinationStep;
+        sourceStep = -sourceStep;
+        destinationStep = -destinationStep;
+    }
+    return ConvertRows(from, int(sourceStep), to, int(destinationStep), width, height);
+}
+
+int OCIOToOCIOColorSpaceConverter::ConvertRows(void* source, int sourceRowBytes, void* destination,
+                                               int destinationRowBytes, int width, int height) const {
     const int sourceRenderer = IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat);
     const void* working = source;
     int workingRowBytes = sourceRowBytes;
@@ -98,9 +114,8 @@ int OCIOToOCIOColorSpaceConverter::ConvertBuffers(void* source, int sourceRowByt
         destinationARGB ? IR_IRPixelFormatToZELPixelFormat(destinationRenderer & ~kIRFormatARGBBit)
                         : destinationPixelFormat;
 
-    const int result = provider->ConvertColorSpace(
-        working, workingRowBytes, IR_IRPixelFormatToZELPixelFormat(workingFormat), sourceColorSpace, destination,
-        destinationRowBytes, providerDestinationFormat, destinationColorSpace, width, height, settings);
+    const int result = processor_.Convert(working, workingRowBytes, IR_IRPixelFormatToZELPixelFormat(workingFormat),
+                                          destination, destinationRowBytes, providerDestinationFormat, width, height);
     if (result < 0) return kResultProviderFailed;
 
     if (destinationARGB &&

@@ -31,11 +31,11 @@ constexpr CurveEntry Curve(CurveId id, CurveDomain domain, VectorCurve vector = 
 // signs.
 constexpr CurveDomain Symmetric(float edge) { return {-edge, edge}; }
 constexpr CurveDomain kLight = Symmetric(kLightLimit);
-constexpr CurveDomain kPowerCodes = Symmetric(2756.40381f);
+constexpr CurveDomain kPowerCodes = Symmetric(zel::kGammaLawCodeLimit);
 constexpr CurveDomain kSt428Codes = Symmetric(2671.94849f);
 constexpr CurveDomain kSrgbCodes = Symmetric(2907.95093f);
-constexpr CurveDomain kPqCodes = Symmetric(1.81878471f);
-constexpr CurveDomain kHlgDisplayCodes = Symmetric(3.28038049f);  // through the OOTF, on grey
+constexpr CurveDomain kPqCodes = Symmetric(zel::kPQCodeLimit);
+constexpr CurveDomain kHlgDisplayCodes = Symmetric(zel::kHLGDisplayCodeLimit);
 constexpr CurveDomain kHlgSceneCodes = Symmetric(4.97093105f);
 // The scene light the OOTFs take to the limit (grey, for HLG).
 constexpr CurveDomain kPqOotfLight = Symmetric(159163.469f);

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "lightlimits.h"
+
 namespace CSC {
 
-// Linear light inside a conversion stays within plus or minus this (2^32): every curve's domain
-// keeps its light side there (see CurveDomain). The matrices between two curves (primaries,
-// reference white, YUV, LMS) multiply by less than 10^6, so nothing computed on the way comes
-// near the largest float (3.4e38), and an infinity, or NaN from one, cannot arise.
-constexpr float kLightLimit = 4294967296.0f;
+// Linear light inside a conversion stays within plus or minus zel::kLightLimit (2^32): every
+// curve's domain keeps its light side there (see CurveDomain). The matrices between two curves
+// (primaries, reference white, YUV, LMS) multiply by less than 10^6, so nothing computed on the
+// way comes near the largest float (3.4e38), and an infinity, or NaN from one, cannot arise.
+using zel::kLightLimit;
 
 // The inputs a curve is defined on. A value outside is taken to the nearer edge before the curve
 // runs (an infinity too); NaN stays NaN. Encoding curves take linear light within kLightLimit;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "frames/FrameMemory.h"
 
+#include <cstdlib>
+
 namespace VF {
 
 bool FrameMemory::Holds(std::int64_t lineBytes, int lines) const {
@@ -62,6 +64,16 @@ bool RowsFit(zel::PixelFormat format, int width, int height, const FrameMemory& 
     if (width <= 0 || height <= 0) return true;
     const std::int64_t lineBytes = zel::UncompressedPixelFormatRowBytes(format, width);
     return lineBytes > 0 && memory.rowBytes >= lineBytes && memory.Holds(lineBytes, height);
+}
+
+bool BufferRowStep(int rowBytes, std::int64_t lineBytes, int rows, std::ptrdiff_t& step) {
+    if (rows <= 1 || rowBytes == 0) {
+        step = std::ptrdiff_t(lineBytes);
+        return lineBytes > 0;
+    }
+    step = rowBytes;
+    // The smallest int has no positive counterpart to hand on as row bytes.
+    return rowBytes != std::numeric_limits<int>::min() && lineBytes > 0 && std::abs(std::int64_t(step)) >= lineBytes;
 }
 
 }  // namespace VF

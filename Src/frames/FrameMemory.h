@@ -50,4 +50,10 @@ bool HoldsFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, const FrameMem
 // frames fit; a format without a row size does not.
 bool RowsFit(zel::PixelFormat format, int width, int height, const FrameMemory& memory);
 
+// The rows of a caller's buffer: row y lies y * step bytes from its first row. Row bytes of 0 mean
+// packed rows (step = lineBytes); negative ones a buffer whose rows run to lower addresses. False,
+// before any memory is touched, when more than one row cannot each hold a line (|rowBytes| below
+// lineBytes, INT_MIN, or a line that cannot be sized); a single row needs no step.
+bool BufferRowStep(int rowBytes, std::int64_t lineBytes, int rows, std::ptrdiff_t& step);
+
 }  // namespace VF

@@ -1,7 +1,5 @@
 #include "kernels/TransferKernels.h"
 
-#include <algorithm>
-#include <atomic>
 #include <boost/function/function_base.hpp>
 
 #include "kernels/VectorKernels.h"
@@ -9,8 +7,6 @@
 namespace CSC {
 namespace kernels {
 namespace {
-
-std::atomic<KernelSet> gLimit{KernelSet::kAvx512};
 
 // The vector kernels take the power of a float with an exponent in [0.15, 10]; every gamma of
 // the tables is well inside that.
@@ -26,51 +22,32 @@ bool VectorFormSupports(VectorCurve curve, float gamma) {
     }
 }
 
-KernelSet ProcessorKernelSet() {
-#if defined(CSC_HAVE_VECTOR_KERNELS)
-    static const KernelSet widest = [] {
-        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return KernelSet::kScalar;
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-            __builtin_cpu_supports("avx512vl"))
-            return KernelSet::kAvx512;
-        return KernelSet::kAvx2;
-    }();
-    return widest;
-#else
-    return KernelSet::kScalar;
-#endif
-}
-
-PixelsKernel VectorKernelOf(VectorCurve curve, KernelSet set) {
+// Null where the build has no kernels of the set (each set's file answers for itself).
+PixelsKernel VectorKernelOf(VectorCurve curve, zel::InstructionSet set) {
     switch (set) {
-        case KernelSet::kAvx512:
+        case zel::InstructionSet::kAVX512:
             return avx512::CurveKernel(curve);
-        case KernelSet::kAvx2:
+        case zel::InstructionSet::kAVX2:
             return avx2::CurveKernel(curve);
-        case KernelSet::kScalar:
+        case zel::InstructionSet::kScalar:
             break;
     }
     return nullptr;
 }
 
-FusedKernel FusedKernelOf(VectorCurve decode, VectorCurve encode, KernelSet set) {
+FusedKernel FusedKernelOf(VectorCurve decode, VectorCurve encode, zel::InstructionSet set) {
     switch (set) {
-        case KernelSet::kAvx512:
+        case zel::InstructionSet::kAVX512:
             return avx512::FusedKernelFor(decode, encode);
-        case KernelSet::kAvx2:
+        case zel::InstructionSet::kAVX2:
             return avx2::FusedKernelFor(decode, encode);
-        case KernelSet::kScalar:
+        case zel::InstructionSet::kScalar:
             break;
     }
     return nullptr;
 }
 
 }  // namespace
-
-void LimitKernelSet(KernelSet widest) { gLimit.store(widest, std::memory_order_relaxed); }
-
-KernelSet UsableKernelSet() { return std::min(ProcessorKernelSet(), gLimit.load(std::memory_order_relaxed)); }
-
 }  // namespace kernels
 
 CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma) {
@@ -82,7 +59,7 @@ CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma
     kernel_ = entry.portable;
     domain_ = entry.domain;
     if (entry.vector == VectorCurve::kNone || !kernels::VectorFormSupports(entry.vector, gamma)) return;
-    const kernels::KernelSet set = kernels::UsableKernelSet();
+    const zel::InstructionSet set = zel::UsableInstructionSet();
     if (const PixelsKernel vector = kernels::VectorKernelOf(entry.vector, set)) {
         kernel_ = vector;
         vector_ = entry.vector;

@@ -5,27 +5,20 @@
 
 #include "curves/TransferCurve.h"
 #include "renderer.h"
+#include "zelcore.h"
 
 namespace CSC {
 
 namespace kernels {
 using FusedKernel = void (*)(float* pixels, int count, float decodeGamma, const CurveDomain& decodeDomain,
                              const float* matrix, float encodeGamma, const CurveDomain& encodeDomain);
-
-// The kernels a runner can take, narrowest first: the curves' scalar functions, then each vector
-// instruction set.
-enum class KernelSet { kScalar, kAvx2, kAvx512 };
-// Keeps every runner made afterwards to kernels no wider than widest (kAvx512 lifts the limit),
-// as on a machine without the wider units, so tests can hold every kind against the others.
-// Converters choose their kernels when they are built.
-void LimitKernelSet(KernelSet widest);
-// The widest set this processor and the limit allow.
-KernelSet UsableKernelSet();
 }  // namespace kernels
 
 // One curve with its gamma and domain, ready to run over count working pixels (four floats each, 16
 // bytes apart; channels 0 to 2 change, alpha never). Running an empty curve throws
-// boost::bad_function_call, as calling it would.
+// boost::bad_function_call, as calling it would. The kernel is the vector kernel of the widest
+// instruction set usable when the runner is made (zel::UsableInstructionSet), else the curve's
+// portable loop: converters choose their kernels when they are built.
 class CurveRunner {
 public:
     CurveRunner() = default;
@@ -45,7 +38,7 @@ private:
     CurveDomain domain_ = kEveryFloat;
     VectorCurve vector_ = VectorCurve::kNone;
     // The instruction set of the vector kernel.
-    kernels::KernelSet set_ = kernels::KernelSet::kScalar;
+    zel::InstructionSet set_ = zel::InstructionSet::kScalar;
 
     friend class FusedCurveMatrixCurve;
 };

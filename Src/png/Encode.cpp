@@ -10,6 +10,7 @@
 #include "png/Chunks.h"
 #include "png/ColorChunks.h"
 #include "png/LibpngGlue.h"
+#include "png/ParallelDeflate.h"
 #include "renderer.h"
 
 namespace VF {
@@ -41,6 +42,54 @@ InterfaceRef<IVideoFrame> CopyToARGB(const InterfaceRef<IVideoFrame>& frame) {
         return {};
     }
     return argb;
+}
+
+// IDAT chunks of the parallel path hold at most this much of the stream.
+constexpr std::size_t kIDATChunkBytes = std::size_t(1) << 20;
+
+// A R G B rows as the file holds them: R G B A, or R G B without the leading byte.
+void PackRGBA(const std::uint8_t* argb, int width, std::uint8_t* rgba) {
+    for (int x = 0; x < width; ++x, argb += 4, rgba += 4) {
+        rgba[0] = argb[1];
+        rgba[1] = argb[2];
+        rgba[2] = argb[3];
+        rgba[3] = argb[0];
+    }
+}
+void PackRGB(const std::uint8_t* argb, int width, std::uint8_t* rgb) {
+    for (int x = 0; x < width; ++x, argb += 4, rgb += 3) {
+        rgb[0] = argb[1];
+        rgb[1] = argb[2];
+        rgb[2] = argb[3];
+    }
+}
+
+// The frame's rows, to be packed by pack into rows of bytesPerPixel a pixel.
+png::DeflateRows RowsToDeflate(const std::vector<png_bytep>& lines, int width, std::size_t bytesPerPixel,
+                               png::RowPacker pack) {
+    png::DeflateRows image;
+    image.rows.assign(lines.begin(), lines.end());
+    image.width = width;
+    image.bytesPerPixel = bytesPerPixel;
+    image.rowBytes = std::size_t(width) * bytesPerPixel;
+    image.pack = pack;
+    return image;
+}
+
+// The chunks before the image data through libpng, the image data deflated in bands, then IEND.
+void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options) {
+    png::DeflateSettings settings;
+    settings.level = int(options.compression);
+    settings.bandRows = options.deflateBandRows;
+    settings.threads = options.deflateThreads;
+    const std::vector<std::uint8_t> stream = png::DeflateImageData(image, settings);
+
+    png_write_info(png, info);
+    for (std::size_t at = 0; at < stream.size(); at += kIDATChunkBytes) {
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), stream.data() + at,
+                        std::min(kIDATChunkBytes, stream.size() - at));
+    }
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
 }
 
 // A frame of 32-bit float B G R A samples holding the frame: the frame itself when it is one, else
@@ -89,6 +138,13 @@ void SixteenBitRow(const float* pixels, int width, bool alpha, png_bytep row) {
     }
 }
 
+void SixteenBitRowWithAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
+    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
+}
+void SixteenBitRowWithoutAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
+    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
+}
+
 // The header and the chunks every file gets, and those the options ask for.
 void SetChunks(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& frame, int bitDepth, bool hasAlpha,
                const PNGEncodeOptions& options) {
@@ -127,10 +183,16 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
         png::PictureRows(memory->GetBaseAddress(), pixels2D->GetRowBytes(), bounds.height, kIRFormat_ARGB_8u);
     png_set_rows(png, info, rows.data());
 
-    // A R G B becomes R G B A, or R G B without the leading byte.
-    const int transforms = hasAlpha ? PNG_TRANSFORM_SWAP_ALPHA | PNG_TRANSFORM_SWAP_ENDIAN
-                                    : PNG_TRANSFORM_SWAP_ENDIAN | PNG_TRANSFORM_STRIP_FILLER_BEFORE;
-    png_write_png(png, info, transforms, nullptr);
+    if (options.parallelDeflate) {
+        WriteInParallel(png, info, RowsToDeflate(rows, bounds.width, hasAlpha ? 4 : 3, hasAlpha ? PackRGBA : PackRGB),
+                        options);
+    } else {
+        if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
+        // A R G B becomes R G B A, or R G B without the leading byte.
+        const int transforms = hasAlpha ? PNG_TRANSFORM_SWAP_ALPHA | PNG_TRANSFORM_SWAP_ENDIAN
+                                        : PNG_TRANSFORM_SWAP_ENDIAN | PNG_TRANSFORM_STRIP_FILLER_BEFORE;
+        png_write_png(png, info, transforms, nullptr);
+    }
     png_write_flush(png);
     return Written(output, sink);
 }
@@ -154,9 +216,18 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
     SetChunks(png, info, floats, 16, hasAlpha, options);
-    png_write_info(png, info);
     const std::vector<png_bytep> lines =
         png::PictureRows(memory->GetBaseAddress(), pixels2D->GetRowBytes(), bounds.height, kIRFormat_BGRA_32f);
+    if (options.parallelDeflate) {
+        WriteInParallel(png, info,
+                        RowsToDeflate(lines, bounds.width, hasAlpha ? 8 : 6,
+                                      hasAlpha ? SixteenBitRowWithAlpha : SixteenBitRowWithoutAlpha),
+                        options);
+        png_write_flush(png);
+        return Written(output, sink);
+    }
+    if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
+    png_write_info(png, info);
     std::vector<png_byte> row(rowBytes);
     for (png_bytep line : lines) {
         SixteenBitRow(reinterpret_cast<const float*>(line), bounds.width, hasAlpha, row.data());

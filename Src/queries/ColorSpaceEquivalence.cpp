@@ -3,17 +3,10 @@
 #include "krow.h"
 #include "ocioprovider.h"
 #include "qex.h"
+#include "queries/ProfileMatchCache.h"
 
 namespace CSC {
 namespace {
-
-// An ICC equivalent's engine profile; a linear-light equivalent stands for the profile's linear
-// form, as the ICC-to-ICC converter would use it, so it never matches its non-linear original.
-KROW::ProfileHandle ProfileOfEquivalent(const zel::ColorSpace& equivalent) {
-    KROW::ProfileHandle profile = KROW::GetKROProfileFromColorSpace(equivalent);
-    if (equivalent.isLinear) profile = KROW::GetLinearRGBProfile(profile);
-    return profile;
-}
 
 bool EquivalentByKind(const zel::ColorSpace& first, const zel::ColorSpace& second,
                       const zel::MatchColorSpaceFlag& flag) {
@@ -24,9 +17,11 @@ bool EquivalentByKind(const zel::ColorSpace& first, const zel::ColorSpace& secon
     }
     const std::shared_ptr<zel::ColorSpace> firstICC = ICCEquivalentColorSpaceForColorSpace(first);
     const std::shared_ptr<zel::ColorSpace> secondICC = ICCEquivalentColorSpaceForColorSpace(second);
+    // Judged under the intent the converters transform with; a linear-light equivalent stands for
+    // the profile's linear form, as the ICC-to-ICC converter would use it.
     if (firstICC && secondICC)
-        return KROW::KROProfilesMatch(ProfileOfEquivalent(*firstICC), ProfileOfEquivalent(*secondICC));
-    if (!firstICC && !secondICC) return first.ToGuid() == second.ToGuid();
+        return ProfilesMatchCached(*firstICC, *secondICC, KROW::GetDefaultKROOptions(false).intent);
+    if (!firstICC && !secondICC) return first.SameAs(second);
     return false;
 }
 

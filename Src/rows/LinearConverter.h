@@ -51,7 +51,11 @@ public:
     const CurveRunner* OnlyCurve() const { return onlyCurve_ ? &curve_ : nullptr; }
 
 private:
-    void BuildSteps(const IR::CSMatrix& yuvMatrix, const IR::CSMatrix& lmsMatrix, bool ictcp);
+    // The constructor's steps, in order; a step that answers false leaves the side not ready.
+    bool ChooseCurves();      // the tags' gamma and curves, for a format we convert
+    bool ChooseICtCpLight();  // ICtCp coded from the other light: its adjustment and curves
+    void ChooseClamps();
+    void BuildSteps(bool ictcp);
 
     zel::TaggedColorSpace tags_;
     zel::PixelFormat pixelFormat_;

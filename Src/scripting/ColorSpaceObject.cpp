@@ -104,7 +104,7 @@ bool ColorSpaceObject::IsSceneReferred() const {
 
 bool ColorSpaceObject::IsEqual(const ScriptObjectPtr& other) const {
     const auto* colorSpaceObject = dynamic_cast<const ColorSpaceObject*>(other.get());
-    return colorSpaceObject && colorSpace_.ToGuid() == colorSpaceObject->colorSpace_.ToGuid();
+    return colorSpaceObject && colorSpace_.SameAs(colorSpaceObject->colorSpace_);
 }
 
 ScriptObjectPtr ColorSpaceObject::ZELCreateColorSpace(unsigned int colorPrimaries, unsigned int transferCharacteristics,

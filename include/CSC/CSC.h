@@ -3,6 +3,8 @@
 
 #include "CSC/ColorSpaceNames.h"
 #include "CSC/ColorSpaceQueries.h"
+#include "CSC/ConvertAnyToAny.h"
 #include "CSC/ConvertFrame.h"
 #include "CSC/ICCProfileFiles.h"
+#include "CSC/OCIOConfiguration.h"
 #include "CSC/ResultCodes.h"

@@ -8,8 +8,12 @@
 // Any other value is the converter's own result, passed through unchanged.
 //
 // Safe to call from any thread at once. The first call for a combination of colour spaces,
-// pixel formats and settings builds a converter, which is kept for the life of the library.
+// pixel formats and settings builds a converter, which is kept for the calls that follow, up to
+// a capacity of converters (see SetConverterCacheCapacity). A combination is told by its contents
+// (profile bytes, names, formats, settings), never by a hash alone.
 #pragma once
+
+#include <cstddef>
 
 // Frames to convert come from the frame library (VF::CreateVideoFrame).
 #include "framelibrary.h"
@@ -24,10 +28,25 @@ int ConvertFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::ColorSpa
                  zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings);
 
 // Converts width x height pixels from source into destination. Row bytes are the distances from
-// one memory line to the next.
+// one memory line to the next, walked as given: padding between rows is left alone, negative row
+// bytes walk a buffer whose rows run to lower addresses from its first row, and 0 means packed
+// rows. Row bytes that cannot hold a row of width pixels give 0xA00F000E before any memory is
+// touched. By converter kind: model to model and OpenColorIO take each side's row bytes (model to
+// model kPixelFormat_BGRA_4444_32f only, where a single row needs no row bytes); ICC to ICC takes
+// kPixelFormat_BGRA_4444_32f with equal row bytes on both sides (else 0xA00F000E); ICC to model
+// and model to ICC convert no buffers (0xA00F000C).
 int ConvertFrame(void* source, void* destination, int width, int height, const zel::ColorSpace& sourceColorSpace,
                  zel::PixelFormat sourceFormat, int sourceRowBytes, const zel::ColorSpace& destinationColorSpace,
                  zel::PixelFormat destinationFormat, int destinationRowBytes,
                  const zel::ColorManagementSettings& settings);
+
+// The converter cache. When a new converter would take it beyond its capacity, the converter
+// least recently used goes (a converter still running on another thread finishes first). The
+// default, 1024, holds every conversion a host keeps using; a matrix-shaper ICC converter takes
+// about 74 KB, a model-to-model one a few KB, so images with profiles of their own from untrusted
+// files no longer grow memory for good. Process-wide; at least 1. Returns the previous capacity.
+constexpr std::size_t kDefaultConverterCacheCapacity = 1024;
+std::size_t GetConverterCacheCapacity();
+std::size_t SetConverterCacheCapacity(std::size_t converters);
 
 }  // namespace CSC

@@ -27,6 +27,11 @@ constexpr int kResultNotAvailable = static_cast<int>(0xA00F000Cu);
 constexpr int kResultProviderFailed = static_cast<int>(0xA00F0001u);
 // The renderer reported its code -16 (an operation it does not have).
 constexpr int kResultRendererUnsupported = static_cast<int>(0xA00F0006u);
+// CSC::ConvertAnyToAny: the OpenColorIO configuration has neither a cie_xyz_d65_interchange nor an
+// aces_interchange role, so its colour spaces cannot meet another kind.
+constexpr int kResultNoOCIOInterchange = static_cast<int>(0xA00F0010u);
+// CSC::ConvertAnyToAny: the OpenColorIO configuration has no such display, or no such view of it.
+constexpr int kResultNoOCIODisplayView = static_cast<int>(0xA00F0011u);
 
 struct ResultCodeEntry {
     int code;

@@ -94,6 +94,11 @@ struct PNGCodePoints {
     std::uint8_t videoFullRange = 1;
 };
 
+// zlib's effort on the image data: its levels 1, 6 (zlib's and libpng's default) and 9. Fast
+// files of photographs are about a sixth larger and take a seventh of the time; best ones a few
+// per cent smaller for several times the time.
+enum class PNGCompression : std::uint8_t { kFast = 1, kDefault = 6, kBest = 9 };
+
 struct PNGEncodeOptions {
     // 16 bits a sample takes the frame's samples as floats (an integer frame is copied into a
     // float one first) and rounds each to the nearest of the 65536 codes, after clamping to
@@ -107,6 +112,16 @@ struct PNGEncodeOptions {
     std::optional<PNGContentLightLevel> contentLightLevel;  // written as cLLI
     // Whether the file has an alpha channel; empty: the frame's GetHasAlpha.
     std::optional<bool> alpha;
+    PNGCompression compression = PNGCompression::kDefault;
+    // The image data deflated on several threads: the rows are filtered as libpng filters them
+    // (its adaptive choice of filter, row by row), and horizontal bands of them are deflated at
+    // once and joined into one zlib stream (each band ends on a full flush and starts with the
+    // 32 KiB before it as its window; one Adler-32 over the whole), which every PNG reader
+    // inflates. The file is within a fraction of a per cent of libpng's. false: libpng's own single
+    // stream, as CompressPNG.
+    bool parallelDeflate = false;
+    int deflateThreads = 0;   // at most this many threads; 0: one a processor (up to 16)
+    int deflateBandRows = 0;  // rows of a band; 0: about 256 KiB of image data a band
 };
 
 // The complete PNG file of the frame as the options say, or an empty pointer as CompressPNG.

@@ -142,7 +142,8 @@ void OpaqueAlpha(const Frame& frame);
 // External buffers: pixels in the frame's own format at a caller's address, rowBytes from one
 // line to the next, covering height x rowBytes bytes. The renderer scales between the buffer's
 // and the frame's sizes. A buffer whose size is not positive or whose rows cannot hold a line
-// leaves everything as it was.
+// leaves everything as it was; so do negative row bytes in these four forms (see ExternalBuffer
+// for buffers whose rows run to lower addresses).
 
 // Buffer into the frame; the three-argument form takes the frame's width and height.
 void LoadExternal(const Frame& frame, const void* buffer, int rowBytes);
@@ -151,6 +152,20 @@ void LoadExternal(const Frame& frame, const void* buffer, int width, int height,
 // Frame into the buffer; the three-argument form takes the frame's width and height.
 void StoreExternal(const Frame& frame, void* buffer, int rowBytes);
 void StoreExternal(const Frame& frame, void* buffer, int width, int height, int rowBytes);
+
+// A caller's buffer in full: the address of its first row, its size, and the bytes from one row to
+// the next, negative for a buffer whose rows run to lower addresses (a bottom-up image given by
+// its top row, as the renderer takes it), 0 for packed rows. With more than one row, each must
+// hold a line of width pixels of the frame's format (|rowBytes| at least that, and not INT_MIN);
+// otherwise, or for a size that is not positive, frame and buffer are left as they were.
+struct ExternalBuffer {
+    void* firstRow = nullptr;
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+};
+void LoadExternal(const Frame& frame, const ExternalBuffer& buffer);
+void StoreExternal(const Frame& frame, const ExternalBuffer& buffer);
 
 }  // namespace VideoFrameManipulators
 }  // namespace VF

@@ -39,10 +39,17 @@ struct KeptBlock {
     std::uint64_t size;
 };
 
+// What is kept and what is in use together never exceed the most that was in use at once, so a run
+// of frames of ever new sizes (a batch of images) does not pile up blocks no frame will fit, while
+// frames of one size keep finding theirs.
 class Pool {
 public:
-    std::uint8_t* Take(std::uint64_t size) {
+    // A kept block of the size, or nullptr: the caller then allocates one and counts it as in use,
+    // and the oldest kept blocks it would push past the most ever in use are returned in evicted.
+    std::uint8_t* Take(std::uint64_t size, std::vector<KeptBlock>& evicted) {
         std::lock_guard<std::mutex> lock(mutex_);
+        inUseBytes_ += size;
+        mostInUseBytes_ = std::max(mostInUseBytes_, inUseBytes_);
         // The most recently kept block of the size: its pages are the likeliest to be cached.
         for (auto kept = blocks_.rbegin(); kept != blocks_.rend(); ++kept) {
             if (kept->size != size) continue;
@@ -52,7 +59,18 @@ public:
             VF_UNPOISON(block, size);
             return block;
         }
+        try {
+            evicted = TrimTo(mostInUseBytes_ - inUseBytes_);
+        } catch (...) {  // no room for the list: the blocks stay kept
+        }
         return nullptr;
+    }
+
+    // A block that a frame held is given back (kept or freed), or one of Take that could not be
+    // allocated after all.
+    void NoLongerInUse(std::uint64_t size) noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        inUseBytes_ -= size;
     }
 
     // Keeps the block unless it alone exceeds the limit; the oldest blocks make room for it.
@@ -112,6 +130,8 @@ private:
     std::mutex mutex_;
     std::vector<KeptBlock> blocks_;  // oldest first
     std::uint64_t keptBytes_ = 0;
+    std::uint64_t inUseBytes_ = 0;      // blocks of the pool's sizes that frames hold now
+    std::uint64_t mostInUseBytes_ = 0;  // ... and the most they ever held at once
     std::uint64_t limit_ = kDefaultLimitBytes;
 };
 
@@ -139,13 +159,16 @@ std::uint8_t* AllocateAligned(std::uint64_t size) {
 namespace pixelblocks {
 
 std::uint8_t* Acquire(std::uint64_t size) {
-    if (size >= kPooledFrameBytes) {
-        if (std::uint8_t* kept = ThePool().Take(size)) return kept;
-    }
+    if (size < kPooledFrameBytes) return AllocateAligned(size);
+    std::vector<KeptBlock> evicted;
+    if (std::uint8_t* kept = ThePool().Take(size, evicted)) return kept;
+    Free(evicted);
     if (std::uint8_t* block = AllocateAligned(size)) return block;
     // Memory kept for other sizes is what stands in the way.
     ReleasePooledFrameMemory();
-    return AllocateAligned(size);
+    if (std::uint8_t* block = AllocateAligned(size)) return block;
+    ThePool().NoLongerInUse(size);
+    return nullptr;
 }
 
 void Release(std::uint8_t* block, std::uint64_t size) noexcept {
@@ -154,6 +177,7 @@ void Release(std::uint8_t* block, std::uint64_t size) noexcept {
         std::free(block);
         return;
     }
+    ThePool().NoLongerInUse(size);
     try {
         Free(ThePool().Keep(block, size));
     } catch (...) {  // no room for the list of evicted blocks

@@ -86,12 +86,8 @@ std::unique_ptr<MatrixShaperPlan> PlanMatrixShaperTransform(cmsHPROFILE source, 
 bool PlanAgreesWithTransform(const MatrixShaperPlan& plan, cmsHTRANSFORM reference);
 
 // Runs the plan in place on width pixels of four floats, B G R A (argb false) or A R G B (argb
-// true); alpha is left as it is.
+// true); alpha is left as it is. The AVX2 rows run where zel::UsableInstructionSet allows them.
 void RunMatrixShaperPlan(const MatrixShaperPlan& plan, float* pixels, int width, bool argb);
-
-// Test seam: true makes RunMatrixShaperPlan use its portable rows even where AVX2 is available;
-// false restores the choice made at start-up.
-void ForcePortableMatrixShaperRows(bool force);
 
 }  // namespace detail
 }  // namespace KROW

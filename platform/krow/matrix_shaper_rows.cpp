@@ -1,14 +1,11 @@
 // The portable rows of matrix-shaper plans, and the choice between them and the AVX2 rows.
-#include <atomic>
-
 #include "matrix_shaper_curves.h"
 #include "matrix_shaper_row_table.h"
+#include "zelcore.h"
 
 namespace KROW {
 namespace detail {
 namespace {
-
-std::atomic<bool> gForcePortable{false};
 
 template <CurveKind Kind>
 float Evaluate(const ChannelCurve& curve, float v) {
@@ -49,10 +46,9 @@ MatrixShaperRow PortableMatrixShaperRow(CurveKind input, CurveKind output, bool 
 
 void RunMatrixShaperPlan(const MatrixShaperPlan& plan, float* pixels, int width, bool argb) {
     const MatrixShaperRow avx2 = plan.avx2Rows[argb];
-    (avx2 && !gForcePortable.load(std::memory_order_relaxed) ? avx2 : plan.portableRows[argb])(plan, pixels, width);
+    const bool vector = avx2 && zel::UsableInstructionSet() >= zel::InstructionSet::kAVX2;
+    (vector ? avx2 : plan.portableRows[argb])(plan, pixels, width);
 }
-
-void ForcePortableMatrixShaperRows(bool force) { gForcePortable.store(force, std::memory_order_relaxed); }
 
 }  // namespace detail
 }  // namespace KROW

@@ -13,6 +13,7 @@
 
 #include "matrix_shaper_curves.h"
 #include "matrix_shaper_row_table.h"
+#include "zelcore.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include "matrix_shaper_vector_math.h"
@@ -337,15 +338,10 @@ struct ExactRows : Rows<ExactArithmetic, In, Out, kMatrix, kARGB> {};
 template <CurveKind In, CurveKind Out, bool kMatrix, bool kARGB>
 struct FastRows : Rows<FastArithmetic, In, Out, kMatrix, kARGB> {};
 
-bool HaveAVX2AndFMA() {
-    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return have;
-}
-
 }  // namespace
 
 MatrixShaperRow Avx2MatrixShaperRow(CurveKind input, CurveKind output, bool matrix, bool argb, bool exact) {
-    if (!HaveAVX2AndFMA()) return nullptr;
+    if (zel::ProcessorInstructionSet() < zel::InstructionSet::kAVX2) return nullptr;
     return exact ? RowFor<ExactRows>(input, output, matrix, argb) : RowFor<FastRows>(input, output, matrix, argb);
 }
 

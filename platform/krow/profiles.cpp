@@ -1,4 +1,5 @@
 // Profiles from and to colour spaces, colorimetric comparison and the display's profile.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -65,9 +66,9 @@ cmsUInt32Number SampledChannels(cmsUInt32Number colorSpace) {
     }
 }
 
-// PCS XYZ (D50, relative colorimetric) of a fixed grid of device colours; empty when the profile
-// cannot be evaluated.
-std::vector<double> SamplePCS(KROProfile& profile) {
+// PCS XYZ (D50) of a fixed grid of device colours under the intent; empty when the profile cannot
+// be evaluated.
+std::vector<double> SamplePCS(KROProfile& profile, cmsUInt32Number intent) {
     std::lock_guard<std::mutex> lock(profile.mutex);
     const cmsUInt32Number channels = SampledChannels(detail::ColorSpaceSignatureOf(profile.handle));
     if (channels == 0) return {};
@@ -86,15 +87,49 @@ std::vector<double> SamplePCS(KROProfile& profile) {
     cmsHPROFILE xyz = cmsCreateXYZProfileTHR(detail::EngineContext());
     if (!xyz) return {};
     const cmsUInt32Number inputFormat = FLOAT_SH(1) | CHANNELS_SH(channels) | BYTES_SH(0);
-    cmsHTRANSFORM transform =
-        cmsCreateTransformTHR(detail::EngineContext(), profile.handle, inputFormat, xyz, TYPE_XYZ_DBL,
-                              INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM transform = cmsCreateTransformTHR(detail::EngineContext(), profile.handle, inputFormat, xyz,
+                                                    TYPE_XYZ_DBL, intent, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
     cmsCloseProfile(xyz);
     if (!transform) return {};
     std::vector<double> pcs(count * 3);
     cmsDoTransform(transform, device.data(), pcs.data(), static_cast<cmsUInt32Number>(count));
     cmsDeleteTransform(transform);
     return pcs;
+}
+
+// Whether the profile holds tables chosen by rendering intent (A2B, B2A, D2B, B2D), which are the
+// only way the intent changes what a profile does.
+bool HasTablesPerIntent(KROProfile& profile) {
+    static const cmsTagSignature kTables[] = {
+        cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag, cmsSigDToB0Tag,
+        cmsSigDToB1Tag, cmsSigDToB2Tag, cmsSigDToB3Tag, cmsSigBToD0Tag, cmsSigBToD1Tag, cmsSigBToD2Tag, cmsSigBToD3Tag};
+    std::lock_guard<std::mutex> lock(profile.mutex);
+    for (cmsTagSignature tag : kTables)
+        if (cmsIsTag(profile.handle, tag)) return true;
+    return false;
+}
+
+bool SamePCS(KROProfile& a, KROProfile& b, cmsUInt32Number intent) {
+    {
+        std::scoped_lock lock(a.mutex, b.mutex);
+        if (detail::ColorSpaceSignatureOf(a.handle) != detail::ColorSpaceSignatureOf(b.handle)) return false;
+    }
+    const std::vector<double> sa = SamplePCS(a, intent);
+    const std::vector<double> sb = SamplePCS(b, intent);
+    if (sa.empty() || sa.size() != sb.size()) return false;
+    // Tight enough to tell sRGB from P3 or from a gamma 2.4 display by far; loose enough for the
+    // 16-bit tables and s15.16 colorants of the same colour space written by different tools.
+    constexpr double kTolerance = 1.5e-3;
+    for (std::size_t i = 0; i < sa.size(); ++i) {
+        if (!std::isfinite(sa[i]) || !std::isfinite(sb[i])) return false;
+        if (std::fabs(sa[i] - sb[i]) > kTolerance * std::fmax(1.0, std::fabs(sa[i]))) return false;
+    }
+    return true;
+}
+
+bool SameBytes(const KROProfile& a, const KROProfile& b) {
+    return &a == &b || (a.bytes->size() == b.bytes->size() &&
+                        std::equal(a.bytes->data(), a.bytes->data() + a.bytes->size(), b.bytes->data()));
 }
 
 }  // namespace
@@ -116,27 +151,15 @@ std::shared_ptr<zel::ColorSpace> KROProfileToColorSpace(const ProfileHandle& pro
 
 bool KROProfilesMatch(const ProfileHandle& a, const ProfileHandle& b) {
     if (!a || !*a || !b || !*b) return false;
-    KROProfile& pa = **a;
-    KROProfile& pb = **b;
-    if (&pa == &pb) return true;
-    if (pa.bytes->size() == pb.bytes->size() &&
-        std::equal(pa.bytes->data(), pa.bytes->data() + pa.bytes->size(), pb.bytes->data()))
-        return true;
-    {
-        std::scoped_lock lock(pa.mutex, pb.mutex);
-        if (detail::ColorSpaceSignatureOf(pa.handle) != detail::ColorSpaceSignatureOf(pb.handle)) return false;
-    }
-    const std::vector<double> sa = SamplePCS(pa);
-    const std::vector<double> sb = SamplePCS(pb);
-    if (sa.empty() || sa.size() != sb.size()) return false;
-    // Tight enough to tell sRGB from P3 or from a gamma 2.4 display by far; loose enough for the
-    // 16-bit tables and s15.16 colorants of the same colour space written by different tools.
-    constexpr double kTolerance = 1.5e-3;
-    for (std::size_t i = 0; i < sa.size(); ++i) {
-        if (!std::isfinite(sa[i]) || !std::isfinite(sb[i])) return false;
-        if (std::fabs(sa[i] - sb[i]) > kTolerance * std::fmax(1.0, std::fabs(sa[i]))) return false;
-    }
-    return true;
+    if (SameBytes(**a, **b)) return true;
+    return SamePCS(**a, **b, INTENT_RELATIVE_COLORIMETRIC);
+}
+
+bool KROProfilesMatch(const ProfileHandle& a, const ProfileHandle& b, std::uint32_t intent) {
+    if (!a || !*a || !b || !*b || intent > INTENT_ABSOLUTE_COLORIMETRIC) return false;
+    if (SameBytes(**a, **b)) return true;
+    const bool byIntent = HasTablesPerIntent(**a) || HasTablesPerIntent(**b);
+    return SamePCS(**a, **b, byIntent ? intent : cmsUInt32Number(INTENT_RELATIVE_COLORIMETRIC));
 }
 
 _t_KRO_Options GetDefaultKROOptions(bool) { return _t_KRO_Options{}; }

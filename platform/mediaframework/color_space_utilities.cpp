@@ -121,7 +121,7 @@ ColorSpace SynchronizeColorSpaceWithPixelFormat(const ColorSpace& colorSpace, co
 }
 
 bool DoColorSpacesMatch(const ColorSpace& a, const ColorSpace& b, const MatchColorSpaceFlag& flag) {
-    if (!a.IsModel() || !b.IsModel()) return a.ToGuid() == b.ToGuid();
+    if (!a.IsModel() || !b.IsModel()) return a.SameAs(b);
     if (a.isLinear != b.isLinear) return false;
     const TaggedColorSpace ta = TaggedColorSpaceFromID(a.identifier);
     const TaggedColorSpace tb = TaggedColorSpaceFromID(b.identifier);

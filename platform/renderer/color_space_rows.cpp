@@ -16,10 +16,9 @@
 // kernels are bound by how many vector instructions the processor has in flight: one long chain
 // per pass leaves it waiting on latency, while short passes let it overlap consecutive groups.
 // They are compiled three times, from the same templates: sixteen pixels a step for AVX-512,
-// eight for AVX2 with FMA, and eight for the baseline instruction set; the widest the processor
-// has is chosen once at run time.
+// eight for AVX2 with FMA, and eight for the baseline instruction set; each call runs the widest
+// that zel::UsableInstructionSet allows.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,7 +28,9 @@
 
 #include "renderer.h"
 #include "renderer_internal.h"
+#include "lightlimits.h"
 #include "simd_curves.h"
+#include "zelcore.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ constexpr float kYr = 0.2627f, kYg = 0.6780f, kYb = 0.0593f;
 
 constexpr float kLog2e = 1.44269504088896341f;
 
-// The limit of linear light, and the codes of it: for BT.1886, the model converters' edge for
-// every gamma law (the code of the limit at gamma 2.8); for PQ and HLG (through the OOTF, on
-// grey), the last float code whose light is within it.
-constexpr float kLightLimit = 4294967296.0f;
-constexpr float kBT1886CodeLimit = 2756.40381f;
-constexpr float kPQCodeLimit = 1.81878471f;
-constexpr float kHLGCodeLimit = 3.28038049f;
+// The limit of linear light, and the codes of it, are the model converters' curve edges: for
+// BT.1886 that of every gamma law, for PQ and HLG (through the OOTF, on grey) the last float code
+// whose light is within it.
+using zel::kGammaLawCodeLimit;
+using zel::kHLGDisplayCodeLimit;
+using zel::kLightLimit;
+using zel::kPQCodeLimit;
 constexpr float kLn2 = 0.69314718055994531f;
 
 struct Row {
@@ -100,7 +101,7 @@ IR_INLINE void Limit(V* x, float limit) {
 // replace those of the exp2: the code limit above; the sign goes back on afterwards.
 template <int K, class V>
 IR_INLINE void GammaDecodeLog(V* x) {
-    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat<V>(0x1p-50f)), Splat<V>(kBT1886CodeLimit));
+    IR_EACH x[k] = Min(Max(Abs(x[k]), Splat<V>(0x1p-50f)), Splat<V>(kGammaLawCodeLimit));
     Log2N<5, K>(x);
 }
 template <int K, class V>
@@ -355,7 +356,7 @@ IR_INLINE void HLGInverseOETF(V* x) {
     V high[K];
     SplitSign<K>(x, sign);
     IR_EACH high[k] = (x[k] - kHLG_c) * kScale;
-    Exp2N<5, true, K>(high, 1.0f, (kHLGCodeLimit - kHLG_c) * kScale);
+    Exp2N<5, true, K>(high, 1.0f, (kHLGDisplayCodeLimit - kHLG_c) * kScale);
     IR_EACH x[k] = Select(x[k] <= 0.5f, x[k] * x[k] * (1.0f / 3.0f), (high[k] + kHLG_b) * (1.0f / 12.0f));
     RestoreSign<K>(x, sign);
 }
@@ -693,18 +694,6 @@ __attribute__((target("avx2,fma,avx512f,avx512dq"))) void RowAVX512(const float*
                                                                     const Row& row) {
     RowBody<op, Isa::kAVX512, vf16>(source, destination, width, row);
 }
-
-// The widest kernels the processor has, unless a test asks for narrower ones.
-std::atomic<ir_detail::RowKernels> gWidestAllowed{ir_detail::RowKernels::kAVX512};
-
-ir_detail::RowKernels Widest() {
-    using ir_detail::RowKernels;
-    static const RowKernels have =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? RowKernels::kAVX512
-        : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")       ? RowKernels::kAVX2
-                                                                                : RowKernels::kPortable;
-    return std::min(have, gWidestAllowed.load(std::memory_order_relaxed));
-}
 #endif
 
 // Subnormal intermediates are common (black decodes to 2^-120, which the matrix takes below
@@ -728,12 +717,12 @@ void Run(const float* source, float* destination, int width, const Row& row) {
     if (source == nullptr || destination == nullptr || width <= 0) return;
     const FlushSubnormals flush;
 #if defined(IR_HAVE_X86_KERNELS)
-    switch (Widest()) {
-        case ir_detail::RowKernels::kAVX512:
+    switch (zel::UsableInstructionSet()) {
+        case zel::InstructionSet::kAVX512:
             return RowAVX512<op>(source, destination, width, row);
-        case ir_detail::RowKernels::kAVX2:
+        case zel::InstructionSet::kAVX2:
             return RowAVX2<op>(source, destination, width, row);
-        case ir_detail::RowKernels::kPortable:
+        case zel::InstructionSet::kScalar:
             break;
     }
 #endif
@@ -790,14 +779,6 @@ void CopyRow(const float* source, float* destination, int width) {
 }
 
 }  // namespace
-
-void ir_detail::UseRowKernelsUpTo(RowKernels widest) {
-#if defined(IR_HAVE_X86_KERNELS)
-    gWidestAllowed.store(widest, std::memory_order_relaxed);
-#else
-    (void)widest;
-#endif
-}
 
 namespace IR {
 

@@ -3,8 +3,8 @@
 // pass. The arithmetic is the scalar blend's, lane by lane: integers (x + y + 1) >> 1, floats
 // x + 0.5 (y - x). The rows go to memory through the caches or, for destinations far larger than
 // the caches, with streaming stores, which skip reading each destination line before it is
-// overwritten. Compiled for AVX2 and the baseline from the same templates, one chosen once per
-// process.
+// overwritten. Compiled for AVX2 and the baseline from the same templates; each row runs the
+// widest that zel::UsableInstructionSet allows.
 #include <emmintrin.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 
 #include "renderer_internal.h"
 #include "simd_curves.h"
+#include "zelcore.h"
 
 namespace ir_detail {
 namespace {
@@ -110,12 +111,8 @@ IR_INLINE void BlendRow(Sample sample, const std::uint8_t* a, const std::uint8_t
     BlendSamples<kWithCentre, RowStores::kCached>(sample, a, b, c, d, bytes);
 }
 
-// One variant per instruction set, chosen once per process. Not function clones: their resolvers
-// run while the library is relocated, before ThreadSanitizer has started, and crash there.
-using HalfWayRowFunction = void (*)(Sample, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int64_t,
-                                    RowStores);
-using HalfWayRowWithCentreFunction = void (*)(Sample, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
-                                              std::uint8_t*, std::int64_t, RowStores);
+// One variant per instruction set. Not function clones: their resolvers run while the library is
+// relocated, before ThreadSanitizer has started, and crash there.
 
 void HalfWayRowBaseline(Sample sample, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d,
                         std::int64_t bytes, RowStores stores) {
@@ -135,25 +132,20 @@ __attribute__((target("avx2"))) void HalfWayRowWithCentreAVX2(Sample sample, con
     BlendRow<true>(sample, a, b, c, d, bytes, stores);
 }
 
-bool HasAVX2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 std::atomic<std::int64_t> gStreamingSpan{kDefaultStreamingSpan};
 
 }  // namespace
 
 void HalfWayRow(Sample sample, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, std::int64_t bytes,
                 RowStores stores) {
-    static const HalfWayRowFunction row = HasAVX2() ? HalfWayRowAVX2 : HalfWayRowBaseline;
-    row(sample, a, b, d, bytes, stores);
+    const bool avx2 = zel::UsableInstructionSet() >= zel::InstructionSet::kAVX2;
+    (avx2 ? HalfWayRowAVX2 : HalfWayRowBaseline)(sample, a, b, d, bytes, stores);
 }
 
 void HalfWayRowWithCentre(Sample sample, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
                           std::uint8_t* d, std::int64_t bytes, RowStores stores) {
-    static const HalfWayRowWithCentreFunction row = HasAVX2() ? HalfWayRowWithCentreAVX2 : HalfWayRowWithCentreBaseline;
-    row(sample, a, b, c, d, bytes, stores);
+    const bool avx2 = zel::UsableInstructionSet() >= zel::InstructionSet::kAVX2;
+    (avx2 ? HalfWayRowWithCentreAVX2 : HalfWayRowWithCentreBaseline)(sample, a, b, c, d, bytes, stores);
 }
 
 RowStores StoresForLines(int rowBytes, int height, std::int64_t rowSize) {

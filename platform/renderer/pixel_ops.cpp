@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "renderer_internal.h"
+#include "zelcore.h"
 
 using namespace ir_detail;
 
@@ -56,8 +57,9 @@ inline __attribute__((always_inline)) void BlendFloatSamplesLoop(const std::uint
 
 using BlendSamplesFunction = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int64_t, float);
 
-// One variant per instruction set, chosen once per process. Not function clones: their resolvers
-// run while the library is relocated, before ThreadSanitizer has started, and crash there.
+// One variant per instruction set, chosen by zel::UsableInstructionSet. Not function clones:
+// their resolvers run while the library is relocated, before ThreadSanitizer has started, and
+// crash there.
 template <bool kAVX2>
 struct BlendVariant;
 template <>
@@ -97,8 +99,7 @@ constexpr BlendKernels kBlendKernels{BlendVariant<kAVX2>::Samples8u, BlendVarian
                                      BlendVariant<kAVX2>::SamplesFloat};
 
 const BlendKernels& Blend() {
-    static const BlendKernels& kernels = __builtin_cpu_supports("avx2") ? kBlendKernels<true> : kBlendKernels<false>;
-    return kernels;
+    return zel::UsableInstructionSet() >= zel::InstructionSet::kAVX2 ? kBlendKernels<true> : kBlendKernels<false>;
 }
 
 // stores applies to the half-way rows; the other blends go through the caches.

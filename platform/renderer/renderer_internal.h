@@ -122,13 +122,3 @@ constexpr std::int64_t kDefaultStreamingSpan = std::int64_t(24) << 20;
 void UseStreamingStoresFrom(std::int64_t spanBytes);
 
 }  // namespace ir_detail
-
-namespace ir_detail {
-
-// The variants of the colour-space classes' row kernels, narrowest first. The rows run the widest
-// the processor has; tests cap it, so that every variant is checked on a processor that has them
-// all, and restore it with kAVX512.
-enum class RowKernels { kPortable, kAVX2, kAVX512 };
-void UseRowKernelsUpTo(RowKernels widest);
-
-}  // namespace ir_detail

@@ -46,6 +46,17 @@ Guid ColorSpace::ToGuid() const {
     return guid;
 }
 
+bool ColorSpace::SameAs(const ColorSpace& other) const {
+    if (kind != other.kind || isLinear != other.isLinear || identifier != other.identifier ||
+        ocioConfiguration != other.ocioConfiguration || ocioColorSpaceName != other.ocioColorSpaceName)
+        return false;
+    if (iccProfile == other.iccProfile) return true;
+    // No profile and an empty one hash alike, so they are alike here too.
+    const std::size_t size = iccProfile ? iccProfile->size() : 0;
+    const std::size_t otherSize = other.iccProfile ? other.iccProfile->size() : 0;
+    return size == otherSize && (size == 0 || std::memcmp(iccProfile->data(), other.iccProfile->data(), size) == 0);
+}
+
 ColorSpace ColorSpace::Model(const std::string& identifier) {
     ColorSpace colorSpace;
     colorSpace.kind = kColorSpaceKind_Model;

@@ -470,12 +470,18 @@ TEST(ModelToModelFailures, ConvertBuffersArguments) {
                                  zel::kPixelFormat_ARGB_4444_32f);
     EXPECT_EQ(otherDestination->ConvertBuffers(in, 32, out, 32, 2, 1, nullptr), kBadArgument);
 
-    // Row bytes larger than the pixels are ignored: both buffers are packed rows.
+    // Each side's rows are walked by its own row bytes, and padding is left alone (packed rows
+    // regardless of the row bytes had read and written past what the caller described).
     std::vector<Pixel> source = {{0.1f, 0.2f, 0.3f, 1}, {0.4f, 0.5f, 0.6f, 1}, {0.7f, 0.8f, 0.9f, 1}, {1, 1, 1, 1}};
-    std::vector<Pixel> packed(4), expected(4);
-    ASSERT_EQ(converter->ConvertBuffers(source.data(), 1000, packed.data(), 4000, 2, 2, nullptr), 0);
+    std::vector<Pixel> expected(4);
     ASSERT_EQ(converter->ConvertBuffers(source.data(), 32, expected.data(), 32, 4, 1, nullptr), 0);
-    EXPECT_EQ(std::memcmp(packed.data(), expected.data(), sizeof(Pixel) * 4), 0);
+    std::vector<Pixel> paddedSource = {source[0], source[1], {}, source[2], source[3]};
+    std::vector<Pixel> padded(7, Pixel{-1, -1, -1, -1});
+    ASSERT_EQ(converter->ConvertBuffers(paddedSource.data(), 48, padded.data(), 80, 2, 2, nullptr), 0);
+    EXPECT_EQ(std::memcmp(&padded[0], &expected[0], sizeof(Pixel) * 2), 0);
+    EXPECT_EQ(std::memcmp(&padded[5], &expected[2], sizeof(Pixel) * 2), 0);
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(padded[i][0], -1.0f) << i;
+    EXPECT_EQ(converter->ConvertBuffers(source.data(), 16, padded.data(), 32, 2, 2, nullptr), kBadArgument);
     // In place works too.
     std::vector<Pixel> inPlace = source;
     ASSERT_EQ(converter->ConvertBuffers(inPlace.data(), 32, inPlace.data(), 32, 4, 1, nullptr), 0);
@@ -713,13 +719,13 @@ TEST(ModelToModel, EveryKernelSetAgreesWithTheWidest) {
                            zel::kPixelFormat_BGRA_4444_32f);
         std::vector<Pixel> expected(in.size());
         ASSERT_EQ(widest->ConvertBuffers(in.data(), 0, expected.data(), 0, int(in.size()), 1, nullptr), 0);
-        for (kernels::KernelSet set : {kernels::KernelSet::kAvx2, kernels::KernelSet::kScalar}) {
-            SCOPED_TRACE(set == kernels::KernelSet::kScalar ? "scalar" : "AVX2");
-            kernels::LimitKernelSet(set);
+        for (zel::InstructionSet set : {zel::InstructionSet::kAVX2, zel::InstructionSet::kScalar}) {
+            SCOPED_TRACE(set == zel::InstructionSet::kScalar ? "scalar" : "AVX2");
+            zel::CapInstructionSet(set);
             auto narrower = Make(Named(pair.first), zel::kPixelFormat_BGRA_4444_32f, Named(pair.second),
                                  zel::kPixelFormat_BGRA_4444_32f);
-            kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
-            if (set == kernels::KernelSet::kScalar) {
+            zel::CapInstructionSet(zel::InstructionSet::kAVX512);
+            if (set == zel::InstructionSet::kScalar) {
                 EXPECT_FALSE(narrower->UsesFusedGenericStage());
             }
             std::vector<Pixel> out(in.size());

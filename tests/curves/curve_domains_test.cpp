@@ -183,10 +183,10 @@ void ExpectWithinOneUnit(const std::vector<float>& got, const std::vector<float>
     }
 }
 
-class KernelsAtTheEdges : public ::testing::TestWithParam<kernels::KernelSet> {
+class KernelsAtTheEdges : public ::testing::TestWithParam<zel::InstructionSet> {
 protected:
-    void SetUp() override { kernels::LimitKernelSet(GetParam()); }
-    void TearDown() override { kernels::LimitKernelSet(kernels::KernelSet::kAvx512); }
+    void SetUp() override { zel::CapInstructionSet(GetParam()); }
+    void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
 };
 
 TEST_P(KernelsAtTheEdges, AgreeWithTheCurveObject) {
@@ -200,7 +200,7 @@ TEST_P(KernelsAtTheEdges, AgreeWithTheCurveObject) {
             std::vector<float> got = input;
             const CurveRunner runner(curve, gamma);
             runner(got.data(), int(got.size() / 4));
-            if (GetParam() == kernels::KernelSet::kScalar || runner.vector() == VectorCurve::kNone)
+            if (GetParam() == zel::InstructionSet::kScalar || runner.vector() == VectorCurve::kNone)
                 EXPECT_EQ(0, std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)));
             else
                 ExpectWithinOneUnit(got, expected);
@@ -240,12 +240,12 @@ TEST_P(KernelsAtTheEdges, FusedStepsAreTheSeparateStepsBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, KernelsAtTheEdges,
-                         ::testing::Values(kernels::KernelSet::kScalar, kernels::KernelSet::kAvx2,
-                                           kernels::KernelSet::kAvx512),
-                         [](const ::testing::TestParamInfo<kernels::KernelSet>& info) {
-                             return std::string(info.param == kernels::KernelSet::kScalar ? "Scalar"
-                                                : info.param == kernels::KernelSet::kAvx2 ? "AVX2"
-                                                                                          : "AVX512");
+                         ::testing::Values(zel::InstructionSet::kScalar, zel::InstructionSet::kAVX2,
+                                           zel::InstructionSet::kAVX512),
+                         [](const ::testing::TestParamInfo<zel::InstructionSet>& info) {
+                             return std::string(info.param == zel::InstructionSet::kScalar ? "Scalar"
+                                                : info.param == zel::InstructionSet::kAVX2 ? "AVX2"
+                                                                                           : "AVX512");
                          });
 
 }  // namespace

@@ -144,13 +144,13 @@ struct KernelCase {
 // Every vector instruction set this processor has, the widest and each narrower one.
 class BatchKernel : public ::testing::TestWithParam<KernelCase> {
 protected:
-    void TearDown() override { kernels::LimitKernelSet(kernels::KernelSet::kAvx512); }
+    void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
 };
 
 TEST_P(BatchKernel, MatchesTheOnePixelCurve) {
-    for (kernels::KernelSet set : {kernels::KernelSet::kAvx512, kernels::KernelSet::kAvx2}) {
-        SCOPED_TRACE(set == kernels::KernelSet::kAvx512 ? "AVX-512" : "AVX2");
-        kernels::LimitKernelSet(set);
+    for (zel::InstructionSet set : {zel::InstructionSet::kAVX512, zel::InstructionSet::kAVX2}) {
+        SCOPED_TRACE(set == zel::InstructionSet::kAVX512 ? "AVX-512" : "AVX2");
+        zel::CapInstructionSet(set);
         const KernelCase& k = GetParam();
         const TransferCurve curve = TransferCurveForId(k.id);
         std::mt19937 random(17);
@@ -215,9 +215,9 @@ TEST(BatchKernelScalarSwitch, ForcedScalarRunnersAreTheCurveItself) {
         for (float& v : pixels) v *= scale;
         for (int i = 0; i < count; ++i) curve(&expected[4 * i], 2.4f);
 
-        kernels::LimitKernelSet(kernels::KernelSet::kScalar);
+        zel::CapInstructionSet(zel::InstructionSet::kScalar);
         const CurveRunner scalar(curve, 2.4f);
-        kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
+        zel::CapInstructionSet(zel::InstructionSet::kAVX512);
         EXPECT_EQ(scalar.vector(), VectorCurve::kNone);
         scalar(pixels.data(), count);
         EXPECT_EQ(0, std::memcmp(pixels.data(), expected.data(), sizeof(float) * pixels.size()));
@@ -227,12 +227,12 @@ TEST(BatchKernelScalarSwitch, ForcedScalarRunnersAreTheCurveItself) {
 // Decode, matrix and encode fused in one pass give the floats of the three steps one after the
 // other: the same kernels, and the matrix rounded as CSMatrix rounds it (no fused multiply-add).
 TEST(BatchKernelFused, IsTheThreeStepsBitForBit) {
-    for (kernels::KernelSet set : {kernels::KernelSet::kAvx512, kernels::KernelSet::kAvx2}) {
-        SCOPED_TRACE(set == kernels::KernelSet::kAvx512 ? "AVX-512" : "AVX2");
-        kernels::LimitKernelSet(set);
+    for (zel::InstructionSet set : {zel::InstructionSet::kAVX512, zel::InstructionSet::kAVX2}) {
+        SCOPED_TRACE(set == zel::InstructionSet::kAVX512 ? "AVX-512" : "AVX2");
+        zel::CapInstructionSet(set);
         const CurveRunner decode(TransferCurveForId(CurveId::kPowerDecode), 2.4f);
         const CurveRunner encode(TransferCurveForId(CurveId::kPqInverseEotf), 2.4f);
-        kernels::LimitKernelSet(kernels::KernelSet::kAvx512);
+        zel::CapInstructionSet(zel::InstructionSet::kAVX512);
         if (!FusedCurveMatrixCurve::Possible(decode, encode)) continue;  // no vector kernels here
         // ITU-R BT.2087 BT.709 to BT.2020, scaled to 203 cd/m² of PQ.
         const float rows[9] = {0.6274f, 0.3293f, 0.0433f, 0.0691f, 0.9195f, 0.0114f, 0.0164f, 0.0880f, 0.8956f};

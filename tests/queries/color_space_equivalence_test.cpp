@@ -3,8 +3,10 @@
 #include <string>
 
 #include "CSC/ColorSpaceQueries.h"
+#include "CSC/ConvertFrame.h"
 #include "krow.h"
 #include "qex.h"
+#include "support/lcms_profiles.h"
 #include "support/scoped_ocio_variable.h"
 
 namespace {
@@ -100,6 +102,53 @@ TEST(ColorSpaceEquivalence, OpenColorIOWithoutProviderIsNotEquivalent) {
         EXPECT_FALSE(Equivalent(Named("ACES"), Named("ACES")));
     }
     EXPECT_TRUE(Equivalent(Named("ACES"), Named("ACES")));
+}
+
+// A LUT profile whose colorimetric tables are sRGB's and whose perceptual ones read R G B as G B R:
+// the converters transform perceptually, so it is not sRGB, and converting into it moves the
+// channels. Judged colorimetrically it had been taken as sRGB and the pixels left alone.
+TEST(ColorSpaceEquivalence, ICCProfilesAreJudgedUnderTheIntentThatConverts) {
+    const zel::ColorSpace srgb = ICC(KROW::GetSRGBKroProfile());
+    cmsHPROFILE reference = cmsOpenProfileFromMem(srgb.iccProfile->data(), cmsUInt32Number(srgb.iccProfile->size()));
+    const lcms_profiles::Bytes bytes = lcms_profiles::RotatedPerceptualLUTProfile(reference);
+    cmsCloseProfile(reference);
+    const zel::ColorSpace rotated = zel::ColorSpace::ICC(bytes.data(), bytes.size(), "Rotated perceptual");
+    EXPECT_FALSE(Equivalent(srgb, rotated));
+    EXPECT_FALSE(Equivalent(rotated, srgb));
+    EXPECT_TRUE(Equivalent(rotated, rotated));
+
+    float pixel[4] = {0.2f, 0.5f, 0.8f, 1.0f};  // B G R A
+    ASSERT_EQ(CSC::ConvertFrame(pixel, pixel, 1, 1, srgb, zel::kPixelFormat_BGRA_4444_32f, 16, rotated,
+                                zel::kPixelFormat_BGRA_4444_32f, 16, zel::ColorManagementSettings()),
+              0);
+    // sRGB's R G B = (0.8, 0.5, 0.2) is the rotated profile's (0.2, 0.8, 0.5).
+    EXPECT_NEAR(pixel[2], 0.2f, 0.01f);
+    EXPECT_NEAR(pixel[1], 0.8f, 0.01f);
+    EXPECT_NEAR(pixel[0], 0.5f, 0.01f);
+}
+
+// Answers are kept by profile bytes: two profiles with one description and one colour-space name
+// but different colours each keep their own answer, asked in either order and again.
+TEST(ColorSpaceEquivalence, KeptAnswersBelongToTheProfileBytes) {
+    const zel::ColorSpace srgb = ICC(KROW::GetSRGBKroProfile());
+    auto display = [](const cmsCIExyYTRIPLE& primaries) {
+        const lcms_profiles::Bytes bytes = lcms_profiles::Serialise(
+            lcms_profiles::RGBProfile(4.3, primaries, lcms_profiles::SampledSRGBCurve(4096), "Display"));
+        return zel::ColorSpace::ICC(bytes.data(), bytes.size(), "Display");
+    };
+    const zel::ColorSpace likeSRGB = display(lcms_profiles::kSRGBPrimaries);
+    const zel::ColorSpace wide = display(lcms_profiles::kP3Primaries);
+    ASSERT_EQ(likeSRGB.identifier, wide.identifier);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(Equivalent(srgb, likeSRGB));
+        EXPECT_FALSE(Equivalent(srgb, wide));
+        EXPECT_FALSE(Equivalent(wide, likeSRGB));
+        // Fresh blocks of the same bytes are the same question.
+        const zel::ColorSpace again = zel::ColorSpace::ICC(wide.iccProfile->data(), wide.iccProfile->size(), "Display");
+        EXPECT_FALSE(Equivalent(srgb, again));
+        EXPECT_TRUE(Equivalent(again, wide));
+    }
 }
 
 }  // namespace

@@ -8,67 +8,24 @@
 #include <array>
 #include <cmath>
 
+#include "support/colorimetry.h"
+
 namespace itp_reference {
 
-using Vector3 = std::array<double, 3>;
-using Matrix3 = std::array<Vector3, 3>;
-
-inline Vector3 Multiply(const Matrix3& m, const Vector3& v) {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
-
-inline Matrix3 Inverse(const Matrix3& m) {
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    Matrix3 r;
-    r[0] = {(m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det, (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det,
-            (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det};
-    r[1] = {(m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det, (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det,
-            (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det};
-    r[2] = {(m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det, (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det,
-            (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
-    return r;
-}
-
-inline Matrix3 MultiplyMatrices(const Matrix3& a, const Matrix3& b) {
-    Matrix3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-    return r;
-}
-
-// RGB to XYZ from the chromaticities of red, green, blue and white (SMPTE RP 177).
-inline Matrix3 RGBToXYZ(const double (&xy)[8]) {
-    const auto column = [](double x, double y) { return Vector3{x / y, 1.0, (1.0 - x - y) / y}; };
-    const Vector3 r = column(xy[0], xy[1]), g = column(xy[2], xy[3]), b = column(xy[4], xy[5]);
-    const Matrix3 primaries{{{r[0], g[0], b[0]}, {r[1], g[1], b[1]}, {r[2], g[2], b[2]}}};
-    const Vector3 s = Multiply(Inverse(primaries), column(xy[6], xy[7]));
-    Matrix3 m;
-    for (int i = 0; i < 3; ++i) m[i] = {primaries[i][0] * s[0], primaries[i][1] * s[1], primaries[i][2] * s[2]};
-    return m;
-}
+using colorimetry::Inverse;
+using colorimetry::Matrix3;
+using colorimetry::Multiply;
+using colorimetry::MultiplyMatrices;
+using colorimetry::RGBToXYZ;
+using colorimetry::Vector3;
 
 inline const Matrix3& Rec709ToRec2020() {
-    static const double kRec709[8] = {0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290};
-    static const double kRec2020[8] = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290};
-    static const Matrix3 m = MultiplyMatrices(Inverse(RGBToXYZ(kRec2020)), RGBToXYZ(kRec709));
+    static const Matrix3 m = MultiplyMatrices(Inverse(RGBToXYZ(colorimetry::kRec2020)), RGBToXYZ(colorimetry::kRec709));
     return m;
 }
 
-// SMPTE ST 2084, absolute luminance in cd/m².
-constexpr double kM1 = 2610.0 / 16384, kM2 = 2523.0 / 4096 * 128, kC1 = 3424.0 / 4096, kC2 = 2413.0 / 4096 * 32,
-                 kC3 = 2392.0 / 4096 * 32;
-inline double PQInverseEOTF(double luminance) {
-    const double y = std::pow(luminance / 10000.0, kM1);
-    return std::pow((kC1 + kC2 * y) / (1.0 + kC3 * y), kM2);
-}
-inline double PQEOTF(double signal) {
-    const double e = std::pow(signal, 1.0 / kM2);
-    return 10000.0 * std::pow(std::max(e - kC1, 0.0) / (kC2 - kC3 * e), 1.0 / kM1);
-}
+using colorimetry::PQEOTF;
+using colorimetry::PQInverseEOTF;
 
 // ARIB STD-B67 / ITU-R BT.2100 Table 5, scene light 0 to 1.
 inline const double kA = 0.17883277, kB = 1.0 - 4.0 * kA, kC = 0.5 - kA * std::log(4.0 * kA);
@@ -79,7 +36,7 @@ inline double HLGInverseOETF(double signal) {
 
 // ITU-R BT.2408 reference white: 203 cd/m² in PQ, the 75 % signal in HLG. Coded as 10-bit
 // narrow-range signals (876 steps), the PQ white is the nearest code to 203 cd/m².
-inline double PQReferenceWhite() { return PQEOTF(std::round(876.0 * PQInverseEOTF(203.0)) / 876.0); }
+inline double PQReferenceWhite() { return colorimetry::PQReferenceWhite(); }
 inline double HLGReferenceWhite() { return HLGInverseOETF(0.75); }
 
 // BT.2020 linear RGB to LMS (ITU-R BT.2100 Table 6 / 7).

@@ -69,4 +69,65 @@ inline void WritePublishedSRGBColorants(cmsHPROFILE profile) {
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
 }
 
+// An RGB display profile of 17-point tables (v2, Lab PCS) whose colorimetric tables (A2B1, B2A1)
+// are those of `reference`, and whose perceptual ones (A2B0, B2A0) read a pixel's R G B as the
+// reference reads G B R: one profile that matches another in one intent and not in the other.
+inline Bytes RotatedPerceptualLUTProfile(cmsHPROFILE reference) {
+    cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+    struct Cargo {
+        cmsHTRANSFORM toLab, fromLab;
+        bool rotate;
+    };
+    Cargo cargo{cmsCreateTransform(reference, TYPE_RGB_16, lab, TYPE_LabV2_16, INTENT_RELATIVE_COLORIMETRIC,
+                                   cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE),
+                cmsCreateTransform(lab, TYPE_LabV2_16, reference, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                   cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE),
+                false};
+    auto toLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* data) -> cmsInt32Number {
+        const auto* c = static_cast<const Cargo*>(data);
+        const cmsUInt16Number device[3] = {c->rotate ? in[1] : in[0], c->rotate ? in[2] : in[1],
+                                           c->rotate ? in[0] : in[2]};
+        cmsDoTransform(c->toLab, device, out, 1);
+        return 1;
+    };
+    auto fromLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* data) -> cmsInt32Number {
+        const auto* c = static_cast<const Cargo*>(data);
+        cmsUInt16Number device[3];
+        cmsDoTransform(c->fromLab, in, device, 1);
+        out[0] = c->rotate ? device[2] : device[0];
+        out[1] = c->rotate ? device[0] : device[1];
+        out[2] = c->rotate ? device[1] : device[2];
+        return 1;
+    };
+
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigDisplayClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    Describe(profile, "Rotated perceptual");
+    const struct {
+        cmsTagSignature tag;
+        bool rotate;
+        cmsSAMPLER16 sampler;
+    } tables[] = {{cmsSigAToB0Tag, true, toLab},
+                  {cmsSigAToB1Tag, false, toLab},
+                  {cmsSigBToA0Tag, true, fromLab},
+                  {cmsSigBToA1Tag, false, fromLab}};
+    for (const auto& table : tables) {
+        cargo.rotate = table.rotate;
+        cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+        cmsStageSampleCLut16bit(clut, table.sampler, &cargo, 0);
+        cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, clut);
+        cmsWriteTag(profile, table.tag, pipeline);
+        cmsPipelineFree(pipeline);
+    }
+    cmsDeleteTransform(cargo.toLab);
+    cmsDeleteTransform(cargo.fromLab);
+    cmsCloseProfile(lab);
+    return Serialise(profile);
+}
+
 }  // namespace lcms_profiles

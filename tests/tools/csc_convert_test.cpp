@@ -113,6 +113,47 @@ TEST(CscConvert, GreyRampRoundTripsThroughBT2020) {
     }
 }
 
+// Each level writes a file of the same pixels (the image data is deflated in bands on several
+// threads: 700 rows of 600 pixels are several bands), smaller the higher the level; a level the
+// tool does not know is a usage error.
+TEST(CscConvert, CompressionLevelsGiveTheSamePixels) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    pngtest::Image image;
+    image.width = 600;
+    image.height = 700;
+    image.colorType = pngtest::kRGBA;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                image.samples.push_back(std::uint16_t((x * (c + 1) + y * 3 + (x * y) % 7) & 255));
+    const std::string in = scratch.Write("in.png", pngtest::WritePNG(image));
+    const png_pixels::Picture original = png_pixels::Read(in);
+    ASSERT_TRUE(original.ok);
+    std::vector<std::uintmax_t> sizes;
+    for (const char* level : {"fast", "default", "best"}) {
+        SCOPED_TRACE(level);
+        const std::string out = scratch.Path(std::string(level) + ".png");
+        const ToolRun run = Csc({"convert", in, out, "--to", "BT.709 RGB Full", "--compression", level});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const png_pixels::Picture written = png_pixels::Read(out);
+        ASSERT_TRUE(written.ok);
+        const auto same = [](const png_pixels::RGBA& a, const png_pixels::RGBA& b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        EXPECT_TRUE(std::equal(written.pixels.begin(), written.pixels.end(), original.pixels.begin(),
+                               original.pixels.end(), same));
+        sizes.push_back(fs::file_size(out));
+    }
+    EXPECT_GT(sizes[0], sizes[1]);
+    EXPECT_GE(sizes[1], sizes[2]);
+
+    const ToolRun bad = Csc({"convert", in, scratch.Path("bad.png"), "--to", "BT.709 RGB Full", "--compression", "9"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--compression needs fast, default or best"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(scratch.Path("bad.png")));
+}
+
 // Inputs the tool cannot convert: a message naming the file, exit 1, and no output file, not even
 // a partial or temporary one; a file already at OUT stays as it was.
 TEST(CscConvert, BadInputsLeaveNoOutput) {

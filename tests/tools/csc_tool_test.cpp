@@ -212,7 +212,7 @@ TEST(CscUsage, HelpAndVersionExitWithZero) {
 TEST(CscPixel, UnknownColourSpacesExitWithOne) {
     const std::vector<std::vector<std::string>> cases = {
         {"pixel", "--from", "BT.7090", "--to", "BT.2020 NCL", "1", "1", "1"},
-        {"pixel", "--from", "BT.709", "--to", "bt.2020 ncl", "1", "1", "1"},
+        {"pixel", "--from", "BT.709", "--to", "bt.2020 nxl", "1", "1", "1"},
         {"pixel", "--from", "icc-equivalent:Nonesuch", "--to", "BT.709", "1", "1", "1"},
         {"pixel", "--from", "icc:/nonexistent/profile.icc", "--to", "BT.709", "1", "1", "1"},
         {"pixel", "--from", "BT.709", "--to", "ocio:", "1", "1", "1"},

@@ -1,45 +1,24 @@
 // csc: colour-space conversion from the command line, on the library's exported API.
 // One file per subcommand in commands/; this file only dispatches.
+#include <malloc.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "CSC/CSC.h"
 #include "arguments/arguments.h"
-#include "arguments/conversion_arguments.h"
 #include "commands/commands.h"
 #include "output/output.h"
+#include "output/usage.h"
 
 namespace {
 
-const Command* const kCommands[] = {
-    &kNamesCommand, &kPixelCommand, &kConvertCommand, &kInfoCommand, &kITPCommand, &kDeltaITPCommand, &kDemoCommand,
-};
-
-const Command* FindCommand(const std::string& name) {
-    for (const Command* command : kCommands)
-        if (name == command->name) return command;
-    return nullptr;
-}
-
-void PrintCommand(std::FILE* stream, const Command& command) {
-    std::fprintf(stream, "  csc %s\n%s", command.synopsis, command.description);
-}
-
-void PrintUsage(std::FILE* stream) {
-    std::fputs("usage:\n", stream);
-    for (const Command* command : kCommands) PrintCommand(stream, *command);
-    std::fputs("  csc --help | csc COMMAND --help | csc --version\n\n", stream);
-    std::fputs(kColorSpaceHelp, stream);
-}
-
-void PrintCommandUsage(std::FILE* stream, const Command& command) {
-    std::fputs("usage:\n", stream);
-    PrintCommand(stream, command);
-    if (command.takesColorSpaces) std::fprintf(stream, "\n%s", kColorSpaceHelp);
-}
+constexpr int kMmapThresholdBytes = 128 * 1024;  // glibc's own starting value
 
 int UsageProblem(const std::string& problem, const Command* command) {
-    std::fprintf(stderr, "csc: %s\n", problem.c_str());
+    Fail(problem);
     command ? PrintCommandUsage(stderr, *command) : PrintUsage(stderr);
     return kExitUsage;
 }
@@ -74,6 +53,13 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The "Creator" of the PNG files the tool writes.
     zel::config::SetClientName(u"csc " CSC_VERSION);
+    // A reader that goes away (a closed pipe, a FIFO's reader) is a write error with a message, not
+    // a silent death halfway through a batch.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Large buffers (file bytes, encoded PNG data) straight from the kernel and back to it when
+    // freed. glibc otherwise raises this threshold after the first large free, and a batch's later
+    // buffers then stay behind in the worker threads' arenas.
+    mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
     // Whatever escapes a command (a platform exception, memory running out) is reported, not an abort.
     try {
         return Run(argc, argv);

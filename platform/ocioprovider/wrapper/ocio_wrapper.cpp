@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,131 +16,13 @@
 #include <OpenColorIO/OpenColorIO.h>
 
 #include "configuration.h"
+#include "processor.h"
+#include "transforms.h"
 #include "ocioprovider.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Pixel layouts the backend reads and writes: interleaved RGB with a fourth component, 8-bit,
-// 15u (white at 32768) or float, B G R A or A R G B in memory.
-enum class Depth { k8u, k15u, k32f };
-
-struct Layout {
-    Depth depth;
-    bool argb;
-    int bytesPerPixel;
-};
-
-bool LayoutOf(const zel::PixelFormat& format, Layout& layout) {
-    namespace pp = zel::pixelprops;
-    const std::uint32_t p = format.properties;
-    if (p == zel::kPixelFormatProperties_Any || p == zel::kPixelFormatProperties_Invalid) return false;
-    if ((p & pp::kYUV) || pp::Interleave(p) != pp::kInterleaved || pp::Kind(p) != pp::kKindUncompressed ||
-        (p & pp::kComponentsMask) != 0)
-        return false;
-    if (pp::Fourth(p) != pp::kFourthAlpha && pp::Fourth(p) != pp::kFourthPadding) return false;
-    switch (pp::Depth(p)) {
-        case pp::kDepth8:
-            layout = {Depth::k8u, (p & pp::kARGB) != 0, 4};
-            return true;
-        case pp::kDepth15u:
-            layout = {Depth::k15u, (p & pp::kARGB) != 0, 8};
-            return true;
-        case pp::kDepth32f:
-            layout = {Depth::k32f, (p & pp::kARGB) != 0, 16};
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Clamps to [0, high]; NaN, which fails every comparison, becomes 0 (casting it is undefined).
-inline float Clamp(float v, float high) { return v > 0.0f ? (v < high ? v : high) : 0.0f; }
-
-template <class T>
-struct Sample;
-template <>
-struct Sample<std::uint8_t> {
-    static float Read(std::uint8_t v) { return v * (1.0f / 255.0f); }
-    static std::uint8_t Write(float v) { return static_cast<std::uint8_t>(Clamp(v, 1.0f) * 255.0f + 0.5f); }
-};
-template <>
-struct Sample<std::uint16_t> {
-    static float Read(std::uint16_t v) { return v * (1.0f / 32768.0f); }
-    static std::uint16_t Write(float v) {
-        return static_cast<std::uint16_t>(Clamp(v, 65535.0f / 32768.0f) * 32768.0f + 0.5f);
-    }
-};
-template <>
-struct Sample<float> {
-    static float Read(float v) { return v; }
-    static float Write(float v) { return v; }
-};
-
-// Unpacks one row into R G B A floats.
-template <class T, bool kARGB>
-void UnpackRow(const std::uint8_t* row, int width, float* rgba) {
-    const T* s = reinterpret_cast<const T*>(row);
-    for (int x = 0; x < width; ++x, s += 4, rgba += 4) {
-        if (kARGB) {
-            rgba[0] = Sample<T>::Read(s[1]);
-            rgba[1] = Sample<T>::Read(s[2]);
-            rgba[2] = Sample<T>::Read(s[3]);
-            rgba[3] = Sample<T>::Read(s[0]);
-        } else {
-            rgba[0] = Sample<T>::Read(s[2]);
-            rgba[1] = Sample<T>::Read(s[1]);
-            rgba[2] = Sample<T>::Read(s[0]);
-            rgba[3] = Sample<T>::Read(s[3]);
-        }
-    }
-}
-
-template <class T, bool kARGB>
-void PackRow(const float* rgba, int width, std::uint8_t* row) {
-    T* d = reinterpret_cast<T*>(row);
-    for (int x = 0; x < width; ++x, d += 4, rgba += 4) {
-        if (kARGB) {
-            d[0] = Sample<T>::Write(rgba[3]);
-            d[1] = Sample<T>::Write(rgba[0]);
-            d[2] = Sample<T>::Write(rgba[1]);
-            d[3] = Sample<T>::Write(rgba[2]);
-        } else {
-            d[0] = Sample<T>::Write(rgba[2]);
-            d[1] = Sample<T>::Write(rgba[1]);
-            d[2] = Sample<T>::Write(rgba[0]);
-            d[3] = Sample<T>::Write(rgba[3]);
-        }
-    }
-}
-
-using UnpackFn = void (*)(const std::uint8_t*, int, float*);
-using PackFn = void (*)(const float*, int, std::uint8_t*);
-
-UnpackFn UnpackerFor(const Layout& l) {
-    switch (l.depth) {
-        case Depth::k8u:
-            return l.argb ? UnpackRow<std::uint8_t, true> : UnpackRow<std::uint8_t, false>;
-        case Depth::k15u:
-            return l.argb ? UnpackRow<std::uint16_t, true> : UnpackRow<std::uint16_t, false>;
-        case Depth::k32f:
-            return l.argb ? UnpackRow<float, true> : UnpackRow<float, false>;
-    }
-    return nullptr;
-}
-PackFn PackerFor(const Layout& l) {
-    switch (l.depth) {
-        case Depth::k8u:
-            return l.argb ? PackRow<std::uint8_t, true> : PackRow<std::uint8_t, false>;
-        case Depth::k15u:
-            return l.argb ? PackRow<std::uint16_t, true> : PackRow<std::uint16_t, false>;
-        case Depth::k32f:
-            return l.argb ? PackRow<float, true> : PackRow<float, false>;
-    }
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 std::string ModuleDirectory() {
@@ -179,60 +62,91 @@ public:
                           const zel::ColorSpace& sourceColorSpace, void* destination, int destinationRowBytes,
                           const zel::PixelFormat& destinationFormat, const zel::ColorSpace& destinationColorSpace,
                           int width, int height, const zel::ColorManagementSettings&) override {
-        if (!source || !destination || width < 0 || height < 0) return ocioprovider::kOCIOErrorBadArgument;
-        Layout in{}, out{};
-        if (!LayoutOf(sourceFormat, in) || !LayoutOf(destinationFormat, out))
-            return ocioprovider::kOCIOErrorUnsupportedFormat;
-        if (width == 0 || height == 0) return 0;
-        const std::int64_t inRow = std::int64_t(width) * in.bytesPerPixel;
-        const std::int64_t outRow = std::int64_t(width) * out.bytesPerPixel;
-        if (sourceRowBytes < inRow || destinationRowBytes < outRow) return ocioprovider::kOCIOErrorBadArgument;
-        const int inAlign = in.bytesPerPixel / 4, outAlign = out.bytesPerPixel / 4;
-        if (reinterpret_cast<std::uintptr_t>(source) % inAlign || sourceRowBytes % inAlign ||
-            reinterpret_cast<std::uintptr_t>(destination) % outAlign || destinationRowBytes % outAlign)
-            return ocioprovider::kOCIOErrorBadArgument;
+        OCIOProcessorRequest request;
+        request.source = sourceColorSpace;
+        request.destination = destinationColorSpace;
+        return BuildProcessor(request)->Convert(source, sourceRowBytes, sourceFormat, destination, destinationRowBytes,
+                                                destinationFormat, width, height);
+    }
 
-        // Rows are converted in blocks through a float scratch block, so overlapping buffers are
-        // safe exactly when every destination row lies on its own source row.
-        const auto* src = static_cast<const std::uint8_t*>(source);
-        auto* dst = static_cast<std::uint8_t*>(destination);
-        const std::uint8_t* srcEnd = src + std::int64_t(sourceRowBytes) * (height - 1) + inRow;
-        const std::uint8_t* dstEnd = dst + std::int64_t(destinationRowBytes) * (height - 1) + outRow;
-        const bool overlap = src < dstEnd && dst < srcEnd;
-        if (overlap && !(src == dst && sourceRowBytes == destinationRowBytes && in.bytesPerPixel == out.bytesPerPixel))
-            return ocioprovider::kOCIOErrorBadArgument;
-
-        OCIO::ConstCPUProcessorRcPtr processor = ProcessorFor(sourceColorSpace, destinationColorSpace);
-        if (!processor) return ocioprovider::kOCIOErrorNoTransform;
-
-        const UnpackFn unpack = UnpackerFor(in);
-        const PackFn pack = PackerFor(out);
-        const int blockRows = std::max(1, std::min(height, int(kScratchFloats / (std::int64_t(width) * 4))));
-        std::vector<float> scratch;
+    const ocioprovider::IOCIOBackendProcessor* BuildProcessor(const OCIOProcessorRequest& request) override {
+        const zel::ColorSpace& sourceSpace = request.sourceIsInterchange ? request.destination : request.source;
+        const zel::ColorSpace& destinationSpace =
+            request.destinationIsInterchange ? request.source : request.destination;
+        if (!sourceSpace.IsOCIO() || !destinationSpace.IsOCIO() ||
+            (request.sourceIsInterchange && request.destinationIsInterchange))
+            return Failed(ocioprovider::kOCIOErrorNoTransform);
+        const std::string pathFrom = ConfigPath(sourceSpace), pathTo = ConfigPath(destinationSpace);
+        const std::string nameFrom = request.sourceIsInterchange ? std::string() : NameOf(request.source);
+        const std::string nameTo = request.destinationIsInterchange ? std::string() : NameOf(request.destination);
+        std::string key = pathFrom;
+        const std::string ends =
+            std::string(request.sourceIsInterchange ? "x" : "c") + (request.destinationIsInterchange ? "x" : "c");
+        for (const std::string* part : {&nameFrom, &pathTo, &nameTo, &ends, &request.display, &request.view})
+            key.append(1, '\0').append(*part);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = processors_.find(key);
+            if (found != processors_.end()) return found->second.get();
+        }
+        OCIO::ConstConfigRcPtr configFrom = LoadConfig(pathFrom), configTo = LoadConfig(pathTo);
+        if (!configFrom || !configTo) return Failed(ocioprovider::kOCIOErrorNoTransform);
+        int status = ocioprovider::kOCIOErrorNoTransform;
+        OCIO::ConstCPUProcessorRcPtr cpu;
         try {
-            scratch.resize(std::size_t(width) * 4 * blockRows);
-            for (int y0 = 0; y0 < height; y0 += blockRows) {
-                const int rows = std::min(blockRows, height - y0);
-                for (int r = 0; r < rows; ++r)
-                    unpack(src + std::int64_t(sourceRowBytes) * (y0 + r), width, &scratch[std::size_t(r) * width * 4]);
-                // Alpha is set aside by the R G B view: the processor sees colour only.
-                OCIO::PackedImageDesc image(scratch.data(), width, rows, OCIO::CHANNEL_ORDERING_RGB,
-                                            OCIO::BIT_DEPTH_F32, sizeof(float), 4 * sizeof(float),
-                                            std::ptrdiff_t(width) * 4 * sizeof(float));
-                processor->apply(image);
-                for (int r = 0; r < rows; ++r)
-                    pack(&scratch[std::size_t(r) * width * 4], width,
-                         dst + std::int64_t(destinationRowBytes) * (y0 + r));
+            const ociowrapper::RequestEnd from{configFrom, nameFrom, request.sourceIsInterchange};
+            const ociowrapper::RequestEnd to{configTo, nameTo, request.destinationIsInterchange};
+            OCIO::ConstProcessorRcPtr processor =
+                ociowrapper::BuildProcessor(from, to, pathFrom == pathTo, request.display, request.view, status);
+            if (!processor) return Failed(status);
+            cpu = processor->getOptimizedCPUProcessor(OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_F32,
+                                                      OCIO::OPTIMIZATION_LOSSLESS);
+        } catch (const std::exception&) {
+            return Failed(ocioprovider::kOCIOErrorNoTransform);
+        }
+        auto built = std::make_unique<ociowrapper::BackendProcessor>(cpu);
+        std::lock_guard<std::mutex> lock(mutex_);
+        return processors_.emplace(key, std::move(built)).first->second.get();
+    }
+
+    int ListNames(const std::string& configuration, OCIOConfigurationNames& names) override {
+        const std::string path = configuration.empty() ? DefaultConfigPath() : configuration;
+        OCIO::ConstConfigRcPtr config = LoadConfig(path);
+        if (!config) return ocioprovider::kOCIOErrorNoTransform;
+        try {
+            OCIOConfigurationNames listed;
+            listed.path = path;
+            const int spaces = config->getNumColorSpaces(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL);
+            for (int i = 0; i < spaces; ++i)
+                listed.colorSpaces.push_back(
+                    config->getColorSpaceNameByIndex(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL, i));
+            for (int d = 0; d < config->getNumDisplays(); ++d) {
+                OCIOConfigurationNames::Display display{config->getDisplay(d), {}};
+                for (int v = 0; v < config->getNumViews(display.name.c_str()); ++v)
+                    display.views.push_back(config->getView(display.name.c_str(), v));
+                listed.displays.push_back(std::move(display));
             }
+            names = std::move(listed);
         } catch (const std::exception&) {
             return ocioprovider::kOCIOErrorNoTransform;
         }
         return 0;
     }
 
-private:
-    static constexpr std::int64_t kScratchFloats = 1 << 18;  // 1 MiB of scratch per call
+    int DisplayViewColorSpace(const std::string& configuration, const std::string& display, const std::string& view,
+                              std::string& colorSpace) override {
+        OCIO::ConstConfigRcPtr config = LoadConfig(configuration.empty() ? DefaultConfigPath() : configuration);
+        if (!config) return ocioprovider::kOCIOErrorNoTransform;
+        try {
+            if (!ociowrapper::HasDisplayView(*config, display, view)) return ocioprovider::kOCIOErrorNoDisplayView;
+            colorSpace = ociowrapper::DisplayViewColorSpace(*config, display, view);
+        } catch (const std::exception&) {
+            return ocioprovider::kOCIOErrorNoTransform;
+        }
+        return colorSpace.empty() ? ocioprovider::kOCIOErrorNoDisplayView : 0;
+    }
 
+private:
     static std::string DefaultConfigPath() {
         const char* env = std::getenv("OCIO");
         if (env && *env) return env;
@@ -266,34 +180,20 @@ private:
         return nullptr;
     }
 
-    // One float processor per pair of colour spaces, built on first use and kept.
-    OCIO::ConstCPUProcessorRcPtr ProcessorFor(const zel::ColorSpace& from, const zel::ColorSpace& to) {
-        if (!from.IsOCIO() || !to.IsOCIO()) return nullptr;
-        const std::string pathFrom = ConfigPath(from), pathTo = ConfigPath(to);
-        const std::string nameFrom = NameOf(from), nameTo = NameOf(to);
-        std::string key = pathFrom;
-        for (const std::string* part : {&nameFrom, &pathTo, &nameTo}) key.append(1, '\0').append(*part);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto found = processors_.find(key);
-            if (found != processors_.end()) return found->second;
+    // The processor that answers status for requests that cannot be built: one per code, as long
+    // as the module.
+    static const ocioprovider::IOCIOBackendProcessor* Failed(int status) {
+        static const ociowrapper::BackendProcessor noTransform(ocioprovider::kOCIOErrorNoTransform);
+        static const ociowrapper::BackendProcessor noInterchange(ocioprovider::kOCIOErrorNoInterchange);
+        static const ociowrapper::BackendProcessor noDisplayView(ocioprovider::kOCIOErrorNoDisplayView);
+        switch (status) {
+            case ocioprovider::kOCIOErrorNoInterchange:
+                return &noInterchange;
+            case ocioprovider::kOCIOErrorNoDisplayView:
+                return &noDisplayView;
+            default:
+                return &noTransform;
         }
-        OCIO::ConstConfigRcPtr configFrom = LoadConfig(pathFrom), configTo = LoadConfig(pathTo);
-        if (!configFrom || !configTo) return nullptr;
-        OCIO::ConstCPUProcessorRcPtr cpu;
-        try {
-            OCIO::ConstProcessorRcPtr processor =
-                pathFrom == pathTo
-                    ? configFrom->getProcessor(nameFrom.c_str(), nameTo.c_str())
-                    : OCIO::Config::GetProcessorFromConfigs(configFrom, nameFrom.c_str(), configTo, nameTo.c_str());
-            if (!processor) return nullptr;
-            cpu = processor->getOptimizedCPUProcessor(OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_F32,
-                                                      OCIO::OPTIMIZATION_LOSSLESS);
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        return processors_.emplace(key, cpu).first->second;
     }
 
     static constexpr const char* kTraceCategory = "OCIOProvider";
@@ -302,7 +202,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, OCIO::ConstConfigRcPtr> configs_;
     std::set<std::string> refused_;
-    std::map<std::string, OCIO::ConstCPUProcessorRcPtr> processors_;
+    // Every processor built, by request, for the life of the backend (converters keep them).
+    std::map<std::string, std::unique_ptr<ociowrapper::BackendProcessor>> processors_;
 };
 
 struct Registration {

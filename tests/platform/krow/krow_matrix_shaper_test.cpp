@@ -13,6 +13,7 @@
 #include "krow/engine.h"
 #include "krow/matrix_shaper_plan.h"
 #include "support/lcms_profiles.h"
+#include "zelcore.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ KROW::TransformHandle TransformOf(const Pair& pair) {
 
 class KROWMatrixShaperPath : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { KROW::detail::ForcePortableMatrixShaperRows(GetParam()); }
-    void TearDown() override { KROW::detail::ForcePortableMatrixShaperRows(false); }
+    void SetUp() override {
+        zel::CapInstructionSet(GetParam() ? zel::InstructionSet::kScalar : zel::InstructionSet::kAVX512);
+    }
+    void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
 };
 
 // The published target: within 1e-5 of LittleCMS's own float transform on every sample, in both

@@ -103,6 +103,31 @@ TEST(KROWProfilesMatch, ComparesColorimetryNotBytes) {
     EXPECT_FALSE(KROW::KROProfilesMatch(ProfileHandle(), ProfileHandle()));
 }
 
+// The intents of _t_KRO_Options: perceptual 0, relative colorimetric 1, saturation 2, absolute 3.
+TEST(KROWProfilesMatch, UnderAnIntentLUTProfilesAreSampledInIt) {
+    const ProfileHandle builtin = KROW::GetSRGBKroProfile();
+    const auto& bytes = *KROW::KROProfileToColorSpace(builtin)->iccProfile;
+    cmsHPROFILE reference = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    const ProfileHandle rotated = FromBytes(lcms_profiles::RotatedPerceptualLUTProfile(reference));
+    cmsCloseProfile(reference);
+    ASSERT_TRUE(rotated);
+    // Its colorimetric tables are sRGB's, its perceptual ones are not.
+    EXPECT_TRUE(KROW::KROProfilesMatch(builtin, rotated));
+    EXPECT_TRUE(KROW::KROProfilesMatch(builtin, rotated, 1));
+    EXPECT_FALSE(KROW::KROProfilesMatch(builtin, rotated, 0));
+    EXPECT_FALSE(KROW::KROProfilesMatch(rotated, builtin, 0));
+    EXPECT_TRUE(KROW::KROProfilesMatch(rotated, rotated, 0));
+    // Matrix-shaper pairs answer as they do without an intent, under every intent.
+    for (std::uint32_t intent = 0; intent < 4; ++intent) {
+        SCOPED_TRACE(intent);
+        EXPECT_TRUE(KROW::KROProfilesMatch(builtin, FromBytes(LittleCMSSRGB()), intent));
+        EXPECT_TRUE(KROW::KROProfilesMatch(FromBytes(ClassicV2SRGB()), builtin, intent));
+        EXPECT_FALSE(KROW::KROProfilesMatch(builtin, KROW::GetImageP3KROProfile(), intent));
+        EXPECT_FALSE(KROW::KROProfilesMatch(builtin, KROW::GetOR709KROProfile(), intent));
+    }
+    EXPECT_FALSE(KROW::KROProfilesMatch(builtin, builtin, 4));  // no such intent
+}
+
 TEST(KROWProfiles, BadBytesGiveNoProfileAndPrintNothing) {
     std::vector<std::uint8_t> valid = LittleCMSSRGB();
     std::vector<std::uint8_t> garbage(600);

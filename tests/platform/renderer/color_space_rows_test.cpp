@@ -14,6 +14,7 @@
 
 #include "renderer.h"
 #include "renderer/renderer_internal.h"
+#include "zelcore.h"
 
 namespace {
 
@@ -259,12 +260,11 @@ TEST(RendererRows, ToRec709AgreesWithTheFormulas) {
 // Dense sweeps through every kernel variant (each capped at the widest the processor has): grey and
 // single-channel pixels over the whole signed range, linearly and in log steps (every segment edge
 // of an approximation in log luminance is crossed many times), and positive colours.
-using ir_detail::RowKernels;
 
-class RendererRowsSweep : public ::testing::TestWithParam<RowKernels> {
+class RendererRowsSweep : public ::testing::TestWithParam<zel::InstructionSet> {
 protected:
-    void SetUp() override { ir_detail::UseRowKernelsUpTo(GetParam()); }
-    void TearDown() override { ir_detail::UseRowKernelsUpTo(RowKernels::kAVX512); }
+    void SetUp() override { zel::CapInstructionSet(GetParam()); }
+    void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
 };
 
 // R, G, B triples of a sweep over [lo, hi]: grey, each channel alone, then in log steps of 1/1024
@@ -550,11 +550,12 @@ TEST_P(RendererRowsSweep, ANanPixelLeavesTheRestOfItsChunkAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep,
-                         ::testing::Values(RowKernels::kAVX512, RowKernels::kAVX2, RowKernels::kPortable),
-                         [](const ::testing::TestParamInfo<RowKernels>& info) {
-                             return std::string(info.param == RowKernels::kAVX512 ? "AVX512"
-                                                : info.param == RowKernels::kAVX2 ? "AVX2"
-                                                                                  : "Portable");
+                         ::testing::Values(zel::InstructionSet::kAVX512, zel::InstructionSet::kAVX2,
+                                           zel::InstructionSet::kScalar),
+                         [](const ::testing::TestParamInfo<zel::InstructionSet>& info) {
+                             return std::string(info.param == zel::InstructionSet::kAVX512 ? "AVX512"
+                                                : info.param == zel::InstructionSet::kAVX2 ? "AVX2"
+                                                                                           : "Portable");
                          });
 
 TEST(RendererRows, BT2020YUVRowsUseTheBT2020LumaWeights) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "arguments/common_options.h"
+
 bool ParseNumber(const std::string& text, float& value) {
     // strtof skips leading blanks by itself; refuse them here, as trailing ones are refused.
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
@@ -34,8 +36,8 @@ bool ParseWholeNumber(const std::string& text, unsigned long max, unsigned long&
 namespace {
 
 const Option* Find(const OptionList& options, const std::string& name) {
-    for (std::size_t i = 0; i < options.count; ++i)
-        if (name == options.options[i].name) return &options.options[i];
+    for (const Option& option : options)
+        if (name == option.name) return &option;
     return nullptr;
 }
 
@@ -53,11 +55,12 @@ Arguments::Arguments(const OptionList& options, int argc, const char* const* arg
             optionsEnded = true;
             continue;
         }
-        if (argument == "--help") {
+        if (argument == kHelpOption.name) {
             help_ = true;
             continue;
         }
         const Option* option = Find(options, argument);
+        if (!option) option = Find(kCommonOptions, argument);
         if (!option) throw UsageError("unknown option " + argument);
         if (given_.count(argument)) throw UsageError(argument + " is given more than once");
         std::string value;

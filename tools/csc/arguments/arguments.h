@@ -18,7 +18,8 @@ bool ParseWholeNumber(const std::string& text, unsigned long max, unsigned long&
 class Arguments {
 public:
     // Options start with "--"; "--" alone ends them, so later arguments are positional even when
-    // they start with "--". Throws UsageError for an option the command does not have, an option
+    // they start with "--". Besides the command's options every command takes kCommonOptions; "-"
+    // is a positional (stdin or stdout). Throws UsageError for an option the command does not have, an option
     // given twice, and an option without its value.
     Arguments(const OptionList& options, int argc, const char* const* argv);
 

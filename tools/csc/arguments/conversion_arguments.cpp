@@ -1,12 +1,14 @@
 #include "arguments/conversion_arguments.h"
 
 #include <memory>
+#include <vector>
 
 #include "arguments/arguments.h"
 
 const char kColorSpaceHelp[] =
     "SPACE is one of\n"
-    "  NAME                 a predefined name (csc names)\n"
+    "  NAME                 a predefined name or an alias, in any case (csc names, csc names\n"
+    "                       --aliases): Rec.709, Rec.2020, PQ, HLG, Display P3, ACEScg ...\n"
     "  icc:PATH             an ICC profile file\n"
     "  icc-equivalent:NAME  the ICC profile that stands for a predefined name, for the names that\n"
     "                       have one\n"
@@ -18,16 +20,35 @@ const char kColorSpaceHelp[] =
 
 namespace {
 
-std::string Unknown(const std::string& name) { return "unknown colour-space name '" + name + "' (see csc names)"; }
+// "unknown colour-space name 'Rec.2021' — did you mean 'BT.2020 RGB Full'?"
+std::string Unknown(const std::string& name) {
+    const std::vector<std::string> suggestions = CSC::SuggestColorSpaceNames(name);
+    std::string message = "unknown colour-space name '" + name + "'";
+    if (suggestions.empty()) return message + " (see csc names and csc names --aliases)";
+    message += " \u2014 did you mean ";
+    for (std::size_t i = 0; i < suggestions.size(); ++i) {
+        if (i > 0) message += i + 1 == suggestions.size() ? " or " : ", ";
+        message += "'" + suggestions[i] + "'";
+    }
+    return message + "?";
+}
 
-// The model (or other) colour space of a predefined name; empty when the name is not one.
+// The colour space of a predefined name or an alias, in any case; empty when the name is neither.
+zel::ColorSpace Named(const std::string& name) {
+    std::string canonical;
+    zel::ColorSpace colorSpace;
+    CSC::LookUpColorSpaceName(name, canonical, colorSpace);
+    return colorSpace;
+}
+
+// The model (or other) colour space of an exact predefined name; empty when the name is not one.
 zel::ColorSpace Predefined(const std::string& name) {
     return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(zel::UTF8String(name.data(), name.size())),
                                                   false);
 }
 
 bool FromName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
-    colorSpace = Predefined(name);
+    colorSpace = Named(name);
     if (colorSpace.empty()) error = Unknown(name);
     return !colorSpace.empty();
 }
@@ -39,7 +60,7 @@ bool FromProfileFile(const std::string& path, zel::ColorSpace& colorSpace, std::
 // The library's query falls back to the BT.709 profile for a name without an equivalent; a user who
 // asked for the equivalent of BT.2020 would silently get BT.709, so such names are refused.
 bool FromICCEquivalent(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
-    const zel::ColorSpace named = Predefined(name);
+    const zel::ColorSpace named = Named(name);
     if (named.empty()) {
         error = Unknown(name);
         return false;

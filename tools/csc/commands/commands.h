@@ -1,5 +1,8 @@
-// The subcommands, one file each in this folder; main.cpp lists them in its table.
+// The subcommands, one file each in this folder, and the table of them.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "commands/command.h"
 
@@ -10,3 +13,9 @@ extern const Command kInfoCommand;
 extern const Command kITPCommand;
 extern const Command kDeltaITPCommand;
 extern const Command kDemoCommand;
+
+// Every command, in the order the help lists them.
+const std::vector<const Command*>& Commands();
+
+// The command of that name; nullptr when there is none.
+const Command* FindCommand(const std::string& name);

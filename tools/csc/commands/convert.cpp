@@ -1,6 +1,5 @@
 // csc convert: PNG files from one colour space to another.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -9,6 +8,11 @@
 
 #include "VF/VideoFrameManipulators.h"
 #include "arguments/arguments.h"
+#include "batch/batch_runner.h"
+#include "batch/progress.h"
+#include "files/output_file.h"
+#include "output/json_writer.h"
+#include "arguments/common_options.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "imaging/image_files.h"
@@ -19,8 +23,36 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Option kConvertOptions[] = {
-    {"--to", true}, {"--from", true}, {"--white", true}, {"--quality", true}, {"--out-dir", true},
+    kToOption,
+    kFromOption,
+    kWhiteOption,
+    {"--quality", true, "the render quality, 1 (draft) to 5 (default 4)", "N", ValueKind::kChoice, "1 2 3 4 5"},
+    {"--out-dir", true, "writes each IN to DIR under its own name (DIR is created)", "DIR", ValueKind::kDirectory},
+    {"--jobs", true, "converts up to N files at once (default: one a processor)", "N", ValueKind::kNumber},
+    {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
+     "fast default best"},
+    kJSONOption,
 };
+
+constexpr unsigned long kMaxJobs = 1024;
+
+// --compression: the zlib level of the files written.
+constexpr struct {
+    const char* name;
+    VF::PNGCompression compression;
+} kCompressionNames[] = {
+    {"fast", VF::PNGCompression::kFast},
+    {"default", VF::PNGCompression::kDefault},
+    {"best", VF::PNGCompression::kBest},
+};
+
+VF::PNGCompression CompressionFromArguments(const Arguments& arguments) {
+    const std::string* text = arguments.Value("--compression");
+    if (!text) return VF::PNGCompression::kDefault;
+    for (const auto& entry : kCompressionNames)
+        if (*text == entry.name) return entry.compression;
+    throw UsageError("--compression needs fast, default or best, not '" + *text + "'");
+}
 
 // What every file of one run is converted with.
 struct FileConversionSettings {
@@ -28,6 +60,7 @@ struct FileConversionSettings {
     zel::ColorSpace to;
     zel::ColorManagementSettings settings;
     zel::RenderQuality quality = zel::kRenderQuality_High;
+    VF::PNGCompression compression = VF::PNGCompression::kDefault;
 };
 
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
@@ -58,31 +91,8 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
         error = in + ": the conversion gave no frame of the input's size and format";
         return false;
     }
-    return WriteImage(out, destination, error);
+    return WriteImage(out, destination, error, ToolEncodeOptions(request.compression));
 }
-
-// "[3/10] name" on stderr, rewritten in place; only on a terminal, where it is seen and not logged.
-class Progress {
-public:
-    explicit Progress(std::size_t total) : total_(total), enabled_(total > 1 && isatty(STDERR_FILENO)) {}
-    ~Progress() { Clear(); }
-
-    void Show(std::size_t done, const std::string& name) {
-        if (!enabled_) return;
-        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done + 1, total_, Printable(name).c_str());
-        visible_ = true;
-    }
-    // Before anything else is written to stderr.
-    void Clear() {
-        if (visible_) std::fputs("\r\033[K", stderr);
-        visible_ = false;
-    }
-
-private:
-    std::size_t total_;
-    bool enabled_;
-    bool visible_ = false;
-};
 
 struct Job {
     std::string in;
@@ -99,27 +109,59 @@ std::vector<Job> Jobs(const Arguments& arguments) {
     }
     if (files.empty()) throw UsageError("convert --out-dir needs at least one IN.png");
     std::vector<Job> jobs;
-    for (const std::string& in : files) jobs.push_back({in, (fs::path(*directory) / fs::path(in).filename()).string()});
+    for (const std::string& in : files) {
+        if (in == "-") throw UsageError("convert --out-dir needs file names: - (stdin) has none to write under");
+        jobs.push_back({in, (fs::path(*directory) / fs::path(in).filename()).string()});
+    }
     return jobs;
 }
 
-// With --out-dir an output must not replace its own input, nor the output of an earlier input.
-bool SafeToWrite(const Job& job, std::set<std::string>& written, std::string& error) {
-    std::error_code ignored;
-    if (fs::equivalent(job.in, job.out, ignored)) {
-        error = job.in + ": the output " + job.out + " would replace the input itself";
-        return false;
+// An output must not replace its own input (IN OUT and --out-dir alike: an 8-bit conversion cannot
+// be undone), nor, with --out-dir, the output of an earlier input of the same name. Decided before
+// anything runs, so the answer does not depend on which job finishes first.
+std::vector<std::string> Refusals(const std::vector<Job>& jobs) {
+    std::vector<std::string> refusals(jobs.size());
+    std::set<std::string> written;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
+        if (SameFile(job.in, job.out)) {
+            refusals[i] = job.in + ": the output " + job.out + " would replace the input itself";
+            continue;
+        }
+        std::error_code ignored;
+        const std::string out = fs::weakly_canonical(job.out, ignored).string();
+        if (jobs.size() > 1 && !written.insert(out.empty() ? job.out : out).second)
+            refusals[i] = job.in + ": " + job.out + " is the output of an earlier input of the same name";
     }
-    const std::string out = fs::weakly_canonical(job.out, ignored).string();
-    if (!written.insert(out.empty() ? job.out : out).second) {
-        error = job.in + ": " + job.out + " is the output of an earlier input of the same name";
-        return false;
+    return refusals;
+}
+
+unsigned JobCount(const Arguments& arguments, std::size_t files) {
+    unsigned long jobs = AvailableProcessors();
+    if (const std::string* text = arguments.Value("--jobs")) {
+        if (!ParseWholeNumber(*text, kMaxJobs, jobs) || jobs < 1)
+            throw UsageError("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + *text +
+                             "'");
     }
-    return true;
+    return unsigned(std::min<std::size_t>(jobs, files));
+}
+
+JSONObject Report(const std::vector<Job>& jobs, const std::vector<ItemResult>& results, std::size_t failed) {
+    std::vector<JSONObject> files;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        JSONObject file;
+        file.Add("in", jobs[i].in).Add("out", jobs[i].out).Add("ok", results[i].ok);
+        if (!results[i].ok) file.Add("error", results[i].error);
+        files.push_back(file);
+    }
+    return JSONObject().Add("files", files).Add("count", jobs.size()).Add("failed", failed);
 }
 
 int RunConvert(const Arguments& arguments) {
     const std::vector<Job> jobs = Jobs(arguments);
+    const bool json = arguments.Has("--json");
+    if (json && jobs.back().out == "-") throw UsageError("--json and the PNG file cannot both go to stdout");
+    const unsigned jobCount = JobCount(arguments, jobs.size());
     FileConversionSettings request;
     unsigned long quality = zel::kRenderQuality_High;
     if (const std::string* text = arguments.Value("--quality")) {
@@ -127,6 +169,7 @@ int RunConvert(const Arguments& arguments) {
             throw UsageError("--quality needs a whole number from 1 to 5, not '" + *text + "'");
     }
     request.quality = zel::RenderQuality(quality);
+    request.compression = CompressionFromArguments(arguments);
     std::string error;
     if (!SettingsFromArguments(arguments, request.settings, error) ||
         !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))
@@ -134,8 +177,7 @@ int RunConvert(const Arguments& arguments) {
     if (const std::string* from = arguments.Value("--from"))
         if (!ParseColorSpaceArgument(*from, request.from, error)) return Fail(error);
 
-    const bool several = arguments.Has("--out-dir");
-    if (several) {
+    if (arguments.Has("--out-dir")) {
         const std::string& directory = *arguments.Value("--out-dir");
         std::error_code code;
         fs::create_directories(directory, code);
@@ -144,24 +186,38 @@ int RunConvert(const Arguments& arguments) {
                         " as --out-dir: " + (code ? code.message() : "it is not a directory"));
     }
 
-    std::vector<std::string> failed;
-    std::set<std::string> written;
-    Progress progress(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        progress.Show(i, jobs[i].in);
-        if ((several && !SafeToWrite(jobs[i], written, error)) ||
-            !ConvertFile(jobs[i].in, jobs[i].out, request, error)) {
-            progress.Clear();
-            Fail(error);
-            failed.push_back(jobs[i].in);
-        }
-    }
+    const std::vector<std::string> refusals = Refusals(jobs);
+    Progress progress(jobs.size(), arguments.Has("--quiet"));
+    std::size_t failed = 0;
+    const std::vector<ItemResult> results = RunBatch(
+        jobs.size(), jobCount,
+        [&](std::size_t i) {
+            ItemResult result;
+            result.error = refusals[i];
+            result.ok = result.error.empty() && ConvertFile(jobs[i].in, jobs[i].out, request, result.error);
+            return result;
+        },
+        [&](std::size_t, const ItemResult& result) {
+            if (!result.ok) {
+                progress.Clear();
+                Fail(result.error);
+                ++failed;
+            }
+            progress.Advance();
+        });
+    const bool shown = progress.Shown();
+    const double seconds = progress.Elapsed();
     progress.Clear();
-    if (failed.empty()) return 0;
+    if (json) std::printf("%s\n", Report(jobs, results, failed).Text().c_str());
+    if (failed == 0) {
+        if (shown) std::fprintf(stderr, "converted %zu files in %.1f s\n", jobs.size(), seconds);
+        return 0;
+    }
     if (jobs.size() > 1) {
         std::string names;
-        for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
-        Fail(std::to_string(failed.size()) + " of " + std::to_string(jobs.size()) + " files failed: " + names);
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            if (!results[i].ok) names += (names.empty() ? "" : ", ") + jobs[i].in;
+        Fail(std::to_string(failed) + " of " + std::to_string(jobs.size()) + " files failed: " + names);
     }
     return kExitError;
 }
@@ -170,14 +226,19 @@ int RunConvert(const Arguments& arguments) {
 
 const Command kConvertCommand = {
     "convert",
-    "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N]\n"
-    "  csc convert --to SPACE --out-dir DIR [--from SPACE] [--white N] [--quality N] IN.png ...",
+    "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N] [--compression C]\n"
+    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--white N] [--quality N]\n"
+    "            [--compression C] IN.png ...",
     "      converts PNG files into another colour space, 8 bits a sample as they came, alpha kept;\n"
     "      --from replaces the colour space a file brings (its embedded ICC profile, else BT.709);\n"
     "      the output holds no colour-space chunk, so give --from when reading it back. Quality 1-5\n"
-    "      (default 4). Each output is written whole under a temporary name, then renamed, so a\n"
-    "      failure leaves none behind. With --out-dir each IN goes to DIR under its own name (DIR is\n"
-    "      created); a bad file does not stop the others, and the exit status is 1 if any failed\n",
+    "      (default 4). - is stdin or stdout. Each output is written whole under a temporary name,\n"
+    "      then renamed, so a failure or an interruption leaves none behind; a device or FIFO is\n"
+    "      written directly, a link through to its target. With --out-dir each IN goes to DIR under\n"
+    "      its own name (DIR is created), up to --jobs N at once; a bad file does not stop the\n"
+    "      others, and the exit status is 1 if any failed. --json lists each file's result.\n"
+    "      --compression fast, default or best: zlib's level 1, 6 or 9 for the files written (fast\n"
+    "      files are larger, best ones a little smaller and slower); every processor deflates\n",
     true,
     Options(kConvertOptions),
     RunConvert,

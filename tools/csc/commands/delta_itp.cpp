@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
@@ -13,12 +14,19 @@
 #include "output/json_writer.h"
 #include "arguments/measurement_arguments.h"
 #include "output/output.h"
+#include "files/standard_streams.h"
 
 namespace {
 
 constexpr Option kDeltaITPOptions[] = {
-    {"--from", true}, {"--white", true}, {"--scene", false},     {"--points", true},
-    {"--map", true},  {"--max", true},   {"--fail-above", true}, {"--json", false},
+    kFromOption,
+    kWhiteOption,
+    kSceneOption,
+    kPointsOption,
+    {"--map", true, "writes a heat map of every pixel's Delta E ITP as a PNG file", "OUT.png", ValueKind::kFile},
+    {"--max", true, "the Delta E ITP that is white on the heat map (default 5)", "D", ValueKind::kNumber},
+    {"--fail-above", true, "exits with 3 when the maximum is above D", "D", ValueKind::kNumber},
+    kJSONOption,
 };
 
 struct Images {
@@ -37,15 +45,15 @@ bool ReadImages(const Arguments& arguments, const Measurement& measurement, Imag
     const zel::Rect a = images.a->GetBounds(), b = images.b->GetBounds();
     const auto size = [](const zel::Rect& r) { return std::to_string(r.width) + "x" + std::to_string(r.height); };
     if (a.width != b.width || a.height != b.height) {
-        error = images.pathA + " is " + size(a) + " and " + images.pathB + " is " + size(b) +
+        error = InputName(images.pathA) + " is " + size(a) + " and " + InputName(images.pathB) + " is " + size(b) +
                 ": only images of one size can be compared";
         return false;
     }
     const zel::ColorSpace spaceA = images.a->GetColorSpace(), spaceB = images.b->GetColorSpace();
     if (!CSC::AreColorSpacesEquivalent(spaceA, spaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
                                        zel::kMatchColorSpace_All)) {
-        error = images.pathA + " (" + DescribeColorSpace(spaceA) + ") and " + images.pathB + " (" +
-                DescribeColorSpace(spaceB) +
+        error = InputName(images.pathA) + " (" + DescribeColorSpace(spaceA) + ") and " + InputName(images.pathB) +
+                " (" + DescribeColorSpace(spaceB) +
                 ") are in colour spaces that are not equivalent; --from SPACE measures "
                 "both in one";
         return false;
@@ -88,8 +96,8 @@ void PrintReport(const Images& images, const TestPoints& points, const std::vect
                  const DeltaStatistics& statistics, const std::string* map, double mapMaximum, bool listPoints) {
     if (listPoints)
         for (std::size_t i = 0; i < points.size(); ++i) std::printf("%s %.4f\n", points.Name(i).c_str(), deltas[i]);
-    std::printf("Delta E ITP (ITU-R BT.2124) of %s against %s, %zu %s\n", Printable(images.pathB).c_str(),
-                Printable(images.pathA).c_str(), statistics.count, listPoints ? "points" : "pixels");
+    std::printf("Delta E ITP (ITU-R BT.2124) of %s against %s, %zu %s\n", Printable(InputName(images.pathB)).c_str(),
+                Printable(InputName(images.pathA)).c_str(), statistics.count, listPoints ? "points" : "pixels");
     std::printf("  mean                %.4f\n", statistics.mean);
     std::printf("  standard deviation  %.4f\n", statistics.standardDeviation);
     std::printf("  95th percentile     %.4f\n", statistics.percentile95);
@@ -111,6 +119,8 @@ double Threshold(const Arguments& arguments, const char* option, double fallback
 
 int RunDeltaITP(const Arguments& arguments) {
     if (arguments.Positionals().size() != 2) throw UsageError("delta-itp needs two images, A.png B.png");
+    if (arguments.Positionals()[0] == kStandardStreamPath && arguments.Positionals()[1] == kStandardStreamPath)
+        throw UsageError("only one of A.png and B.png can be - (stdin)");
     const std::string* pointsText = arguments.Value("--points");
     const std::string* map = arguments.Value("--map");
     if (pointsText && map) throw UsageError("--map shows every pixel, so it does not go with --points");
@@ -126,11 +136,12 @@ int RunDeltaITP(const Arguments& arguments) {
     Images images;
     if (!ReadImages(arguments, measurement, images, error)) return Fail(error);
     if (!pointsText) points = EveryPixel(images.width, images.height);
-    if (!TestPointsInside(points, images.width, images.height, error)) return Fail(images.pathA + ": " + error);
+    if (!TestPointsInside(points, images.width, images.height, error))
+        return Fail(InputName(images.pathA) + ": " + error);
 
     const std::vector<float> deltas = ColorAccuracy().DeltaITP(images.a, images.b, points, measurement.whiteLuminance);
     if (deltas.size() != points.size())
-        return Fail("the Delta E ITP measurement of " + images.pathA + " and " + images.pathB +
+        return Fail("the Delta E ITP measurement of " + InputName(images.pathA) + " and " + InputName(images.pathB) +
                     " gave no values (are both scene or both display referred?)");
     for (std::size_t i = 0; i < deltas.size(); ++i)
         if (!std::isfinite(deltas[i])) return Fail("the Delta E ITP at " + points.Name(i) + " is not finite");
@@ -170,7 +181,8 @@ const Command kDeltaITPCommand = {
     "      pixel's value on the cubehelix colour ramp (D. A. Green 2011: black at 0, through blue,\n"
     "      green and pink, to white at --max, default 5, and above; its brightness rises with the\n"
     "      value), with a legend strip along the bottom. --json prints one JSON object instead of\n"
-    "      the table. --fail-above D exits with 3 when the maximum is above D\n",
+    "      the table. --fail-above D exits with 3 when the maximum is above D. One of A and B may be\n"
+    "      - (stdin)\n",
     true,
     Options(kDeltaITPOptions),
     RunDeltaITP,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "arguments/common_options.h"
 #include "arguments/conversion_arguments.h"
 #include "commands/commands.h"
 #include "output/output.h"
@@ -11,7 +12,11 @@
 namespace {
 
 constexpr Option kPixelOptions[] = {
-    {"--from", true}, {"--to", true}, {"--white", true}, {"--from-yuv", false}, {"--to-yuv", false},
+    kFromOption,
+    kToOption,
+    kWhiteOption,
+    {"--from-yuv", false, "the values are Y U V [A] samples of the --from space"},
+    {"--to-yuv", false, "prints Y U V [A] samples of the --to space"},
 };
 
 int RunPixel(const Arguments& arguments) {

@@ -6,14 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "VF/VideoFrameManipulators.h"
+#include "files/output_file.h"
+#include "files/standard_streams.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -71,68 +70,35 @@ bool WithColorSpace(const Frame& frame, const zel::ColorSpace& colorSpace, Frame
     return true;
 }
 
-// A file that is removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const fs::path& beside) {
-        const fs::path directory = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
-        std::string pattern = (directory / ("." + beside.filename().string() + ".csc-XXXXXX")).string();
-        name_.assign(pattern.begin(), pattern.end());
-        name_.push_back('\0');
-        descriptor_ = mkstemp(name_.data());
-    }
-    ~TemporaryFile() {
-        if (descriptor_ >= 0) close(descriptor_);
-        if (!renamed_) unlink(name_.data());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool ok() const { return descriptor_ >= 0; }
-
-    bool Write(const unsigned char* bytes, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = write(descriptor_, bytes, size);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return false;
-            bytes += written;
-            size -= std::size_t(written);
-        }
-        return true;
-    }
-
-    // Gives the file the permissions a newly created one would have, makes it durable and renames it.
-    bool RenameTo(const fs::path& target) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(descriptor_, 0666 & ~mask) != 0 || fsync(descriptor_) != 0) return false;
-        const int closed = close(descriptor_);
-        descriptor_ = -1;
-        if (closed != 0 || rename(name_.data(), target.c_str()) != 0) return false;
-        renamed_ = true;
-        return true;
-    }
-
-private:
-    std::vector<char> name_;
-    int descriptor_ = -1;
-    bool renamed_ = false;
-};
+// Why stdin's bytes are no PNG data; empty when they start with the PNG signature.
+std::string NotPNGData(const zel::RecycledMemory& bytes) {
+    if (bytes.size() == 0) return "stdin is empty, not a PNG file";
+    if (bytes.size() < sizeof kPNGSignature || std::memcmp(bytes.data(), kPNGSignature, sizeof kPNGSignature) != 0)
+        return "stdin is not a PNG file";
+    return "";
+}
 
 }  // namespace
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error) {
-    error = NotAPNGFile(path);
+    const std::string name = InputName(path);
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    if (path == kStandardStreamPath) {
+        if (!ReadStandardInput(bytes, error)) return false;
+        error = NotPNGData(*bytes);
+    } else {
+        error = NotAPNGFile(path);
+    }
     if (!error.empty()) return false;
     Frame decoded;
     try {
-        decoded = VF::DecompressPNG(zel::string::UTF8to16(path));
+        decoded = bytes ? VF::DecompressPNG(bytes) : VF::DecompressPNG(zel::string::UTF8to16(path));
     } catch (const VF::PNGException&) {
-        error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
+        error = name + " is a damaged PNG file: its header or the chunks before the image cannot be read";
         return false;
     }
     if (decoded.empty()) {
-        error = path + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
+        error = name + " is a damaged PNG file, or holds more than " + std::to_string(VF::GetMaxDecodedPNGPixels()) +
                 " pixels";
         return false;
     }
@@ -141,23 +107,24 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
         return true;
     }
     if (!WithColorSpace(decoded, colorSpace, frame)) {
-        error = "cannot make a frame for " + path + " in the colour space given";
+        error = "cannot make a frame for " + name + " in the colour space given";
         return false;
     }
     return true;
 }
 
-bool WriteImage(const std::string& path, const Frame& frame, std::string& error) {
-    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame);
+VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression) {
+    VF::PNGEncodeOptions options;
+    options.compression = compression;
+    options.parallelDeflate = true;
+    return options;
+}
+
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error, const VF::PNGEncodeOptions& options) {
+    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
     if (!png || !png->data() || png->size() == 0) {
         error = "cannot encode " + path + " as PNG";
         return false;
     }
-    const fs::path target(path);
-    TemporaryFile file(target);
-    if (!file.ok() || !file.Write(png->data(), png->size()) || !file.RenameTo(target)) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteOutputFile(path, png->data(), png->size(), error);
 }

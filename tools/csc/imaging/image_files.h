@@ -14,8 +14,12 @@ using Frame = zel::InterfaceRef<zel::IVideoFrame>;
 // a PNG or is damaged.
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error);
 
-// Encodes the frame as PNG and writes it at path: into a temporary file beside it, renamed to path
-// only once it is complete, so that no failure leaves a partial file at path, and a file that was
-// there before stays as it was unless the new one replaces it whole. False with error set when the
-// frame cannot be encoded or the file cannot be written.
-bool WriteImage(const std::string& path, const Frame& frame, std::string& error);
+// How the tool encodes PNG files: the image data deflated on every processor at once
+// (PNGEncodeOptions::parallelDeflate), at the zlib level given.
+VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression = VF::PNGCompression::kDefault);
+
+// Encodes the frame as PNG and writes it at path as files/output_file.h describes: "-" is stdout,
+// a new or regular file is replaced whole or not at all, a device or FIFO is streamed to. False
+// with error set when the frame cannot be encoded or the file cannot be written.
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error,
+                const VF::PNGEncodeOptions& options = ToolEncodeOptions());

@@ -43,7 +43,15 @@ JSONObject& JSONObject::Add(const std::string& key, double number) {
 
 JSONObject& JSONObject::Add(const std::string& key, std::size_t number) { return Member(key, std::to_string(number)); }
 
+JSONObject& JSONObject::Add(const std::string& key, bool value) { return Member(key, value ? "true" : "false"); }
+
 JSONObject& JSONObject::Add(const std::string& key, const JSONObject& object) { return Member(key, object.Text()); }
+
+JSONObject& JSONObject::Add(const std::string& key, const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) list += (i ? ", " : "") + Quoted(texts[i]);
+    return Member(key, list + "]");
+}
 
 JSONObject& JSONObject::Add(const std::string& key, const std::vector<JSONObject>& objects) {
     std::string list = "[";

@@ -12,8 +12,10 @@ public:
     // A finite number; printed with enough digits to give a float back exactly.
     JSONObject& Add(const std::string& key, double number);
     JSONObject& Add(const std::string& key, std::size_t number);
+    JSONObject& Add(const std::string& key, bool value);
     JSONObject& Add(const std::string& key, const JSONObject& object);
     JSONObject& Add(const std::string& key, const std::vector<JSONObject>& objects);
+    JSONObject& Add(const std::string& key, const std::vector<std::string>& texts);
 
     std::string Text() const { return "{" + members_ + "}"; }
 

@@ -5,7 +5,7 @@
 #include "CSC/ResultCodes.h"
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "csc: %s\n", message.c_str());
+    std::fprintf(stderr, "csc: %s\n", Printable(message).c_str());
     return kExitError;
 }
 

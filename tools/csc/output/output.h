@@ -7,7 +7,8 @@ constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitAboveThreshold = 3;  // a measurement above --fail-above
 
-// Prints "csc: message" on stderr and returns kExitError.
+// Prints "csc: message" on stderr, Printable (a message quotes paths and names from outside), and
+// returns kExitError.
 int Fail(const std::string& message);
 
 // A library result code as the documentation writes it: 0x80000000.

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The entry points between any two colour spaces: the converters of CSC::ConvertFrame where they
+// serve, else converters built with the options, kept in a cache of their own.
+#include "CSC/ConvertAnyToAny.h"
+
+#include "ResultCodes.h"
+#include "conversion/ConverterFactory.h"
+#include "conversion/PrepareConversion.h"
+#include "renderer.h"
+#include "rows/WorkingFrames.h"
+
+namespace CSC {
+namespace {
+
+// Built when the library loads, torn down with every converter when it unloads.
+ConverterCache gOptionsConverterCache(&CreateConverterWithOptions);
+
+constexpr float kLowestPeak = 1.0f;  // cd/m², the range of a graphics white
+constexpr float kHighestPeak = 10000.0f;
+
+bool Rendered(const ConversionOptions& options) { return !options.ocioDisplay.empty(); }
+
+// The options' own checks, and a display and view only for an OpenColorIO source.
+bool Fits(const ConversionOptions& options, const zel::ColorSpace& source) {
+    if (options.toneMapping != ToneMapping::kNone && options.toneMapping != ToneMapping::kBT2390) return false;
+    if (options.gamutMapping != GamutMapping::kClip) return false;
+    const float peak = options.sourcePeakLuminance;
+    if (!(peak == 0.0f || (peak >= kLowestPeak && peak <= kHighestPeak))) return false;
+    if (options.ocioDisplay.empty() != options.ocioView.empty()) return false;
+    return !Rendered(options) || source.IsOCIO();
+}
+
+// Options that change nothing a plain conversion does.
+bool Plain(const ConversionOptions& options) { return options.toneMapping == ToneMapping::kNone && !Rendered(options); }
+
+// The converter for the call: CSC::ConvertFrame's own where it has one and no option is asked
+// for; else one built with the options.
+Preparation Prepare(const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const zel::ColorSpace& destination,
+                    zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
+                    const ConversionOptions& options, const ConverterHandle*& converter, zel::Guid& key) {
+    if (Plain(options) && HasConverterKind(source, destination))
+        return PrepareConversionWithOptions(ProcessConverterCache(), source, sourceFormat, destination,
+                                            destinationFormat, settings, nullptr, converter, key);
+    return PrepareConversionWithOptions(gOptionsConverterCache, source, sourceFormat, destination, destinationFormat,
+                                        settings, &options, converter, key);
+}
+
+// Equivalent colour spaces: only the pixel format changes, through the renderer.
+int ChangeFormat(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat sourceFormat,
+                 const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat) {
+    if (sourceFormat == destinationFormat) return kResultSuccess;
+    const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
+    workingframes::FrameMemory memory;
+    if (!workingframes::MemoryOf(frame, sourceFormat, shape, memory)) return kResultBadArgument;
+    zel::InterfaceRef<zel::IVideoFrame> result;
+    workingframes::FrameMemory resultMemory;
+    const int converted = workingframes::ConvertIntoNewFrame(
+        memory, IR_ZELPixelFormatToIRPixelFormat(sourceFormat), destinationFormat,
+        IR_ZELPixelFormatToIRPixelFormat(destinationFormat), shape, destinationColorSpace, result, resultMemory);
+    if (converted != 0) return converted;
+    frame = result;
+    return kResultSuccess;
+}
+
+}  // namespace
+
+ConverterCache& OptionsConverterCache() { return gOptionsConverterCache; }
+
+int ConvertAnyToAny(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::ColorSpace& sourceColorSpace,
+                    zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
+                    zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
+                    const ConversionOptions& options) {
+    if (!Fits(options, sourceColorSpace)) return kResultBadArgument;
+    const ConverterHandle* converter = nullptr;
+    zel::Guid key;
+    switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
+                    converter, key)) {
+        case Preparation::kEquivalent:
+            return ChangeFormat(frame, sourceFormat, destinationColorSpace, destinationFormat);
+        case Preparation::kLookedUp:
+            if (converter) return (*converter)->ConvertVideoFrame(frame, &key);
+            return kResultFailure;
+        default:
+            return kResultFailure;
+    }
+}
+
+int ConvertAnyToAny(const void* source, void* destination, int width, int height,
+                    const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat, int sourceRowBytes,
+                    const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
+                    int destinationRowBytes, const zel::ColorManagementSettings& settings,
+                    const ConversionOptions& options) {
+    if (!Fits(options, sourceColorSpace)) return kResultBadArgument;
+    const ConverterHandle* converter = nullptr;
+    zel::Guid key;
+    switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
+                    converter, key)) {
+        case Preparation::kEquivalent:
+            if (!source || !destination || width < 0 || height < 0) return kResultBadArgument;
+            if (IR_Convert(source, sourceRowBytes, IR_ZELPixelFormatToIRPixelFormat(sourceFormat), destination,
+                           destinationRowBytes, IR_ZELPixelFormatToIRPixelFormat(destinationFormat), width, height,
+                           4) != 0)
+                return kResultBadArgument;
+            return kResultSuccess;
+        case Preparation::kLookedUp:
+            if (converter)
+                return (*converter)
+                    ->ConvertBuffers(const_cast<void*>(source), sourceRowBytes, destination, destinationRowBytes, width,
+                                     height, &key);
+            return kResultFailure;
+        default:
+            return kResultFailure;
+    }
+}
+
+}  // namespace CSC

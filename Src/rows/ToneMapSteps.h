@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The row steps of tone mapping: the BT.2390 EETF on PQ codes, and the clip into the target's
+// gamut that follows it.
+#pragma once
+
+#include "curves/Bt2390Eetf.h"
+#include "rows/RowPlan.h"
+
+namespace CSC {
+
+// The EETF on each of channels 0 to 2 (R', G', B' PQ codes); alpha untouched.
+class EetfStep : public RowStep {
+public:
+    explicit EetfStep(const Bt2390Eetf& eetf) : eetf_(eetf) {}
+    void Run(float* pixels, int count) const override;
+
+private:
+    const Bt2390Eetf eetf_;
+};
+
+// Channels 0 to 2 into [low, high]; alpha untouched, NaN passes.
+class GamutClipStep : public RowStep {
+public:
+    GamutClipStep(float low, float high) : low_(low), high_(high) {}
+    void Run(float* pixels, int count) const override;
+
+private:
+    const float low_;
+    const float high_;
+};
+
+}  // namespace CSC
