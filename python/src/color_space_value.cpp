@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "failure.h"
 
@@ -20,60 +19,7 @@ struct ColorSpaceValue {
     std::string text;
 };
 
-Failure ColorSpaceFailure(const std::string& message, int code = CSC::kResultBadArgument) {
-    return Failure(FailureKind::kColorSpaceError, message, code);
-}
-
-std::string Unknown(const std::string& name) {
-    return "unknown colour-space name '" + name + "' (csc.names() lists them)";
-}
-
-zel::ColorSpace Predefined(const std::string& name) {
-    return CSC::ZELColorSpaceFromColorSpaceString(zel::string::UTF8to16(name), false);
-}
-
-zel::ColorSpace FromName(const std::string& name) {
-    const zel::ColorSpace colorSpace = Predefined(name);
-    if (colorSpace.empty()) throw ColorSpaceFailure(Unknown(name));
-    return colorSpace;
-}
-
-zel::ColorSpace FromProfileFile(const std::string& path) {
-    zel::ColorSpace colorSpace;
-    std::string message;
-    const int result = CSC::ReadICCProfileFile(path, colorSpace, message);
-    if (result != 0) throw ColorSpaceFailure(message, result);
-    return colorSpace;
-}
-
-// The library falls back to the BT.709 profile for a name without an equivalent; a caller who asked
-// for the equivalent of BT.2020 would silently get BT.709, so such names are refused.
-zel::ColorSpace FromICCEquivalent(const std::string& name) {
-    const zel::ColorSpace named = FromName(name);
-    if (const std::shared_ptr<zel::ColorSpace> equivalent = CSC::ICCEquivalentColorSpaceForColorSpace(named))
-        return *equivalent;
-    std::string names;
-    for (const std::string& candidate : zel::PredefinedColorSpaceNames())
-        if (CSC::ICCEquivalentColorSpaceForColorSpace(Predefined(candidate)))
-            names += (names.empty() ? "" : ", ") + candidate;
-    throw ColorSpaceFailure("'" + name + "' has no ICC equivalent; these names have one: " + names);
-}
-
-zel::ColorSpace FromOCIOName(const std::string& name) {
-    if (name.empty()) throw ColorSpaceFailure("ocio: needs a colour-space name");
-    return zel::ColorSpace::OCIO("", name);
-}
-
-struct PrefixedForm {
-    const char* prefix;
-    zel::ColorSpace (*parse)(const std::string& rest);
-};
-
-constexpr PrefixedForm kPrefixedForms[] = {
-    {"icc:", FromProfileFile},
-    {"icc-equivalent:", FromICCEquivalent},
-    {"ocio:", FromOCIOName},
-};
+Failure ColorSpaceFailure(const std::string& message) { return Failure(FailureKind::kColorSpaceError, message); }
 
 struct KindName {
     std::uint32_t kind;
@@ -145,11 +91,10 @@ ColorSpaceValue FromState(const py::tuple& state) {
 }  // namespace
 
 zel::ColorSpace ParseColorSpace(const std::string& text) {
-    for (const PrefixedForm& form : kPrefixedForms) {
-        const std::size_t length = std::strlen(form.prefix);
-        if (text.compare(0, length, form.prefix) == 0) return form.parse(text.substr(length));
-    }
-    return FromName(text);
+    zel::ColorSpace colorSpace;
+    std::string error;
+    if (!ParseColorSpaceArgument(text, colorSpace, error)) throw ColorSpaceFailure(error);
+    return colorSpace;
 }
 
 zel::ColorSpace ColorSpaceArgument(const py::handle& value, const char* argument) {
@@ -159,25 +104,20 @@ zel::ColorSpace ColorSpaceArgument(const py::handle& value, const char* argument
                             py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
 }
 
-std::string DescribeColorSpace(const zel::ColorSpace& colorSpace) {
-    if (colorSpace.empty()) return "no colour space";
-    if (colorSpace.IsICC()) return "ICC profile '" + colorSpace.identifier + "'";
-    if (colorSpace.IsOCIO()) return "ocio:" + colorSpace.ocioColorSpaceName;
-    return colorSpace.identifier;
-}
-
 py::object ColorSpaceObject(const zel::ColorSpace& colorSpace) { return py::cast(ColorSpaceValue{colorSpace, {}}); }
 
 void RegisterColorSpace(py::module_& module) {
     py::class_<ColorSpaceValue>(module, "ColorSpace", R"(A colour space, parsed once and passed to every call.
 
 ColorSpace(text) takes the forms of the csc tool:
-  NAME                 a predefined name (csc.names())
+  NAME                 a predefined name (csc.names()) or an alias (csc.aliases()), in any case:
+                       "Rec.709", "PQ", "Display P3", "ACEScg" ...
   icc:PATH             an ICC profile file
   icc-equivalent:NAME  the built-in ICC profile that stands for a predefined name
   ocio:NAME            a colour space of the OpenColorIO configuration ($OCIO, or the one
                        installed with the library)
-Raises csc.ColorSpaceError for an unknown name or a profile that cannot be used.
+Raises csc.ColorSpaceError for an unknown name (suggesting the nearest ones) or a profile that
+cannot be used.
 
 Two values are equal when they are the same colour space (the library's identity): the same name,
 the same profile bytes. Every call that takes a colour space also takes its text.)")

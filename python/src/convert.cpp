@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc.convert: pixel arrays from one colour space to another.
 #include <algorithm>
+#include <string>
 
 #include "bindings.h"
 #include "call_arguments.h"
@@ -56,12 +57,61 @@ py::array Destination(const PixelArray& source, const py::object& out) {
     return array;
 }
 
+struct ToneMappingName {
+    const char* name;
+    CSC::ToneMapping toneMapping;
+};
+
+constexpr ToneMappingName kToneMappingNames[] = {
+    {"none", CSC::ToneMapping::kNone},
+    {"bt2390", CSC::ToneMapping::kBT2390},
+};
+
+CSC::ToneMapping ToneMappingArgument(const py::object& value) {
+    if (value.is_none()) return CSC::ToneMapping::kNone;
+    const std::string name = py::str(value).cast<std::string>();
+    std::string names;
+    for (const ToneMappingName& entry : kToneMappingNames) {
+        if (name == entry.name) return entry.toneMapping;
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    }
+    throw Failure(FailureKind::kArgumentError, "tone_map is one of " + names + ", not '" + name + "'");
+}
+
+// The source peak a tone map works from; 0 for the library's default.
+float PeakArgument(const py::object& value) {
+    if (value.is_none()) return 0.0f;
+    const float peak = value.cast<float>();
+    if (!(peak >= 1.0f && peak <= 10000.0f))
+        throw Failure(FailureKind::kArgumentError,
+                      "peak is a luminance from 1 to 10000 cd/m2, not " + py::repr(value).cast<std::string>());
+    return peak;
+}
+
+CSC::ConversionOptions OptionsArgument(const py::object& toneMap, const py::object& peak, const py::object& display,
+                                       const py::object& view) {
+    CSC::ConversionOptions options;
+    options.toneMapping = ToneMappingArgument(toneMap);
+    options.sourcePeakLuminance = PeakArgument(peak);
+    if (display.is_none() != view.is_none())
+        throw Failure(FailureKind::kArgumentError,
+                      "display and view go together: an OpenColorIO display and one of "
+                      "its views (csc.ocio_configuration() lists them)");
+    if (!display.is_none()) {
+        options.ocioDisplay = display.cast<std::string>();
+        options.ocioView = view.cast<std::string>();
+    }
+    return options;
+}
+
 py::array Convert(const py::object& arrayArgument, const py::object& fromSpace, const py::object& toSpace, float white,
-                  const py::object& out) {
+                  const py::object& out, const py::object& toneMap, const py::object& peak, const py::object& display,
+                  const py::object& view) {
     py::array input = PixelArrayArgument(arrayArgument, "array", true);
     PixelArray source = ViewOf(input, "array", false);
     const PixelConversion conversion(ColorSpaceArgument(fromSpace, "from_space"),
-                                     ColorSpaceArgument(toSpace, "to_space"), SettingsArgument(white));
+                                     ColorSpaceArgument(toSpace, "to_space"), SettingsArgument(white),
+                                     OptionsArgument(toneMap, peak, display, view));
     py::array output = Destination(source, out);
     const PixelArray destination = ViewOf(output, "out", true);
     // Bands are read before they are written, so the result may go into the array itself; an out
@@ -86,19 +136,31 @@ void RegisterConvert(py::module_& module) {
     module.def(
         "_settings_of", [](float white) { SettingsArgument(white); }, py::arg("white"));
     module.def("convert", Convert, py::arg("array"), py::arg("from_space"), py::arg("to_space"), py::kw_only(),
-               py::arg("white") = kDefaultWhite, py::arg("out") = py::none(),
-               R"(convert(array, from_space, to_space, *, white=203.0, out=None) -> numpy.ndarray
+               py::arg("white") = kDefaultWhite, py::arg("out") = py::none(), py::arg("tone_map") = py::none(),
+               py::arg("peak") = py::none(), py::arg("display") = py::none(), py::arg("view") = py::none(),
+               R"(convert(array, from_space, to_space, *, white=203.0, out=None, tone_map=None, peak=None,
+        display=None, view=None) -> numpy.ndarray
 
 Converts the pixels of array from one colour space to another.
 
 array: height x width x 3 (R G B) or height x width x 4 (R G B A), of uint8, uint16, float16 or
   float32, in any layout (strided and reversed arrays are read where they are). Integer samples are
   fractions of their largest code (255, 65535); alpha is carried through.
-from_space, to_space: csc.ColorSpace values, or their text ("BT.709", "icc:PATH", "ocio:ACEScg").
+from_space, to_space: csc.ColorSpace values, or their text ("BT.709", "icc:PATH", "ocio:ACEScg"),
+  of any kinds: model, ICC and OpenColorIO colour spaces convert into each other (across kinds
+  through CIE XYZ D65, where linear 1.0 is the graphics white).
 white: the graphics white in cd/m2, 1 to 10000 (ITU-R BT.2408's 203 by default); conversions
   between two ICC or two OpenColorIO spaces do not use it.
 out: an array to write the result into, of the input's shape and the result's dtype; it may be the
   input itself.
+tone_map: "bt2390" rolls the light of a PQ or HLG source off into a destination that is not,
+  with the ITU-R BT.2390 EETF in the PQ domain, from the source peak down to the graphics white
+  (colours then clipped to the destination's gamut); None (or "none") keeps or clips it as the
+  destination's encoding does.
+peak: the source's peak luminance in cd/m2 for the tone map, 1 to 10000 (default 1000).
+display, view: an OpenColorIO display and one of its views (csc.ocio_configuration()), both or
+  neither: an OpenColorIO source is rendered as OpenColorIO renders it for them, in the display's
+  colour space (csc.display_view_space(display, view)), and goes on from there to to_space.
 
 Returns the result (out when given): uint8 and uint16 input give results of the same dtype, rounded
 to nearest and clamped to the codes; float16 and float32 input give float32 results, with light

@@ -7,21 +7,15 @@
 namespace csc_python {
 
 PixelConversion::PixelConversion(const zel::ColorSpace& from, const zel::ColorSpace& to,
-                                 const zel::ColorManagementSettings& settings)
-    : from_(from),
-      to_(to),
-      settings_(settings),
-      // The library refuses to convert between equivalent colour spaces; for a caller of convert
-      // they are the one case with nothing to do.
-      equivalent_(CSC::AreColorSpacesEquivalent(from, to, kWorkingFormat, kWorkingFormat, zel::kMatchColorSpace_All)) {}
+                                 const zel::ColorManagementSettings& settings, const CSC::ConversionOptions& options)
+    : from_(from), to_(to), settings_(settings), options_(options) {}
 
 Frame PixelConversion::NewFrame(int width, int height) const { return NewWorkingFrame(width, height, from_); }
 
 int PixelConversion::Convert(Frame& frame) const {
-    if (equivalent_) return 0;
     const zel::Rect bounds = frame->GetBounds();
     Frame converted = frame;
-    const int result = CSC::ConvertFrame(converted, from_, kWorkingFormat, to_, kWorkingFormat, settings_);
+    const int result = CSC::ConvertAnyToAny(converted, from_, kWorkingFormat, to_, kWorkingFormat, settings_, options_);
     if (result != 0) return result;
     const zel::Rect after = converted.empty() ? zel::Rect() : converted->GetBounds();
     if (converted.empty() || converted->GetPixelType() != kWorkingFormat || after.width != bounds.width ||

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// One conversion of float B G R A frames between two colour spaces, decided once. Frames, not raw
-// buffers: the frame entry point takes every pair of kinds the library converts and its fastest
-// paths, as the csc tool's conversions do, so both give the same results.
+// One conversion of float B G R A frames between two colour spaces of any kinds, with its options,
+// decided once. Frames, not raw buffers: the frame entry points take the library's fastest paths,
+// which the csc tool's conversions take too, so both give the same results.
 #pragma once
 
 #include "CSC/CSC.h"
+#include "CSC/ConvertAnyToAny.h"
 #include "pixel_frames.h"
 
 namespace csc_python {
@@ -12,14 +13,14 @@ namespace csc_python {
 class PixelConversion {
 public:
     PixelConversion(const zel::ColorSpace& from, const zel::ColorSpace& to,
-                    const zel::ColorManagementSettings& settings);
+                    const zel::ColorManagementSettings& settings,
+                    const CSC::ConversionOptions& options = CSC::ConversionOptions());
 
     // A float B G R A frame of width x height pixels to fill and convert.
     Frame NewFrame(int width, int height) const;
 
     // Converts the frame's pixels: 0, or the library's result. frame may be made to refer to the
-    // frame holding the result, which is checked to be one of the same size and format. Equivalent
-    // colour spaces leave the pixels as they are.
+    // frame holding the result, which is checked to be one of the same size and format.
     int Convert(Frame& frame) const;
 
     // Throws the ConversionError failure of a result Convert gave.
@@ -29,7 +30,7 @@ private:
     zel::ColorSpace from_;
     zel::ColorSpace to_;
     zel::ColorManagementSettings settings_;
-    bool equivalent_;
+    CSC::ConversionOptions options_;
 };
 
 }  // namespace csc_python

@@ -13,7 +13,8 @@ BAD_ARGUMENT = csc.RESULT_CODES["bad_argument"]
 @pytest.mark.parametrize(
     "call, error, words",
     [
-        (lambda: csc.convert(PIXELS, "Rec.2020", "sRGB"), csc.ColorSpaceError, "unknown colour-space name 'Rec.2020'"),
+        (lambda: csc.convert(PIXELS, "Rec.2021", "sRGB"), csc.ColorSpaceError, "unknown colour-space name 'Rec.2021'"),
+        (lambda: csc.convert(PIXELS, "Rec.2021", "sRGB"), csc.ColorSpaceError, "did you mean 'BT.2020"),
         (lambda: csc.convert(PIXELS, "sRGB", "icc:/nonexistent.icc"), csc.ColorSpaceError, "/nonexistent.icc"),
         (lambda: csc.convert(PIXELS, "sRGB", "icc-equivalent:BT.2020 NCL"), csc.ColorSpaceError, "no ICC equivalent"),
         (lambda: csc.convert(PIXELS, "sRGB", "ocio:"), csc.ColorSpaceError, "needs a colour-space name"),
@@ -31,6 +32,12 @@ BAD_ARGUMENT = csc.RESULT_CODES["bad_argument"]
         (lambda: csc.convert(PIXELS, "BT.709", "sRGB", out=np.zeros((2, 3, 3), ">f4")), csc.ArrayError,
          "byte order"),
         (lambda: csc.convert(PIXELS, "BT.709", "sRGB", white=0), csc.ArgumentError, "outside 1 to 10000"),
+        (lambda: csc.convert(PIXELS, "BT.2100 PQ", "sRGB", tone_map="reinhard"), csc.ArgumentError,
+         "tone_map is one of none, bt2390"),
+        (lambda: csc.convert(PIXELS, "BT.2100 PQ", "sRGB", tone_map="bt2390", peak=20000), csc.ArgumentError,
+         "peak is a luminance from 1 to 10000"),
+        (lambda: csc.convert(PIXELS, "ocio:ACEScg", "sRGB", display="sRGB"), csc.ArgumentError, "go together"),
+        (lambda: csc.display_view_space("No Display", "No View"), csc.ColorSpaceError, "'No Display'"),
         (lambda: csc.itp(PIXELS, "BT.709", [(3, 0)]), csc.ArgumentError, "(3, 0) lies outside the 3 x 2 picture"),
         (lambda: csc.itp(PIXELS, "BT.709", [(1, 0, 2)]), csc.ArgumentError, "point 0 is not a pair"),
         (lambda: csc.itp(PIXELS, "BT.709", []), csc.ArgumentError, "holds no point"),
@@ -48,7 +55,7 @@ def test_refusals_say_why(call, error, words):
 
 def test_argument_errors_carry_the_bad_argument_code():
     with pytest.raises(ValueError) as raised:
-        csc.ColorSpace("PQ")
+        csc.ColorSpace("no such space")
     assert raised.value.code == BAD_ARGUMENT
     assert "an argument does not fit" in csc.result_sentence(raised.value.code)
 
