@@ -29,12 +29,13 @@ DEFAULT_WHITE = 203.0  # cd/m2, ITU-R BT.2408 reference white
 DEFAULT_QUALITY = 4
 QUALITIES = range(1, 6)
 DEPTHS = (8, 16)
+COMPRESSIONS = ("fast", "default", "best")
 
 FileResult = collections.namedtuple("FileResult", "source target error")
 FileResult.__doc__ = """One file of a batch: where it was read and written, and the message of its
 failure (None when it was converted)."""
 
-Options = collections.namedtuple("Options", "to_space from_space white quality depth")
+Options = collections.namedtuple("Options", "to_space from_space white quality depth compression")
 Options.__doc__ = """What every file of a batch is converted with (see convert_file)."""
 
 
@@ -53,7 +54,10 @@ def convert_file(source, target, options):
     try:
         pixels, space = read_image(source, from_space=options.from_space)
         result = _csc.convert(pixels, space, options.to_space, white=options.white)
-        write_image(target, result, options.to_space, depth=options.depth, tags=_TOOL_WRITES_TAGS)
+        # One thread a task: a worker's tasks are one core's work each, and Dask runs as many at once
+        # as the worker has threads.
+        write_image(target, result, options.to_space, depth=options.depth, tags=_TOOL_WRITES_TAGS,
+                    compression=options.compression, threads=1)
         return None
     except Error as error:
         message = str(error)
@@ -101,12 +105,13 @@ def _local_cluster(workers):
 
 
 def convert_files(sources, out_dir, to_space, *, from_space=None, white=DEFAULT_WHITE, quality=DEFAULT_QUALITY,
-                  depth=None, scheduler=None, workers=None, progress=False, converter=convert_file):
+                  depth=None, compression="default", scheduler=None, workers=None, progress=False,
+                  converter=convert_file):
     """Converts image files on a Dask cluster into out_dir, each under its own name, one task a
     file; returns a FileResult for each source, in order.
 
-    to_space, from_space, white and depth are as csc.convert and csc.write_image take them (colour
-    spaces by value or by text); from_space replaces each file's own colour space. scheduler is the
+    to_space, from_space, white, depth and compression are as csc.convert and csc.write_image take
+    them (colour spaces by value or by text); from_space replaces each file's own colour space. scheduler is the
     address of a running Dask scheduler (tcp://host:8786); without it a cluster of ``workers``
     processes (default: the machine's cores) is started on this machine, listening on 127.0.0.1
     only, and closed afterwards. progress shows Dask's progress bar. converter(source, target,
@@ -123,8 +128,10 @@ def convert_files(sources, out_dir, to_space, *, from_space=None, white=DEFAULT_
         raise ValueError(f"quality is a whole number from 1 to 5, not {quality!r}")
     if depth is not None and depth not in DEPTHS:
         raise ValueError(f"depth is 8 or 16, not {depth!r}")
+    if compression not in COMPRESSIONS:
+        raise ValueError(f"compression is one of {', '.join(COMPRESSIONS)}, not {compression!r}")
     _csc._settings_of(white)  # a white out of range fails here, not once a file
-    options = Options(to_space, from_space, float(white), quality, depth)
+    options = Options(to_space, from_space, float(white), quality, depth, compression)
 
     # Workers may run elsewhere, in another folder: they are given whole paths.
     out_dir = os.path.abspath(os.fsdecode(out_dir))
@@ -184,6 +191,8 @@ def _parser():
     parser.add_argument("--quality", type=int, default=DEFAULT_QUALITY, choices=QUALITIES, metavar="N",
                         help="render quality 1-5, as csc convert takes it (default 4)")
     parser.add_argument("--depth", type=int, choices=DEPTHS, help="bits a sample in the outputs (default: the input's)")
+    parser.add_argument("--compression", choices=COMPRESSIONS, default="default",
+                        help="zlib's level 1, 6 or 9 for the files written (default: default)")
     parser.add_argument("--frames", type=_frames, metavar="FIRST-LAST",
                         help="the frames of the pattern IN to convert")
     parser.add_argument("--scheduler", metavar="ADDRESS",
@@ -211,6 +220,7 @@ def main(argv=None):
     try:
         results = convert_files(sources, arguments.out_dir, arguments.to, from_space=arguments.from_space,
                                 white=arguments.white, quality=arguments.quality, depth=arguments.depth,
+                                compression=arguments.compression,
                                 scheduler=arguments.scheduler, workers=arguments.workers,
                                 progress=not arguments.quiet and sys.stdout.isatty())
     except (Error, ValueError, OSError) as error:

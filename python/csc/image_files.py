@@ -53,8 +53,8 @@ def read_image(path, *, from_space=None):
     return array, space
 
 
-def write_image(path, array, space, *, depth=None, tags=True):
-    """write_image(path, array, space, *, depth=None, tags=True)
+def write_image(path, array, space, *, depth=None, tags=True, compression="default", threads=None):
+    """write_image(path, array, space, *, depth=None, tags=True, compression="default", threads=None)
 
     Writes array (as csc.convert takes it) as a PNG file at path, tagged with its colour space:
     cICP for colour spaces with ITU-T H.273 codes, iCCP holding the profile of an ICC one (with
@@ -62,7 +62,9 @@ def write_image(path, array, space, *, depth=None, tags=True):
     library, "csc VERSION", as the csc tool's files do. depth is
     8 or 16 bits a sample; by default 8 for uint8 arrays and 16 for the others. Samples are
     rounded to the nearest code once, as they are written (clamped to 0 to 1). R G B A arrays keep
-    their alpha.
+    their alpha. compression is zlib's effort: "fast", "default" or "best" (as csc convert
+    --compression); the image data is deflated in bands on up to threads threads (default: one a
+    processor), as the csc tool does, which changes the time and never the bytes.
 
     The file is written whole under a temporary name beside path and renamed to it, so a failure,
     or a process that dies writing, never leaves a partial file at path.
@@ -73,7 +75,7 @@ def write_image(path, array, space, *, depth=None, tags=True):
     path = os.fsdecode(path)
     if depth is None:
         depth = 8 if array.dtype.itemsize == 1 and array.dtype.kind == "u" else 16
-    data = _csc._encode_png(array, space, depth, tags)
+    data = _csc._encode_png(array, space, depth, tags, compression, threads or 0)
     _write_whole(path, data)
 
 

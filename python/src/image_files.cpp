@@ -42,6 +42,26 @@ const char* NameOf(VF::PNGColorSource source) {
     return "no colour tag";
 }
 
+struct CompressionName {
+    const char* name;
+    VF::PNGCompression compression;
+};
+
+constexpr CompressionName kCompressionNames[] = {
+    {"fast", VF::PNGCompression::kFast},
+    {"default", VF::PNGCompression::kDefault},
+    {"best", VF::PNGCompression::kBest},
+};
+
+VF::PNGCompression CompressionArgument(const std::string& name) {
+    std::string names;
+    for (const CompressionName& entry : kCompressionNames) {
+        if (name == entry.name) return entry.compression;
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    }
+    throw Failure(FailureKind::kArgumentError, "compression is one of " + names + ", not '" + name + "'");
+}
+
 // (array, colour space, what gave it) of the PNG file at path; the array is uint8 for files of 8
 // bits or fewer and uint16 for 16-bit ones, R G B A when the file has transparency.
 py::tuple ReadPNG(const std::string& path, const py::object& fromSpace) {
@@ -71,8 +91,11 @@ py::tuple ReadPNG(const std::string& path, const py::object& fromSpace) {
     return py::make_tuple(array, ColorSpaceObject(colorSpace), given.empty() ? NameOf(report.colorSource) : "given");
 }
 
-// The PNG file of an array in a colour space, with its tags or without, at 8 or 16 bits a sample.
-py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, int depth, bool tags) {
+// The PNG file of an array in a colour space, with its tags or without, at 8 or 16 bits a sample,
+// deflated in bands on up to threads threads (0: one a processor) as the csc tool's files are: the
+// bands do not depend on the threads, so neither do the bytes.
+py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, int depth, bool tags,
+                    const std::string& compression, int threads) {
     const py::array array = PixelArrayArgument(arrayArgument, "array", true);
     const PixelArray view = ViewOf(array, "array", false);
     const zel::ColorSpace colorSpace = ColorSpaceArgument(space, "space");
@@ -82,6 +105,10 @@ py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, in
     options.bitDepth = depth == 16 ? VF::PNGBitDepth::k16 : VF::PNGBitDepth::k8;
     options.colorSpaceChunks = tags;
     options.alpha = view.channels == kRGBA;
+    options.compression = CompressionArgument(compression);
+    options.parallelDeflate = true;
+    if (threads < 0) throw Failure(FailureKind::kArgumentError, "threads is 0 (one a processor) or more");
+    options.deflateThreads = threads;
     std::shared_ptr<zel::RecycledMemory> png;
     {
         py::gil_scoped_release unlocked;
@@ -97,7 +124,8 @@ py::bytes EncodePNG(const py::object& arrayArgument, const py::object& space, in
 
 void RegisterImageFiles(py::module_& module) {
     module.def("_read_png", ReadPNG, py::arg("path"), py::arg("from_space"));
-    module.def("_encode_png", EncodePNG, py::arg("array"), py::arg("space"), py::arg("depth"), py::arg("tags"));
+    module.def("_encode_png", EncodePNG, py::arg("array"), py::arg("space"), py::arg("depth"), py::arg("tags"),
+               py::arg("compression"), py::arg("threads"));
 }
 
 }  // namespace csc_python
