@@ -36,7 +36,8 @@ if(NOT Python3_EXECUTABLE)
 endif()
 
 if(Python3_EXECUTABLE)
-  find_package(Python3 COMPONENTS Interpreter Development.Module NumPy QUIET)
+  # The embedding part only for the benchmark that times the module from C++.
+  find_package(Python3 COMPONENTS Interpreter Development.Module NumPy OPTIONAL_COMPONENTS Development.Embed QUIET)
   if(Python3_FOUND AND Python3_NumPy_FOUND)
     find_package(pybind11 CONFIG QUIET)
     if(pybind11_FOUND)

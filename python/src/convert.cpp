@@ -18,7 +18,7 @@ namespace {
 
 // Rows are converted in bands of about this many pixels: the band's working pixels stay in the
 // processor's cache between reading the array, converting and writing the result.
-constexpr int kBandPixels = 1 << 15;
+constexpr int kBandPixels = 1 << 17;
 
 // Converts source into destination band by band; 0, or the library's result for the first band
 // that fails (the bands before it are written). Row order within a band is the array's: the
@@ -26,10 +26,10 @@ constexpr int kBandPixels = 1 << 15;
 int ConvertBands(const PixelConversion& conversion, const PixelArray& source, const PixelArray& destination) {
     const RowCodec reader(source), writer(destination);
     const int bandRows = std::max(1, std::min(source.height, kBandPixels / source.width));
-    Frame band = conversion.NewFrame(source.width, bandRows);
+    Frame band = PixelConversion::BandFrame(source.width, bandRows);
     for (int top = 0; top < source.height; top += bandRows) {
         const int rows = std::min(bandRows, source.height - top);
-        if (rows != bandRows) band = conversion.NewFrame(source.width, rows);
+        if (rows != bandRows) band = PixelConversion::BandFrame(source.width, rows);
         const FramePixels in = PixelsOf(band);
         for (int row = 0; row < rows; ++row) reader.Load(top + row, in.Line(row));
         Frame converted = band;
@@ -129,9 +129,33 @@ py::array Convert(const py::object& arrayArgument, const py::object& fromSpace, 
     return output;
 }
 
+struct InstructionSetName {
+    const char* name;
+    zel::InstructionSet set;
+};
+
+constexpr InstructionSetName kInstructionSetNames[] = {
+    {"scalar", zel::InstructionSet::kScalar},
+    {"avx2", zel::InstructionSet::kAVX2},
+    {"avx512", zel::InstructionSet::kAVX512},
+};
+
+// Test seam: the widest instruction set the kernels chosen from now on may use ("avx512" lifts
+// the cap), so tests hold each variant of the row kernels against the others.
+void CapInstructionSet(const std::string& name) {
+    for (const InstructionSetName& entry : kInstructionSetNames) {
+        if (name == entry.name) {
+            zel::CapInstructionSet(entry.set);
+            return;
+        }
+    }
+    throw Failure(FailureKind::kArgumentError, "no instruction set '" + name + "'");
+}
+
 }  // namespace
 
 void RegisterConvert(py::module_& module) {
+    module.def("_cap_instruction_set", CapInstructionSet, py::arg("widest"));
     // For callers that check a graphics white before they have pixels (csc.batch).
     module.def(
         "_settings_of", [](float white) { SettingsArgument(white); }, py::arg("white"));

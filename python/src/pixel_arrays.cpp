@@ -120,7 +120,7 @@ template <typename Samples>
 constexpr RowKernels LoadKernels() {
     return {{{LoadRowOf<Samples, kRGB, false>, LoadRowOf<Samples, kRGB, true>},
              {LoadRowOf<Samples, kRGBA, false>, LoadRowOf<Samples, kRGBA, true>}},
-            {{nullptr, nullptr}, {nullptr, nullptr}}};
+            {}};
 }
 
 template <typename Samples>
@@ -265,6 +265,12 @@ RowCodec::RowCodec(const PixelArray& array) : array_(array) {
         array.channelStride == entry.itemSize && array.pixelStride == std::ptrdiff_t(array.channels) * entry.itemSize;
     load_ = entry.kernels.load[rgba][packed];
     store_ = entry.kernels.store[rgba][packed];
+    if (packed && array.type == SampleType::kFloat32) {
+        const FloatRowKernels& bulk = FloatRowKernelsFor(zel::UsableInstructionSet());
+        const std::size_t bytes = std::size_t(array.height) * std::size_t(array.pixelStride) * std::size_t(array.width);
+        bulkLoad_ = bulk.load[rgba];
+        bulkStore_ = bytes >= kStreamingStoreBytes ? bulk.streamingStore[rgba] : bulk.store[rgba];
+    }
 }
 
 }  // namespace csc_python

@@ -9,6 +9,8 @@
 
 #include <pybind11/numpy.h>
 
+#include "pixel_row_kernels.h"
+
 namespace csc_python {
 
 enum class SampleType { kUInt8, kUInt16, kFloat16, kFloat32 };
@@ -55,10 +57,16 @@ public:
     explicit RowCodec(const PixelArray& array);
 
     void Load(int y, float* bgra) const {
-        load_(array_.Row(y), array_.pixelStride, array_.channelStride, array_.width, bgra);
+        const char* row = array_.Row(y);
+        const int done = bulkLoad_ ? bulkLoad_(reinterpret_cast<const float*>(row), array_.width, bgra) : 0;
+        load_(row + done * array_.pixelStride, array_.pixelStride, array_.channelStride, array_.width - done,
+              bgra + 4 * done);
     }
     void Store(const float* bgra, int y) const {
-        store_(bgra, array_.Row(y), array_.pixelStride, array_.channelStride, array_.width);
+        char* row = array_.Row(y);
+        const int done = bulkStore_ ? bulkStore_(bgra, array_.width, reinterpret_cast<float*>(row)) : 0;
+        store_(bgra + 4 * done, row + done * array_.pixelStride, array_.pixelStride, array_.channelStride,
+               array_.width - done);
     }
 
     using LoadRow = void (*)(const char* row, std::ptrdiff_t pixelStride, std::ptrdiff_t channelStride, int width,
@@ -70,6 +78,9 @@ private:
     PixelArray array_;
     LoadRow load_;
     StoreRow store_;  // null for float16, which no result is stored in
+    // Packed float32 rows: the vector kernels that do most of a row before load_ and store_ finish it.
+    BulkLoad bulkLoad_ = nullptr;
+    BulkStore bulkStore_ = nullptr;
 };
 
 }  // namespace csc_python

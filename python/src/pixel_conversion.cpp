@@ -10,7 +10,21 @@ PixelConversion::PixelConversion(const zel::ColorSpace& from, const zel::ColorSp
                                  const zel::ColorManagementSettings& settings, const CSC::ConversionOptions& options)
     : from_(from), to_(to), settings_(settings), options_(options) {}
 
-Frame PixelConversion::NewFrame(int width, int height) const { return NewWorkingFrame(width, height, from_); }
+Frame PixelConversion::BandFrame(int width, int height) {
+    // A whole band and the shorter last one.
+    constexpr std::size_t kKept = 2;
+    thread_local Frame kept[kKept];
+    thread_local std::size_t next = 0;
+    for (const Frame& frame : kept) {
+        if (frame.empty()) continue;
+        const zel::Rect bounds = frame->GetBounds();
+        if (bounds.width == width && bounds.height == height) return frame;
+    }
+    Frame& slot = kept[next];
+    next = (next + 1) % kKept;
+    slot = NewWorkingFrame(width, height, zel::ColorSpace());
+    return slot;
+}
 
 int PixelConversion::Convert(Frame& frame) const {
     const zel::Rect bounds = frame->GetBounds();

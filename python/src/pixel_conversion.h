@@ -16,8 +16,10 @@ public:
                     const zel::ColorManagementSettings& settings,
                     const CSC::ConversionOptions& options = CSC::ConversionOptions());
 
-    // A float B G R A frame of width x height pixels to fill and convert.
-    Frame NewFrame(int width, int height) const;
+    // A float B G R A frame of width x height pixels to fill and convert: one this thread keeps
+    // from call to call for the sizes it meets most, since a frame of band size made and freed on
+    // every call would have its memory mapped and faulted in every time.
+    static Frame BandFrame(int width, int height);
 
     // Converts the frame's pixels: 0, or the library's result. frame may be made to refer to the
     // frame holding the result, which is checked to be one of the same size and format.

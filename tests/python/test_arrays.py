@@ -132,3 +132,33 @@ def test_equivalent_colour_spaces_give_the_pixels_as_they_are(pixels_of):
     result = csc.convert(pixels, "BT.709 RGB Full", "BT.709")
     np.testing.assert_array_equal(result, pixels)
     assert result is not pixels
+
+
+@pytest.fixture(params=["scalar", "avx2", "avx512"])
+def instruction_set(request):
+    csc._csc._cap_instruction_set(request.param)
+    yield request.param
+    csc._csc._cap_instruction_set("avx512")
+
+
+@pytest.mark.parametrize("channels", [3, 4])
+@pytest.mark.parametrize("width", [1, 2, 3, 7, 8, 9, 17])
+def test_vector_row_kernels_give_what_the_sample_loop_gives(instruction_set, channels, width):
+    # Packed float rows take the vector kernels of the widest instruction set allowed; a strided
+    # view of the same pixels takes the sample-by-sample loop.
+    pixels = np.random.default_rng(width).normal(0.5, 1, (5, width, channels)).astype(np.float32)
+    np.testing.assert_array_equal(csc.convert(pixels, FROM, TO), csc.convert(strided(pixels), FROM, TO))
+    out = np.full_like(pixels, np.nan)
+    csc.convert(pixels, FROM, TO, out=out)
+    np.testing.assert_array_equal(out, csc.convert(strided(pixels), FROM, TO))
+
+
+@pytest.mark.parametrize("channels", [3, 4])
+def test_arrays_larger_than_the_caches_are_written_whole(instruction_set, channels):
+    # 1100 x 1920 float pixels are written with streaming stores, a row at a time.
+    pixels = np.random.default_rng(channels).random((1100, 1920, channels), dtype=np.float32)
+    result = csc.convert(pixels, FROM, TO)
+    np.testing.assert_array_equal(result, csc.convert(strided(pixels), FROM, TO))
+    misaligned = np.frombuffer(np.zeros(pixels.nbytes + 4, np.uint8), np.float32, pixels.size, 4).reshape(pixels.shape)
+    csc.convert(pixels, FROM, TO, out=misaligned)
+    np.testing.assert_array_equal(misaligned, result)
