@@ -96,12 +96,18 @@ def _outputs(sources, out_dir):
     return jobs, refused
 
 
+_LOOPBACK = "127.0.0.1"
+
+
 def _local_cluster(workers):
     import distributed
 
     # One thread a worker process: a conversion keeps its core busy, and a lost process loses one file.
-    return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                    dashboard_address=None, silence_logs=40)
+    # Every server of the cluster (scheduler, workers, and the HTTP servers each starts even without
+    # a dashboard) listens on the loopback address only: nothing of it is reachable from elsewhere.
+    return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host=_LOOPBACK,
+                                    dashboard_address=f"{_LOOPBACK}:0", worker_dashboard_address=f"{_LOOPBACK}:0",
+                                    silence_logs=40)
 
 
 def convert_files(sources, out_dir, to_space, *, from_space=None, white=DEFAULT_WHITE, quality=DEFAULT_QUALITY,

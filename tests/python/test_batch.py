@@ -27,12 +27,18 @@ def worker_pids(cluster):
         return set(client.run(os.getpid).values())
 
 
+def listening_addresses(pids):
+    import psutil
+
+    return {(pid, c.laddr.ip) for pid in pids for c in psutil.Process(pid).connections("inet")
+            if c.status == psutil.CONN_LISTEN}
+
+
 @pytest.fixture(scope="module")
 def cluster():
+    """The cluster csc.batch starts when it is given no scheduler: two worker processes."""
     pids = set()
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                  dashboard_address=None, silence_logs=50) as local:
-        assert local.scheduler_address.startswith("tcp://127.0.0.1:")
+    with csc.batch._local_cluster(2) as local:
         pids |= worker_pids(local)
         yield local
         pids |= worker_pids(local)  # the ones started again for lost workers too
@@ -78,6 +84,16 @@ def tool_outputs(files, folder):
 
 def outputs(folder):
     return {name: (folder / name).read_bytes() for name in os.listdir(folder)}
+
+
+def test_the_cluster_listens_on_loopback_only(cluster):
+    import psutil
+
+    workers = worker_pids(cluster)
+    assert len(workers) == 2
+    nannies = {psutil.Process(pid).ppid() for pid in workers}
+    addresses = listening_addresses(workers | nannies | {os.getpid()})
+    assert addresses and {ip for _, ip in addresses} == {"127.0.0.1"}, addresses
 
 
 def test_converts_to_the_bytes_of_the_tool(cluster, sequence, tmp_path):
