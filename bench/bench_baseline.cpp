@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frame-copy baseline: see bench_baseline.h. Linked into every benchmark program, which also
 // gets the baseline as a benchmark of its own (BM_BaselineCopyFloatBGRA_1920x1080).
 #include "bench_baseline.h"

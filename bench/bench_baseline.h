@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frame-copy baseline every benchmark program reports against in the same run: one streaming
 // copy of a 1920x1080 float B G R A frame into another buffer. Ratios to it hold across machines
 // where absolute times do not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // "deltaITP" of two 1920x1080 float frames with every pixel a test point, called through its
 // script item as a host calls it, against what it cannot avoid: the two copies into ICtCp working
 // frames (CopyFrame, with the optimized conversion off as during a measurement). The sampling,
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "CSC/Scripting/ColorAccuracyObject.h"
 #include "VF/VideoFrameManipulators.h"
 #include "bench_baseline.h"
 #include "framelibrary.h"
@@ -119,6 +121,33 @@ void BM_DeltaITP_AllPixels_1920x1080(benchmark::State& state) {
     state.counters["ratio_to_two_copies"] = csc_bench::Median(samples) / csc_bench::Median(copies);
 }
 BENCHMARK(BM_DeltaITP_AllPixels_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole-frame measurement in row bands (ColorAccuracyObject::MeasureDeltaITP) of the same
+// frames: the same values without the lists, against the same two copies.
+void BM_DeltaITPBands_1920x1080(benchmark::State& state) {
+    Measurement& m = Measurement::Instance();
+    double sum = 0;
+    const auto consume = [&sum](const CSC::Scripting::ColorAccuracyObject::DeltaITPBand& band) {
+        sum += band.values[0];
+    };
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (CSC::Scripting::ColorAccuracyObject::MeasureDeltaITP(m.a, m.b, 203, consume) != 0)
+            state.SkipWithError("the measurement failed");
+        samples.push_back(Seconds(start));
+    }
+    benchmark::DoNotOptimize(sum);
+    csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
+    std::vector<double> copies;
+    for (int i = 0; i < kRepetitionsForRatio; ++i) {
+        const Clock::time_point start = Clock::now();
+        m.TwoCopies();
+        copies.push_back(Seconds(start));
+    }
+    state.counters["ratio_to_two_copies"] = csc_bench::Median(samples) / csc_bench::Median(copies);
+}
+BENCHMARK(BM_DeltaITPBands_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_TwoCopiesIntoWorkingFrames_1920x1080(benchmark::State& state) {
     Measurement& m = Measurement::Instance();

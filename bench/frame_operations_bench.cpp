@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frame operations on 1920x1080 frames against the frame-copy baseline: CopyFrame into a
 // frame of another colour space beside the two steps it is made of (the renderer's scale-convert
 // and CSC::ConvertFrame of the same frame), the deinterlace and the vertical filter on 8-bit and

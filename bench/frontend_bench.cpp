@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The conversion front end: what a call costs before the converter touches a pixel, once the
 // converter for its key is cached (target: under 1 µs on one thread), and how cached calls scale
 // across threads (target: 8 threads at least 6 times the calls per second of one).

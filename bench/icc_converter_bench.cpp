@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ICC-to-ICC conversions of a 1920x1080 frame on one thread, against the frame-copy baseline:
 // sRGB to Image P3 through the converter (float and 8-bit), and float transforms between
 // matrix-shaper profiles through the colour engine (its matrix-shaper plan) and through LittleCMS

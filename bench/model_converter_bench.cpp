@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Model-side conversions of a 1920x1080 float BGRA frame on one thread, against the frame-copy
 // baseline: BT.709 to BT.2100 PQ on the optimized path, on the generic path (exact curves, PQ in
 // double) and through the renderer's row operation alone; BT.709 to BT.2020; 8-bit video-range

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The PNG codec against plain libpng on a 1920x1080 8-bit RGBA picture, both directions, in one
 // run: the codec's time over libpng's time for the same file and settings is what it adds (its
 // copy into 8-bit A R G B, its frame, its memory sink). Target: at most 1.15.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The renderer's hot paths on a 1920x1080 frame, single thread, each against the frame-copy
 // baseline of the same run (ratio_to_copy). Targets: IR_Convert 8-bit <-> float BGRA at most 1.5,
 // BT.709 to PQ / HLG row operations at most 2, PQ to BT.709 at most 2.5, IR_ScaleConvert 1080p ->

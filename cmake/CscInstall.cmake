@@ -1,18 +1,22 @@
-# cmake --install: libcsc and every platform library (each one is needed at run time), the
-# OpenColorIO wrapper module and its default configuration beside libcsc (installed where they are
-# defined), the exported headers with the platform headers they include, the csc tool, a CMake
-# package (find_package(csc) gives csc::csc) and a pkg-config file (csc.pc).
+# SPDX-License-Identifier: BSD-3-Clause
+# cmake --install: libcsc, and in the private folder beside it every platform library (each one
+# is needed at run time) and the OpenColorIO wrapper module, its default configuration under
+# share/csc (both installed where they are defined), the exported headers with the platform
+# headers they include, the csc tool, a CMake package (find_package(csc) gives csc::csc) and a
+# pkg-config file (csc.pc).
 include(CMakePackageConfigHelpers)
 
 set(CSC_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/csc)
 # Under include/csc, so that platform headers such as zelcore.h do not land in a shared include/.
 set(CSC_INSTALL_HEADERDIR ${CMAKE_INSTALL_INCLUDEDIR}/csc)
 
-set_target_properties(csc PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+set_target_properties(csc PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${CSC_SOVERSION}
+  INSTALL_RPATH "$ORIGIN/${CSC_PRIVATE_FOLDER}")
 get_property(csc_platform_libraries GLOBAL PROPERTY CSC_PLATFORM_LIBRARIES)
-install(TARGETS csc ${csc_platform_libraries} EXPORT csc-targets
+install(TARGETS csc EXPORT csc-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CSC_INSTALL_HEADERDIR})
+install(TARGETS ${csc_platform_libraries} EXPORT csc-targets LIBRARY DESTINATION ${CSC_INSTALL_PRIVATE_LIBDIR})
 
 # --- Headers: include/ as it stands, and each platform header it reaches through its quoted
 # includes, found by reading them, so a header that starts to include another needs no edit here.
@@ -65,7 +69,8 @@ while(csc_unfollowed)
 endwhile()
 set(CSC_PKGCONFIG_LIBS "-lcsc")
 foreach(library IN LISTS csc_public_libraries)
-  string(APPEND CSC_PKGCONFIG_LIBS " -l${library}")
+  get_target_property(file_name ${library} OUTPUT_NAME)
+  string(APPEND CSC_PKGCONFIG_LIBS " -l${file_name}")
 endforeach()
 # Boost has no pkg-config file; its headers are named where the compiler would not find them itself.
 set(CSC_PKGCONFIG_BOOST_CFLAGS "")

@@ -1,9 +1,16 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # csc_add_platform_library(<name> SOURCES ... [DEPENDS ...])
 # One shared library per in-house platform library, so the library, the tool and the tests all see
-# one instance of each platform's state. Each is installed with libcsc (cmake/CscInstall.cmake).
+# one instance of each platform's state. Each is private to the package: named libcsc_<name>,
+# versioned as libcsc, in the private folder beside it (cmake/CscInstall.cmake installs them).
 function(csc_add_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME csc_${name}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${CSC_SOVERSION}
+    LIBRARY_OUTPUT_DIRECTORY ${CSC_PRIVATE_LIBRARY_OUTPUT_DIRECTORY})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/csc>)

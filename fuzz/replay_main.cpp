@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs a fuzz target's entry point once on every file of the folders (or files) it is given, so
 // the seed corpus and the fixed reproducers run as ordinary tests in every build.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frame library: in-memory video frames.
 #pragma once
 

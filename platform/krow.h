@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour engine wrapper: ICC profiles and transforms, on LittleCMS 2.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Media framework library: the frame interfaces, colour tags, colour codes, predefined colour
 // spaces, colour-space matching and the OR709 working space.
 #pragma once

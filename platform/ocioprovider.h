@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // OpenColorIO provider library: OpenColorIO colour spaces, through the wrapper module.
 #pragma once
 
@@ -150,7 +151,8 @@ public:
 void RegisterOCIOBackend(std::shared_ptr<IOCIOBackend> backend);
 void UnregisterOCIOBackend(const IOCIOBackend* backend);
 
-// The wrapper module's file name as the build names it; it lies beside the library that loads it.
+// The wrapper module's file name as the build names it; it lies in the package's private folder
+// beside the library that loads it.
 const char* OCIOWrapperModuleFileName();
 
 }  // namespace ocioprovider

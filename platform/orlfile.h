@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Foundation file library: files over POSIX descriptors, closed on destruction.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Host-application library: what kind of application hosts the library.
 #pragma once
 

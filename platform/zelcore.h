@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Core library: identifiers, hashing, locking, tracing, the debug database, contract reports,
 // exceptions, recycled memory, strings, counted interface references and the processor's
 // instruction sets.

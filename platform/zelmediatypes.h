@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Media types library: pixel formats and their constants, colour spaces, colour-management
 // settings, pixel aspect ratio, render quality and field type, the colour-space cache and the
 // pixel-format helpers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Scripting library: script classes, their definitions and items, the values that cross the
 // script boundary, script contexts, promises, and the threads script calls may run on.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Set-up, build, and the main job on a sample the project makes itself: BT.709 colour bars and
 # ramps converted to BT.2100 PQ and back, then measured in Delta E ITP against the original, with
 # a heat map beside it. Everything goes to build/demo/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # each for a while over a scratch copy of its seed corpus:
 #   fuzz.sh [seconds per target, default 60] [target ...]
@@ -10,7 +11,7 @@ shift || true
 scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCSC_BUILD_FUZZERS=ON -DCSC_SANITIZE=address,undefined \
-  -DCSC_BUILD_TESTS=OFF -DCSC_BUILD_BENCHMARKS=OFF >/dev/null
+  -DCSC_BUILD_TESTS=OFF -DCSC_BUILD_BENCHMARKS=OFF ${CSC_WERROR:+-DCSC_WERROR="$CSC_WERROR"} >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
 targets=("$@")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the library from a build folder into a temporary prefix, then uses the installed tree as
 # an outside project would: the consumer project built with find_package(csc) and with pkg-config,
 # every installed header compiled on its own, and the installed csc tool. Nothing may need
@@ -31,6 +32,22 @@ PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name csc.pc)")
 c++ -std=c++17 -o "$work/consumer-pc" tests/install/consumer/main.cpp $(pkg-config --cflags --libs csc) \
   -Wl,-rpath,"$(pkg-config --variable=libdir csc)"
 "$work/consumer-pc"
+
+echo "== layout: libcsc in lib/, the package's own libraries in lib/csc/, shared data in share/csc/"
+libdir=$(pkg-config --variable=libdir csc)
+version=$(pkg-config --modversion csc)
+soversion=${version%.*}
+[ "${version%%.*}" = 0 ] || soversion=${version%%.*}
+[ -e "$libdir/libcsc.so.$soversion" ] || { echo "no libcsc.so.$soversion in $libdir"; exit 1; }
+others=$(find "$libdir" -maxdepth 1 -name '*.so*' ! -name 'libcsc.so*')
+[ -z "$others" ] || { echo "libraries beside libcsc that belong in lib/csc/: $others"; exit 1; }
+private=$(find "$libdir/csc" -name '*.so*' ! -name 'libcsc_*')
+[ -z "$private" ] || { echo "private libraries without the csc_ prefix: $private"; exit 1; }
+[ -f "$prefix/share/csc/csc-default.ocio" ] || { echo "no OpenColorIO configuration in share/csc/"; exit 1; }
+[ -z "$(find "$libdir" -name '*.ocio')" ] || { echo "an OpenColorIO configuration under lib/"; exit 1; }
+[ -f "$prefix/share/bash-completion/completions/csc" ] || { echo "no bash completion in share/bash-completion/"; exit 1; }
+[ -f "$prefix/share/man/man1/csc.1" ] || { echo "no csc.1 in share/man/man1/"; exit 1; }
+man -l "$prefix/share/man/man1/csc.1" | grep -q "csc - convert images" || { echo "csc.1 does not render"; exit 1; }
 
 echo "== every installed header compiles on its own"
 headers=$(cd "$prefix/include/csc" && find . -name '*.h' | sort)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the Debian packages the build needs, where they are missing.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-          libboost-dev liblcms2-dev libopencolorio-dev opencolorio-tools clang libclang-rt-14-dev pngcheck
+          libopenimageio-dev openimageio-tools python3-pil imagemagick
+          libboost-dev liblcms2-dev libopencolorio-dev opencolorio-tools clang libclang-rt-14-dev pngcheck dpkg-dev file
+          time man-db groff-base bash-completion
           python3-dev python3-numpy pybind11-dev python3-pytest python3-distributed python3-psutil)
 
 missing=()

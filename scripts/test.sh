@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Set-up, build and every test: test.sh [folder] [ctest arguments...]
 # CSC_JOBS sets how many compilers and tests run at once (default: one a core).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frame access: addressable and writeable frames, bytes per pixel and row bytes.
 #include "VF/VideoFrameManipulators.h"
 #include "VideoFrameManipulators/RendererViews.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Alpha operations: the bounds of the pixels that are not transparent, inversion and opacity.
 #include <cstdint>
 #include <cstring>

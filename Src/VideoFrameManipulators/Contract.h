@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Violated preconditions of the frame operations: reported through the core library's contract
 // dialog, after which the operation goes on as if the check had passed.
 #pragma once

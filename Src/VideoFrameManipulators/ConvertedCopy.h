@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The copy of pixels into another colour space that the frame and rectangle copies share.
 #pragma once
 

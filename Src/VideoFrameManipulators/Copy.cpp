@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frame copies: the renderer converts format and size; CSC::ConvertFrame converts colour space.
 #include "CSC/ColorSpaceQueries.h"
 #include "VideoFrameManipulators/Contract.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How a frame's attributes travel with a copy: field type, renderer alpha handling, name and
 // optional rectangle, and when two frames are alike enough to convert straight into each other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Rectangle copy: clipping, the bottom-up row mirroring, the field path and the colour conversion
 // of the copied rectangle.
 #include <algorithm>

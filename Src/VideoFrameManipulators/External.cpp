@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Pixels between a frame and a caller's buffer in the frame's own format, scaled by the renderer.
 #include "VideoFrameManipulators/Contract.h"
 #include "VideoFrameManipulators/RendererViews.h"

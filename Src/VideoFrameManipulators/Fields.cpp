@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Field operations: one field into the same field of another frame, the field swap, and a frame
 // rebuilt from one field.
 #include "VideoFrameManipulators/Contract.h"

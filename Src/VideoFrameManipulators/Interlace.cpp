@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Deinterlacing in place and the vertical filter, both on memory lines through the renderer's
 // cross-dissolve.
 #include <cstdint>

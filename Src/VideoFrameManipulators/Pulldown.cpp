@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The merge of two frames of a pulldown sequence.
 #include "VideoFrameManipulators/Contract.h"
 #include "VideoFrameManipulators/RendererViews.h"

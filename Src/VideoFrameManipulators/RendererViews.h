@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Pixels as the frame operations hand them to the renderer, and the renderer's results as they
 // report them.
 #pragma once

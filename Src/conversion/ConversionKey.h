@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The conversion key: the 16-byte identity of everything that determines a converter.
 #pragma once
 

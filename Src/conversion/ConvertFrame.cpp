@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The two exported entry points: prepare, then hand the pixels to the converter. The converter is
 // the cache's own, kept alive by the reading that spans the call even if the cache lets it go.
 #include "CSC/ConvertFrame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The converters built, by conversion key, at most a capacity of them, the least recently used
 // giving way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Chooses the converter kind from the kinds of the two colour spaces and builds it.
 #pragma once
 

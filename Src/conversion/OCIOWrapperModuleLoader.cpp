@@ -1,5 +1,6 @@
-// Loads the OpenColorIO wrapper module that lies beside this library, once, when the library is
-// loaded, and releases it when the library unloads. A module that cannot be loaded leaves the
+// SPDX-License-Identifier: BSD-3-Clause
+// Loads the OpenColorIO wrapper module from the package's private folder beside this library, once,
+// when the library is loaded, and releases it when the library unloads. A module that cannot be loaded leaves the
 // OpenColorIO provider unavailable and is not reported.
 #include <dlfcn.h>
 #include <limits.h>
@@ -45,13 +46,16 @@ void* LoadOCIOWrapperModuleBeside(const char* libraryPath) {
     const char* slash = libraryPath ? std::strrchr(libraryPath, '/') : nullptr;
     const char* fileName = ocioprovider::OCIOWrapperModuleFileName();
     if (!slash || !fileName) return nullptr;
+    constexpr char kFolder[] = CSC_PRIVATE_FOLDER "/";
+    constexpr std::size_t kFolderLength = sizeof kFolder - 1;
     const std::size_t directoryLength = static_cast<std::size_t>(slash - libraryPath) + 1;
     const std::size_t nameLength = std::strlen(fileName);
-    if (directoryLength + nameLength >= kMaxModulePath) return nullptr;
+    if (directoryLength + kFolderLength + nameLength >= kMaxModulePath) return nullptr;
 
     char path[kMaxModulePath];
     std::memcpy(path, libraryPath, directoryLength);
-    std::memcpy(path + directoryLength, fileName, nameLength + 1);
+    std::memcpy(path + directoryLength, kFolder, kFolderLength);
+    std::memcpy(path + directoryLength + kFolderLength, fileName, nameLength + 1);
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) (void)dlerror();  // leave no error text behind for the host to trip over
     return handle;

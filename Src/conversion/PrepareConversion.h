@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The preparation every conversion entry point runs before the pixels: host gate, validation,
 // equivalence short-cut, substitution by pixel format, conversion key and converter lookup.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The data every converter kind keeps: what it converts between, and whether it can.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One conversion as the caller asked for it: both sides, the scene-preferred switch and the
 // settings. The cache builds one converter per request (by its key), the factory picks the kind
 // from it and every converter is constructed from it.

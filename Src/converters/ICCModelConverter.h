@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the ICC-to-model and model-to-ICC converters keep: the engine side (the ICC profile, the
 // engine's XYZ D65 profile and the transform between them) and the model side (tags, linear
 // converter, reference-white scale and the matrix to or from XYZ), and how a frame goes through

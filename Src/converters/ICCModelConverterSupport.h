@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the ICC-to-model and model-to-ICC converters share besides their data: the model side built
 // from tags, primaries and reference white, the engine pixel order chosen by the host, and the
 // row step between the engine's A R G B order and the working B G R A order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Converts between two ICC colour spaces with one colour-engine transform, in place on the pixel
 // layouts the engine takes, through renderer-converted frames for every other format. Which layout
 // the engine takes depends on the host, which may change between calls: the constructor settles

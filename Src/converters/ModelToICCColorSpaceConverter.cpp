@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "converters/ModelToICCColorSpaceConverter.h"
 
 #include "rows/DecodeMatrixEncode.h"

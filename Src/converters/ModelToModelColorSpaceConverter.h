@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Converts between two parametric (model) colour spaces: decode the source to linear light, one
 // 3x3 matrix for primaries and reference white, encode into the destination. Conversions between
 // BT.709 and a few HDR and wide-gamut spaces can hand whole rows to the renderer's colour-space
@@ -83,7 +84,7 @@ private:
     workingframes::WorkingFramePlan workingFrame_;
     workingframes::ResultFramePlan resultFrame_;
     RowPlan genericPlan_;
-    RowPlan optimizedPlan_{0};
+    IR::RowConversion optimizedRows_;
     bool fusedStage_ = false;
 };
 

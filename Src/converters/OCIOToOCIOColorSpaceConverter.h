@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Converts between two OpenColorIO colour spaces through the OpenColorIO provider. The processor is
 // built once, with the converter; every conversion still asks for a provider first, so a converter
 // whose provider has gone answers that it failed.

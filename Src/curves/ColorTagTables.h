@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The colour tag tables: primaries, white points and luma coefficients by ITU-T H.273 code, the
 // YUV matrix they give, and the BT.2100 ICtCp matrices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reference white of a model colour space: the linear value it gives to its white, which the
 // converters use to scale between SDR and HDR spaces.
 #pragma once

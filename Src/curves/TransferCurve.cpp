@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The curve catalogue: each curve once, with its scalar function, its portable loop over many
 // pixels, its vector form and its domain. Adding a curve is one enum value and one line here.
 #include "curves/TransferCurve.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A transfer curve as a value, and the one catalogue of every curve the tables can hold.
 #pragma once
 

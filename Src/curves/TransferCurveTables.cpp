@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The four curve tables, keyed by ITU-T H.273 transfer code (vendor codes from 1000 for camera
 // logs), built once on first use.
 #include "curves/TransferCurveTables.h"

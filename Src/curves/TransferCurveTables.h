@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The curves of a colour space by its transfer code and referred-ness, the gamma rule, and the two
 // BT.2100 ICtCp adjustments between scene and display light.
 #pragma once

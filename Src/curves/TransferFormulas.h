@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The transfer curves between coded samples and linear light, as pure functions.
 //
 // Each curve comes in two forms: a one-channel function (the formula) and a three-channel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The vectorised curve formulas, written once for every instruction set: each operation is called
 // with a pack of double lanes (|x| of the samples) and works through the pack's own functions
 // (Add, Mul, PowForFloat, Blend ...), found by the pack's type, which each instruction set's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Transfer curves over many working pixels at once, for the converters' row steps: the kernel is
 // chosen once, when a runner is made, and the common curves run vectorised. Results equal those
 // of calling the curve on each pixel, within one unit in the last place.

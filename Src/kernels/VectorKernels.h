@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The vector kernels of each instruction set, for TransferKernels to choose from once per runner.
 // Each set lives in its own source file, built for that set; its kernels are called only after
 // TransferKernels has found the set on the processor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The chunks the codec writes and reads besides the image: pHYs, the "Creator" text, iCCP and the
 // text chunks GetPNGText looks through.
 #pragma once

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -56,6 +58,24 @@ void LimitChunks(png_structp png, bool readICCP) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksRead, readICCP ? 2 : 1);
 }
 
+std::uint64_t LeastImageDataBytes(const PNGHeader& header) {
+    const int channels = header.colorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : header.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : header.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                         : 1;
+    const std::uint64_t bits =
+        std::uint64_t(header.width) * header.height * std::uint64_t(channels) * std::uint64_t(header.bitDepth);
+    return bits / 8;
+}
+
+bool DataCanHoldImage(const PNGHeader& header, std::uint64_t dataBytes) {
+    // Deflate codes at most 258 bytes in one symbol of at least two bits: 1032 to 1 (zlib's own
+    // figure), with room for the stream's head and a last partial block.
+    constexpr std::uint64_t kLargestDeflateRatio = 1032;
+    constexpr std::uint64_t kSlack = 1024;
+    return LeastImageDataBytes(header) <= kLargestDeflateRatio * dataBytes + kSlack;
+}
+
 }  // namespace VF::png
 
 namespace VF {
@@ -95,10 +115,36 @@ void WidenLine(void* line, int samples) {
     }
 }
 
+// What a decode may spend: the pixels of the frame, and the bytes left after the header, which
+// bound what their compressed image data can unpack to.
+struct DecodeLimits {
+    std::uint64_t maxPixels = 0;
+    std::uint64_t dataBytes = 0;
+};
+
+DecodeLimits LimitsOf(const png::ReadSource& source, std::uint64_t callBound) {
+    DecodeLimits limits;
+    limits.maxPixels = GetMaxDecodedPNGPixels();
+    if (callBound > 0 && callBound < limits.maxPixels) limits.maxPixels = callBound;
+    limits.dataBytes = source.input->size() - std::min<std::size_t>(source.position, source.input->size());
+    return limits;
+}
+
 // Everything after the header: aspect ratio, the frame and its rows. Returns an empty reference
-// for frames that cannot be had; libpng's errors are thrown.
+// for frames that cannot be had; libpng's errors are thrown. Nothing is allocated for a frame above
+// the bound, nor for one whose image data cannot be in the bytes left (a truncated file of a
+// large header), so either costs nothing near its size.
 InterfaceRef<IVideoFrame> DecodeImage(png_structp png, png_infop info, const png::PNGHeader& header, int passes,
-                                      const zel::ColorSpace& colorSpace, const RowLayout& layout) {
+                                      const zel::ColorSpace& colorSpace, const RowLayout& layout,
+                                      const DecodeLimits& limits, PNGDecodeReport* report) {
+    if (std::uint64_t(header.width) * header.height > limits.maxPixels) {
+        if (report) report->tooLarge = true;
+        return {};
+    }
+    if (!png::DataCanHoldImage(header, limits.dataBytes)) {
+        if (report) report->dataTooShort = true;
+        return {};
+    }
     png_read_update_info(png, info);
     // The transforms promise four samples a pixel; rows are sized for exactly that.
     if (png_get_rowbytes(png, info) != std::size_t(header.width) * 4 * std::size_t(layout.bytesPerSample)) return {};
@@ -106,7 +152,6 @@ InterfaceRef<IVideoFrame> DecodeImage(png_structp png, png_infop info, const png
     const zel::PixelFormat format =
         layout.floats ? zel::kPixelFormat_BGRA_4444_32f : png::DecodedPixelFormat(png, info, header);
 
-    if (std::uint64_t(header.width) * header.height > GetMaxDecodedPNGPixels()) return {};
     InterfaceRef<IVideoFrame> frame;
     if (CreateVideoFrame(frame, format, int(header.width), int(header.height), pixelAspectRatio, colorSpace, false,
                          false) < 0 ||
@@ -153,7 +198,8 @@ InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::Recycle
     const int passes = png::SetDecodeTransforms(png, info, header);
 
     try {
-        return DecodeImage(png, info, header, passes, png::GetColorSpace(png, info), RowLayout{});
+        return DecodeImage(png, info, header, passes, png::GetColorSpace(png, info), RowLayout{}, LimitsOf(source, 0),
+                           nullptr);
     } catch (...) {
         return {};
     }
@@ -177,6 +223,8 @@ InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::Recycle
     png_read_info(png, info);
     png::PNGHeader header;
     if (!png::ReadHeader(png, info, header)) return {};
+    found.width = header.width;
+    found.height = header.height;
     found.bitDepth = header.bitDepth;
     found.colorType = header.colorType;
     found.hasAlpha = png::HasTransparency(png, info, header);
@@ -187,10 +235,11 @@ InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::Recycle
     const int passes = png::SetDecodeTransforms(png, info, header, layout.bytesPerSample == 2);
 
     try {
-        const zel::ColorSpace colorSpace = options.colorSpaceChunks
-                                               ? png::ReadColorChunks(input->data(), input->size(), found)
-                                               : png::GetColorSpace(png, info);
-        return DecodeImage(png, info, header, passes, colorSpace, layout);
+        zel::ColorSpace colorSpace = options.colorSpaceChunks
+                                         ? png::ReadColorChunks(input->data(), input->size(), found)
+                                         : png::GetColorSpace(png, info);
+        if (!options.colorSpace.empty()) colorSpace = options.colorSpace;
+        return DecodeImage(png, info, header, passes, colorSpace, layout, LimitsOf(source, options.maxPixels), &found);
     } catch (...) {
         return {};
     }

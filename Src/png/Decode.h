@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The decoder's steps: how every PNG becomes rows of 8-bit B G R and a fourth byte, and which frame
 // format holds them.
 #pragma once
@@ -19,6 +20,11 @@ struct PNGHeader {
 
 // False when libpng has no header.
 bool ReadHeader(png_structp png, png_infop info, PNGHeader& header);
+
+// The fewest bytes the header's image data unpacks to: its samples alone, without filter bytes.
+std::uint64_t LeastImageDataBytes(const PNGHeader& header);
+// False when dataBytes of compressed data cannot unpack to the image the header declares.
+bool DataCanHoldImage(const PNGHeader& header, std::uint64_t dataBytes);
 
 // Asks libpng for 8-bit B G R rows with alpha (from the file, or from tRNS) or a 255 filler, grey
 // copied into all three; with keep16, 16-bit files give such rows of 16-bit samples in the

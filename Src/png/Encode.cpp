@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <png.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "VF/PNG.h"
 #include "VF/VideoFrameManipulators.h"
+#include "VideoFrameManipulators/FloatFrames.h"
 #include "framelibrary.h"
 #include "png/Chunks.h"
 #include "png/ColorChunks.h"
@@ -77,12 +79,20 @@ png::DeflateRows RowsToDeflate(const std::vector<png_bytep>& lines, int width, s
 }
 
 // The chunks before the image data through libpng, the image data deflated in bands, then IEND.
-void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options) {
+// The sink's block is sized for the stream once it is known, so an encoding holds the compressed
+// image, not a block the size of the raw one.
+void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options,
+                     png::MemorySink& sink) {
     png::DeflateSettings settings;
     settings.level = int(options.compression);
     settings.bandRows = options.deflateBandRows;
     settings.threads = options.deflateThreads;
     const std::vector<std::uint8_t> stream = png::DeflateImageData(image, settings);
+    constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
+    constexpr std::size_t kRoomForOtherChunks = 64 << 10;
+    const std::size_t room =
+        stream.size() + (stream.size() / kIDATChunkBytes + 2) * kChunkFraming + kRoomForOtherChunks;
+    if (sink.written != 0 || !sink.output->Allocate(room)) throw std::bad_alloc();
 
     png_write_info(png, info);
     for (std::size_t at = 0; at < stream.size(); at += kIDATChunkBytes) {
@@ -90,32 +100,6 @@ void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& im
                         std::min(kIDATChunkBytes, stream.size() - at));
     }
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-}
-
-// A frame of 32-bit float B G R A samples holding the frame: the frame itself when it is one, else
-// a copy of it in its own colour space; empty when the copy fails.
-InterfaceRef<IVideoFrame> FloatSamples(const InterfaceRef<IVideoFrame>& frame) {
-    if (frame->GetPixelType() == zel::kPixelFormat_BGRA_4444_32f &&
-        !frame.Query<zel::IVideoFrameMemoryAccess>().empty() &&
-        !frame.Query<zel::IVideoFrame2DPixelMemoryAccess>().empty()) {
-        return frame;
-    }
-    const zel::Rect bounds = frame->GetBounds();
-    InterfaceRef<IVideoFrame> floats;
-    if (CreateVideoFrame(floats, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
-                         frame->GetPixelAspectRatio(), frame->GetColorSpace(), false, false) < 0 ||
-        floats.empty()) {
-        return {};
-    }
-    floats->SetFieldType(zel::kFieldType_Progressive);
-    if (VideoFrameManipulators::CopyFrame(frame, floats, zel::kRenderQuality_High, zel::ColorManagementSettings()) < 0)
-        return {};
-    const zel::Rect copied = floats->GetBounds();
-    if (floats->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || copied.width != bounds.width ||
-        copied.height != bounds.height) {
-        return {};
-    }
-    return floats;
 }
 
 // Nearest of the 65536 codes after clamping to [0, 1]; NaN is 0.
@@ -174,7 +158,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
     const zel::Rect bounds = argb->GetBounds();
 
     std::shared_ptr<zel::RecycledMemory> output = zel::RecycledMemory::Create(0);
-    if (!output || !output->Allocate(std::size_t(memory->GetDataSize()))) return nullptr;
+    if (!output || (!options.parallelDeflate && !output->Allocate(std::size_t(memory->GetDataSize())))) return nullptr;
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
@@ -185,7 +169,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
 
     if (options.parallelDeflate) {
         WriteInParallel(png, info, RowsToDeflate(rows, bounds.width, hasAlpha ? 4 : 3, hasAlpha ? PackRGBA : PackRGB),
-                        options);
+                        options, sink);
     } else {
         if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
         // A R G B becomes R G B A, or R G B without the leading byte.
@@ -211,7 +195,9 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
     // Deflate seldom gives more than it takes: the samples and a filter byte a row, plus room
     // for the chunks, make growing rare.
     constexpr std::size_t kRoomForChunks = 64 << 10;
-    if (!output || !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)) return nullptr;
+    if (!output || (!options.parallelDeflate &&
+                    !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)))
+        return nullptr;
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
@@ -222,7 +208,7 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
         WriteInParallel(png, info,
                         RowsToDeflate(lines, bounds.width, hasAlpha ? 8 : 6,
                                       hasAlpha ? SixteenBitRowWithAlpha : SixteenBitRowWithoutAlpha),
-                        options);
+                        options, sink);
         png_write_flush(png);
         return Written(output, sink);
     }
@@ -248,7 +234,7 @@ std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>
                                                  const PNGEncodeOptions& options) {
     const bool hasAlpha = options.alpha.value_or(frame->GetHasAlpha());
     const bool sixteen = options.bitDepth == PNGBitDepth::k16;
-    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatSamples(frame) : CopyToARGB(frame);
+    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatFrameOf(frame) : CopyToARGB(frame);
     if (samples.empty()) return nullptr;
     png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;

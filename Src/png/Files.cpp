@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The file forms of the codec: the memory forms, with the file read or written whole.
 #include <algorithm>
 #include <cstdint>

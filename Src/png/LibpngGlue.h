@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The codec's glue to libpng: its structures and handlers, where it writes and reads, and the row
 // pointers it works through.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour codes (ITU-T H.273) of a colour space.
 #pragma once
 

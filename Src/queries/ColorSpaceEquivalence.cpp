@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Whether two colour spaces with their pixel formats need no conversion between them.
 #include "CSC/ColorSpaceQueries.h"
 #include "krow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour spaces derived from names, from the display and from other colour spaces.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The model rows: one side's decoding, a 3x3 matrix, the other side's encoding, as row steps;
 // fused into one pass where both sides are plain curves with vector kernels.
 #pragma once

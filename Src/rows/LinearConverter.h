@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One side of a model colour space: coded samples to linear-light RGB in the space's own
 // primaries (direction 1) or back (direction 2), with the YUV and ICtCp matrices, the transfer
 // curve and the clamp before YUV encoding. Built once, read-only afterwards: the constructor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A plan of row steps: what a converter decided in its constructor, as a list of operations that
 // its conversion only runs. Each step works in place on a run of working pixels (four floats per
 // pixel, 16 bytes apart); the plan hands every step the same run before moving on, so the pixels

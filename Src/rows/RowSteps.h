@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The row steps the converters share: a 3x3 matrix, a transfer curve, the clamp before YUV
 // encoding, and a decode-matrix-encode pass fused in one kernel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frames the converters work in: the float layouts the renderer converts samples into, the
 // memory of a frame as a converter reads it, and new frames filled by the renderer.
 // What goes into and out of a conversion's working frame is decided when a converter is built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "CSC/Scripting/ColorAccuracyObject.h"
 
 #include <cmath>
@@ -17,9 +18,6 @@ using VF::VideoFrameManipulators::Frame;
 
 using TestPoints = std::vector<unsigned int>;
 
-// ITU-R BT.2124: ΔE_ITP = 720 × √(ΔI² + ΔT² + ΔP²).
-constexpr float kDeltaITPScale = 720.0f;
-
 // The frame of a "VideoFrame" object; false for any other object.
 bool FrameOf(const ScriptObjectPtr& object, Frame& frame) {
     const auto* videoFrame = dynamic_cast<const VF::VideoFrameObject*>(object.get());
@@ -31,9 +29,6 @@ bool FrameOf(const ScriptObjectPtr& object, Frame& frame) {
 zel::ColorManagementSettings SettingsFor(unsigned int whiteLuminance) {
     return zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{static_cast<float>(whiteLuminance)});
 }
-
-// The square of a single-precision difference, taken in double and stored in single precision.
-float Squared(float difference) { return static_cast<float>(std::pow(static_cast<double>(difference), 2.0)); }
 
 }  // namespace
 
@@ -102,12 +97,7 @@ std::vector<float> ColorAccuracyObject::GetDeltaITP(const ScriptObjectPtr& frame
     if (SampleITP(b, x, y, settings, sceneReferred, itpB) < 0) return delta;
 
     delta.resize(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const float dI = itpA[3 * i] - itpB[3 * i];
-        const float dT = itpA[3 * i + 1] - itpB[3 * i + 1];
-        const float dP = itpA[3 * i + 2] - itpB[3 * i + 2];
-        delta[i] = std::sqrt((Squared(dT) + Squared(dI)) + Squared(dP)) * kDeltaITPScale;
-    }
+    for (std::size_t i = 0; i < x.size(); ++i) delta[i] = DeltaITP(&itpA[3 * i], &itpB[3 * i]);
     return delta;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "CSC/Scripting/ColorSpaceObject.h"
 
 #include "queries/ColorCodes.h"

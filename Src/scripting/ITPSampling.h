@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading ITU-R BT.2124 ITP values of a frame at test points: the frame is copied, with colour
 // conversion, into a BT.2100 ICtCp working frame of 32-bit float V U Y A pixels (Y = I, U = Ct,
 // V = Cp) and the samples are read where the test points lie.
@@ -27,6 +28,19 @@ zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred);
 int SampleITP(const VF::VideoFrameManipulators::Frame& frame, const std::vector<unsigned int>& x,
               const std::vector<unsigned int>& y, const zel::ColorManagementSettings& settings, bool sceneReferred,
               std::vector<float>& itp);
+
+// I, T, P of every pixel of picture rows [top, top + rows) of the frame (0 the top row), row by
+// row from the top, three values a pixel into itp (3 × width × rows floats): what SampleITP gives
+// for a test point at that pixel. The rows are copied as a frame of their own on the frame's
+// memory (FrameBand), into a working frame of their size; all rows of the frame are the frame
+// itself. Returns 0, or 0x80000000 as SampleITP and when the rows cannot be viewed.
+int SampleITPRows(const VF::VideoFrameManipulators::Frame& frame, int top, int rows,
+                  const zel::ColorManagementSettings& settings, bool sceneReferred, float* itp);
+
+// ΔE_ITP of two I, T, P triples (ITU-R BT.2124), in the arithmetic "deltaITP" defines: single
+// precision differences, each squared in double and stored in single precision, summed as
+// (ΔT² + ΔI²) + ΔP², the square root and the factor 720 in single precision.
+float DeltaITP(const float* itpA, const float* itpB);
 
 }  // namespace Scripting
 }  // namespace CSC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Keeps the optimized model-to-model conversion off while a measurement copies frames, so the
 // copy runs the reference (generic) path.
 //

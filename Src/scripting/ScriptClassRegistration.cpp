@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's script classes announce themselves to the scripting library when the library
 // loads, "ColorAccuracy" first, then "ColorSpace". Each definition is built when the scripting
 // library first looks its class up, and goes away with its registrar when the library unloads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The flag words of this library's script items: every method and every property takes the
 // direct call form (neither the CPU-bound nor the UI-thread bit), so script calls run
 // synchronously on the calling thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frame operations on small frames with a caller's rectangles, field indexes and buffer sizes
 // taken from the input: whatever the values, nothing outside a frame or a buffer is touched (the
 // sanitizers watch every access).

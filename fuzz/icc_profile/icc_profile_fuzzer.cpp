@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Profile bytes -> engine profile -> transforms to and from the built-in sRGB profile, each
 // applied through every packing to a few pixels, values outside [0, 1] included; float pixels
 // also with the absolute colorimetric intent, which LittleCMS links differently.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writes the seed corpus of the icc_profile fuzz target: small profiles of every kind the engine
 // meets, made with LittleCMS, plus damaged ones. Usage: icc_profile_seeds <fuzz/icc_profile folder>
 #include <lcms2.h>

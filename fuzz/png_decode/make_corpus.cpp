@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writes the seed corpus of the png_decode fuzz target into the folder given.
 #include <cstdio>
 #include <fstream>

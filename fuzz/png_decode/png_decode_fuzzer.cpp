@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
 // input or the frame, or a leak.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Script calls of the library's two classes with arguments a script chooses: frame sizes and
 // pixels, colour spaces, white luminance, test-point lists of any length and position (also
 // unequal lists and points outside the frame), colour codes, and arguments of the wrong type.

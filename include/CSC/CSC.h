@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Everything the library exports in namespace CSC.
 #pragma once
 

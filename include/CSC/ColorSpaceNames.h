@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The predefined colour-space names: the vocabulary of ZELColorSpaceFromColorSpaceString; and the
 // names as people write them, with common aliases, for tools and bindings.
 #pragma once

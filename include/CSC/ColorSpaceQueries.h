@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour-space queries: equivalence, and colour spaces derived from names, from the display and
 // from other colour spaces. None of them caches anything, and all are safe from any thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour conversion of frames and raw buffers.
 //
 // Both entry points return 0 on success, 0x80000000 when the conversion cannot be prepared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ICC profile files read as colour spaces, and what their profiles say of themselves.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // PNG codec for frames: a frame to a PNG file in memory or on disk, and PNG data to a frame.
 //
 // Encoded files are 8-bit RGB (colour type 2) or RGBA (colour type 6, for frames with alpha),
@@ -48,7 +49,9 @@ void CompressPNG(const zel::UTF16String& path, const zel::InterfaceRef<zel::IVid
 
 // The frame of the PNG data, or an empty reference when the data is not a PNG (missing, at most
 // 8 bytes, wrong signature), when the image data is damaged or ends early, or when the frame is
-// larger than GetMaxDecodedPNGPixels or cannot be created.
+// larger than GetMaxDecodedPNGPixels or cannot be created. Data that ends so early that it cannot
+// hold the image (deflate unpacks at most 1032 times its bytes) is found before the frame is
+// allocated, so a truncated file of a large header costs nothing near its declared size.
 //
 // Throws PNGException when the chunks before the image data are damaged or end early: the header
 // itself cannot be trusted then.
@@ -155,9 +158,23 @@ struct PNGDecodeOptions {
     // space or a profile the colour engine cannot open is passed over with a warning. False: the
     // embedded profile alone, as DecompressPNG.
     bool colorSpaceChunks = false;
+    // Non-empty: the frame's colour space, whatever the chunks say (the report still tells what
+    // they hold).
+    zel::ColorSpace colorSpace;
+    // Above 0: frames of more pixels give an empty reference before anything is allocated
+    // (PNGDecodeReport::tooLarge), besides GetMaxDecodedPNGPixels. A program that reads untrusted
+    // files sets a budget here for each call.
+    std::uint64_t maxPixels = 0;
 };
 
 struct PNGDecodeReport {
+    std::uint32_t width = 0;  // the header's (IHDR), also when the frame is refused
+    std::uint32_t height = 0;
+    // No frame: more pixels than the bound (PNGDecodeOptions::maxPixels or GetMaxDecodedPNGPixels).
+    bool tooLarge = false;
+    // No frame: the bytes after the header cannot unpack to the image it declares (a truncated
+    // file), found before the frame is allocated.
+    bool dataTooShort = false;
     int bitDepth = 0;       // of the file's samples (IHDR)
     int colorType = 0;      // PNG colour type (IHDR)
     bool hasAlpha = false;  // an alpha channel or a tRNS chunk

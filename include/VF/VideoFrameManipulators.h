@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frame operations: access, copies, fields and interlace, alpha, external buffers.
 //
 // Frames are stored bottom-up: memory line 0 is the bottom picture row, and rectangles count their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // In-memory video frames: one frame class whose traits decide which interfaces it answers.
 #include "framelibrary.h"
 

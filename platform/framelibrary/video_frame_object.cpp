@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frame library's script class "VideoFrame".
 #include "framelibrary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The engine's built-in profiles, built once from the colorimetry of their standards and kept
 // serialised; every call hands out a fresh handle on those bytes.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the engine wrapper's sources share: the LittleCMS context and the handle types behind the
 // opaque KROProfile and KROTransform.
 #pragma once

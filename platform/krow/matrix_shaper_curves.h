@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The curve and matrix steps of a matrix-shaper plan on one value, as LittleCMS computes them on
 // floats. The portable rows use these; the AVX2 rows do the same operations on four lanes.
 // Compiled without contraction into fused multiply-adds, which would round differently.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One row function per kind of plan (input curves, output curves, matrix or not, pixel order),
 // picked once when a plan is made.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Profiles from and to colour spaces, colorimetric comparison and the display's profile.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Transforms between two profiles and their application to packed pixels in place.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour-space utilities of the media framework: the BT.709 and BT.601 families, the OR709
 // working space, matching, synchronisation with pixel formats and readable names.
 #include "color_tags_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Colour tags of model colour spaces: the predefined names, the canonical code text and the
 // exchange with colour-code records.
 #include "color_tags_internal.h"

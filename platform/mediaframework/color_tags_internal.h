@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared between the colour-tag and colour-space-utility sources of the media framework.
 #pragma once
 

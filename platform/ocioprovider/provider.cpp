@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The provider library: hands out providers while the wrapper module has registered a backend.
 #include <atomic>
 #include <memory>

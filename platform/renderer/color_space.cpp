@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Renderer colour spaces: matrices from chromaticities, conversion matrices between spaces and
 // the working spaces. The row operations live in color_space_rows.cpp.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // IR_Convert: packing, depth, range and YUV matrix between any two renderer formats.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // CSMatrix: the small 3x3 value type of the renderer's colour mathematics.
 #include <cmath>
 

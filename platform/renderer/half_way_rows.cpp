@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The half-way blends of the cross-dissolve on rows of 8-bit, 16-bit and float samples, in
 // vectors of 32 bytes: the mean of two rows, and the mean of that with a third row in the same
 // pass. The arithmetic is the scalar blend's, lane by lane: integers (x + y + 1) >> 1, floats

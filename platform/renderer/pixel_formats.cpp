@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Renderer pixel formats: the codes, their mapping to media-types pixel formats and the colour
 // space each one implies.
 //

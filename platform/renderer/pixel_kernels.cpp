@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row kernels between the memory layouts and working pixels (four normalised floats), and the
 // model/alpha transform between them. Integer codings: code = value * divisor + offset.
 #include <cmath>

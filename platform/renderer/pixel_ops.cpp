@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The small pixel operations: clipping, cross-dissolve, copies, transient buffers, alpha, line
 // flipping and the DV merges.
 #include <cmath>

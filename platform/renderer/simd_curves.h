@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Float vectors (GCC vector extensions) and the transfer-curve mathematics of the row
 // operations. Each helper is force-inlined, so a kernel compiled for AVX2+FMA or AVX-512 carries
 // its own copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // MurmurHash3_x64_128 (Austin Appleby, public domain), restructured to accept its input in pieces.
 #include "zelcore.h"
 

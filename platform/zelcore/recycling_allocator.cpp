@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Size-class free lists for small blocks. Each class is a mutex-guarded intrusive list: the first
 // word of a free block links to the next. One short critical section per call is cheaper than the
 // general-purpose heap for the short strings this layer churns through, and it is obviously safe

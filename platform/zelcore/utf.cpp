@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // UTF-8 and UTF-16 conversions. Ill-formed input is replaced, never rejected: each maximal
 // ill-formed subpart becomes one U+FFFD (Unicode Standard, section 3.9, "U+FFFD Substitution of
 // Maximal Subparts"), so the output is always well-formed and no input byte hides a later one.

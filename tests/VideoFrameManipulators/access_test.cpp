@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frame access: the bytes-per-pixel rule, row bytes, addressable and writeable frames.
 #include "frame_test_support.h"
 

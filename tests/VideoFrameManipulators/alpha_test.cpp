@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Alpha operations: the bounds of non-transparent pixels in every scanned format (a single pixel,
 // several, NaN and -0.0 alphas, frames wider than one scan block), the formats that are not
 // scanned, inversion and opacity.

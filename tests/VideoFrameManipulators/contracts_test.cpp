@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every contract check of the frame operations: the condition text, source file and qualified
 // function name the dialog receives, and that the operation then goes on (or, where it needs what
 // is missing, throws).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Rectangle copy: clipping (partly and wholly outside, sizes that would overflow), the bottom-up
 // mirroring, the field path on odd and even heights, colour conversion of the rectangle alone,
 // and the failure codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frame copies: the field-type rule, attributes that travel with a copy, the renderer's alpha
 // handling, copies into another colour space, hardware-resident sources and every failure code.
 #include <cmath>

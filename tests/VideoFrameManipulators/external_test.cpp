@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // External buffers: loads and stores at the frame's size and scaled, the lines a store writes, and
 // buffers whose size cannot be used.
 #include "frame_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Field operations: field copies, the field swap, a frame from one field, and the pulldown merge
 // (the DV branch included).
 #include "frame_test_support.h"

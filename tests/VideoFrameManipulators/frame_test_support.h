@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frames with known pixels for the frame-operation suites, read and written by picture position
 // (frames are bottom-up: picture row y is memory line height - 1 - y), and recorders for the
 // contract dialog and the debug database.

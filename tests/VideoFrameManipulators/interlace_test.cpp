@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Deinterlacing and the vertical filter, line by line: the table of averaged lines and edge copies
 // for even and odd heights, the filter on 2, 3 and 4 lines and on every sample of wide frames (into
 // another frame and into itself), and the frames they must leave alone (bytes per pixel 0, fewer

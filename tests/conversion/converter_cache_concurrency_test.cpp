@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Many threads converting at once through one cache, under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 

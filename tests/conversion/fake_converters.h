@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Converters and factories that record what the front end asks of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Many threads through the buffer entry point at once, under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 

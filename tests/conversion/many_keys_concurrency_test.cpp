@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Many threads converting real frames with many keys at once through the frame entry point, under
 // ThreadSanitizer in CI: every thread gets the results a single thread gets, each key is built
 // once, and the optimized-path switch changes underneath them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Waits until a number of threads are inside at once; gives up after a while so that a fault
 // fails the test instead of hanging it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Its own program: the trace configuration must not have changed before this test runs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Concurrent first use of the once-built tables, and one converter shared by many threads.
 #include <gtest/gtest.h>
 

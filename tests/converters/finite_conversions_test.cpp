@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Finite in, finite out: every pair of predefined model colour spaces through CSC::ConvertFrame,
 // on the optimized and the generic path, from float frames holding values across the float range
 // (the domain edges of every curve, subnormals, the largest float, codes that had decoded to

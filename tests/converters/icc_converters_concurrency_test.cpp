@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One converter of each engine kind, run from several threads at once on their own frames: every
 // thread gets the single-threaded result.
 #include <gtest/gtest.h>

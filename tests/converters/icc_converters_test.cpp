@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The colour-engine converters: ICC-to-ICC against LittleCMS's own transform of the same pixels,
 // ICC-to-model and model-to-ICC against the standards and against each other, engine orders,
 // frame handling and every failure code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ModelToModelColorSpaceConverter: known colours through real conversions against values computed
 // from the standards, the optimized and the generic path, referred-ness rules, frame handling and
 // every failure code.

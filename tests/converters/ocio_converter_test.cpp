@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // OCIOToOCIOColorSpaceConverter through the library's own provider (the wrapper module the
 // library loads beside itself): ACEScg to ACES2065-1 against the published matrix, the A R G B
 // pre- and post-conversion of buffers, readiness and every failure code.

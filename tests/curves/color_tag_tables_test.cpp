@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Primaries, white points, luma coefficients, the YUV matrix and the BT.2100 ICtCp matrices.
 #include <gtest/gtest.h>
 

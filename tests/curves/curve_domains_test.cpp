@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The domains of the curve catalogue: each edge is where the rule puts it (light within 2^32),
 // an input beyond an edge gives what the edge gives, an input within gives the formula's floats,
 // and every kernel (the portable loop and each vector set, alone and fused) agrees with the curve

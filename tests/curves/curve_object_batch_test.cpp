@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The batch form of a curve object that the tables did not make: it must run the object's own
 // function on every pixel, exactly as calling the object pixel by pixel does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Transfer curves against the published values of their standards and the camera makers'
 // formulas, round trips across each curve's range and branch boundaries, and the odd symmetry.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Curve tables by transfer code and referred-ness, the gamma rule, the reference white, and the
 // batch kernels against the one-pixel curves.
 #include <gtest/gtest.h>

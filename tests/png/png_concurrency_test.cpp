@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The codec keeps no state between calls but the pixel bound: calls from several threads at once
 // give each the result a lone call gives.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the decoder takes from the chunks around the image: the embedded ICC profile and pHYs.
 #include <gtest/gtest.h>
 

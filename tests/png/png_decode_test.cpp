@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every colour type and bit depth decodes to the right 8-bit B G R A samples.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Frames to PNG files: what the file holds, that ordinary readers see the same picture, and that
 // decoding gives the frame back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The file forms of the codec: what they write, what they refuse to read, and that files pass
 // pngcheck where it is installed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading decoded frames in picture terms, for the codec's tests.
 #pragma once
 

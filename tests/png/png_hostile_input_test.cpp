@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Files from anywhere: not PNGs, truncated, damaged, or built to exhaust memory. Each gives an empty
 // frame, or VF::PNGException where the chunks before the image data cannot be read.
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -234,18 +236,34 @@ TEST(DecodeBounds, AnAncillaryChunkLongerThanTheBoundIsPassedOver) {
               Outcome::kFrame);
 }
 
-// Peak resident memory in KiB that decoding adds, measured in a child process so that nothing
-// the other tests did counts; -1 when the child decoded no frame.
-long PeakGrowthKiB(const Bytes& png) {
+// The process's peak address space (VmPeak) or peak resident memory (ru_maxrss), in KiB.
+long PeakKiB(bool addressSpace) {
+    if (!addressSpace) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmPeak: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
+// Peak memory in KiB that work adds (address space, or resident memory), measured in a child
+// process so that nothing the other tests did counts; -1 when work answers false in the child.
+long PeakGrowthKiBOf(const std::function<bool()>& work, bool addressSpace = false) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -2;
     const pid_t child = fork();
     if (child == 0) {
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const bool decoded = !Decode(png).empty();
-        getrusage(RUSAGE_SELF, &after);
-        const long growth = decoded ? after.ru_maxrss - before.ru_maxrss : -1;
+        const long before = PeakKiB(addressSpace);
+        const bool done = work();
+        const long after = PeakKiB(addressSpace);
+        const long growth = done && before >= 0 && after >= 0 ? after - before : -1;
         (void)!write(pipeEnds[1], &growth, sizeof growth);
         _exit(0);
     }
@@ -258,6 +276,11 @@ long PeakGrowthKiB(const Bytes& png) {
     return growth;
 }
 
+// The same for decoding: -1 when the child decoded no frame.
+long PeakGrowthKiB(const Bytes& png) {
+    return PeakGrowthKiBOf([&png] { return !Decode(png).empty(); });
+}
+
 // Each compressed text chunk below the chunk bound would be unpacked and kept: sixteen of 24 MiB
 // in a file of under half a megabyte hold 384 MiB.
 TEST(DecodeBounds, TextChunksAreNeitherUnpackedNorKept) {
@@ -268,6 +291,66 @@ TEST(DecodeBounds, TextChunksAreNeitherUnpackedNorKept) {
     const long growth = PeakGrowthKiB(png);
     ASSERT_GE(growth, 0);
     EXPECT_LT(growth, 64 * 1024);
+}
+
+// A call's own bound refuses a larger frame before it is allocated, and the report names the size
+// the header declares; the process-wide bound still holds beside it.
+TEST(DecodeBounds, ACallsOwnBoundIsReportedWithTheDeclaredSize) {
+    const auto thirty = ToMemory(WritePNG(Ramp(6, 5, kRGB, 8)));
+    struct Case {
+        std::uint64_t callBound, processBound;
+        bool decodes;
+    } cases[] = {{29, VF::kDefaultMaxDecodedPNGPixels, false},
+                 {30, VF::kDefaultMaxDecodedPNGPixels, true},
+                 {0, VF::kDefaultMaxDecodedPNGPixels, true},
+                 {100, 29, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.callBound) + " " + std::to_string(c.processBound));
+        ScopedPixelBound bound(c.processBound);
+        VF::PNGDecodeOptions options;
+        options.maxPixels = c.callBound;
+        VF::PNGDecodeReport report;
+        EXPECT_EQ(!VF::DecompressPNG(thirty, options, &report).empty(), c.decodes);
+        EXPECT_EQ(report.tooLarge, !c.decodes);
+        EXPECT_FALSE(report.dataTooShort);
+        EXPECT_EQ(report.width, 6u);
+        EXPECT_EQ(report.height, 5u);
+    }
+}
+
+// A header of 16384 x 16384 (1 GiB of 8-bit BGRA, within the process bound) followed by the image
+// data of one pixel: the bytes left cannot unpack to such an image (deflate gives at most 1032
+// bytes a byte), so the frame is refused before it is allocated. It had cost a gigabyte resident.
+TEST(DecodeBounds, TruncatedDataOfALargeHeaderCostsNothingNearItsSize) {
+    const Bytes tiny = WritePNG(Ramp(1, 1, kRGBA, 8));
+    const Bytes truncated = ReplaceChunk(tiny, "IHDR", Header(16384, 16384, 8, kRGBA));
+    ASSERT_LT(truncated.size(), 200u);
+    // Not even address space (a frame allocated and never touched costs no resident memory),
+    // measured first: frame memory let go is kept for the next frame.
+    const long growth = PeakGrowthKiBOf(
+        [&truncated] {
+            return Decode(truncated).empty() && VF::DecompressPNG(ToMemory(truncated), VF::PNGDecodeOptions()).empty();
+        },
+        true);
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, 64 * 1024);
+    VF::PNGDecodeReport report;
+    EXPECT_TRUE(VF::DecompressPNG(ToMemory(truncated), VF::PNGDecodeOptions(), &report).empty());
+    EXPECT_TRUE(report.dataTooShort);
+    EXPECT_FALSE(report.tooLarge);
+    EXPECT_EQ(DecodeOutcome(truncated), Outcome::kEmpty);
+}
+
+// Files at the largest ratio deflate reaches still decode: a black 2048 x 2048 RGBA image at the
+// best level unpacks about 1030 bytes from each byte.
+TEST(DecodeBounds, MostCompressedImagesStillDecode) {
+    Image black;
+    black.width = black.height = 2048;
+    black.colorType = kRGBA;
+    black.samples.assign(std::size_t(2048) * 2048 * 4, 0);
+    const Bytes png = WritePNG(black);
+    ASSERT_LT(png.size(), 2048u * 2048 * 4 / 1000);
+    EXPECT_EQ(DecodeOutcome(png), Outcome::kFrame);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Text chunks read by keyword: the three kinds of the PNG standard (11.3.4), their
 // encodings, the bound on unpacked text, and files that hold none or are damaged.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // LinearConverter: readiness, the steps of both directions, the clamp bounds before YUV encoding,
 // and ICtCp of known BT.2020 colours against the BT.2100 equations.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Measurements on many threads at once: each answers as it does alone, and the debug switch
 // they turn off holds afterwards what it held before, or what another caller wrote meanwhile.
 // Meaningful under ThreadSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // "ColorAccuracy" through its script items: ITP of known colours against the BT.2100 formulas,
 // ΔE_ITP, the failure rules, and the debug switch it turns off while it copies.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // "ColorSpace" objects through the script items: the codes of known colour spaces (ITU-T H.273
 // code points), objects made from codes, equality.
 #include <gtest/gtest.h>

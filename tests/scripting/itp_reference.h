@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ICtCp and ITP computed in double precision from the published formulas, as expectations for
 // the measurements: ITU-R BT.709 and BT.2020 primaries (BT.709 Table 1, BT.2020 Table 3, D65),
 // SMPTE ST 2084 PQ and ARIB STD-B67 HLG curves and the ICtCp matrices of ITU-R BT.2100

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A frame that hands everything to another frame and runs a hook whenever its colour space is
 // asked for (which a copy does while it converts), so a test can look at or change process state
 // in the middle of a measurement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The debug entry that measurements switch off while they copy, read so that "never set" shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's script classes as the scripting library sees them after load: names,
 // descriptions, namespace, every item with its flag word, types and description.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What a script host does with the library's classes: look a class up in the definition set,
 // make instances in a context, read properties and call methods through the item invokers with
 // boost::any arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reference ICC profiles built with LittleCMS directly, independently of the colour engine, for
 // the engine's tests, its benchmark and the fuzz seeds.
 #pragma once

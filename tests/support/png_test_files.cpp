@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "support/png_test_files.h"
 
 #include <lcms2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // PNG files for the codec's tests, benchmark and fuzz corpus: written by libpng itself from
 // samples given in the file's own layout, and edited at the chunk level to damage them.
 #pragma once

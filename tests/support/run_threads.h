@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs body(t) on count threads at once, t = 0 .. count - 1, and waits for all of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A temporary directory for files a test makes (including the kinds a reader of outside files must
 // refuse: FIFOs, sparse files larger than they look), removed with everything in it at the end.
 #pragma once

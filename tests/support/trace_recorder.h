@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Captures traces and contract reports for the duration of a test, then puts the previous sinks
 // and an empty trace configuration back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc info, on PNG files written with libpng, with and without the chunks it reports.
 #include <gtest/gtest.h>
 #include <lcms2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc itp and csc delta-itp, end to end, against I T P and ΔE ITP computed from the published
 // formulas (ITU-R BT.1886, BT.2087, BT.2100, BT.2124), and the heat map against the cubehelix ramp
 // as its paper defines it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -228,11 +229,28 @@ TEST(CscPixel, UnknownColourSpacesExitWithOne) {
     }
 }
 
-// A pair without a converter kind reaches the library and fails with its code in hexadecimal.
+// A conversion the library refuses fails with its code in hexadecimal: an OpenColorIO configuration
+// without interchange roles cannot meet a model colour space. (Pairs across kinds convert.)
 TEST(CscPixel, ConversionFailureShowsTheCode) {
-    const ToolRun run = Csc({"pixel", "--from", "Sony S-Log3/S-Gamut3", "--to", "ocio:ACEScg", "0.5", "0.5", "0.5"});
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string configuration = scratch.Write("island.ocio", std::string(R"(ocio_profile_version: 2.1
+roles:
+  default: linear
+file_rules:
+  - !<Rule> {name: Default, colorspace: default}
+displays:
+  screen:
+    - !<View> {name: raw, colorspace: linear}
+colorspaces:
+  - !<ColorSpace>
+    name: linear
+)"));
+    const ToolRun run = Csc({"pixel", "--from", "Sony S-Log3/S-Gamut3", "--to", "ocio:linear", "0.5", "0.5", "0.5"},
+                            {"OCIO=" + configuration});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("0x80000000"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("0xA00F0010"), std::string::npos) << run.err;
+    EXPECT_EQ(0, Csc({"pixel", "--from", "Sony S-Log3/S-Gamut3", "--to", "ocio:ACEScg", "0.5", "0.5", "0.5"}).status);
 }
 
 // A profile file on disk: an sRGB profile written by the colour engine's library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The pixels of a PNG file as libpng itself reads them (not through the library under test): 8-bit
 // R G B A, top row first.
 #pragma once

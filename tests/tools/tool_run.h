@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs the csc tool as a user runs it, with its output and exit status captured.
 #pragma once
 
@@ -32,15 +33,19 @@ inline std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// Runs the tool with its output captured, with environment settings ("NAME=value") before it;
-// status is its exit status. A run that hangs is killed after 30 seconds (status 137).
-inline ToolRun Csc(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+// Runs the tool with its output captured, with environment settings ("NAME=value") before it and
+// the words of a wrapper command (such as prlimit and its limits) around it; status is its exit
+// status. A run that hangs is killed after 30 seconds (status 137).
+inline ToolRun Csc(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                   const std::vector<std::string>& wrapper = {}) {
     char directory[] = "/tmp/csc_tool_test.XXXXXX";
     if (!mkdtemp(directory)) return {};
     const std::string out = std::string(directory) + "/out", err = std::string(directory) + "/err";
     std::string command = "env";
     for (const auto& setting : environment) command += " " + Quote(setting);
-    command += " timeout -s KILL 30 " + Quote(CSC_TOOL_PATH);
+    command += " timeout -s KILL 30";
+    for (const auto& word : wrapper) command += " " + Quote(word);
+    command += " " + Quote(CSC_TOOL_PATH);
     for (const auto& argument : arguments) command += " " + Quote(argument);
     command += " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());

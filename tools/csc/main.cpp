@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc: colour-space conversion from the command line, on the library's exported API.
 // One file per subcommand in commands/; this file only dispatches.
 #include <malloc.h>
@@ -5,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "CSC/CSC.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     // Whatever escapes a command (a platform exception, memory running out) is reported, not an abort.
     try {
         return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory: the image or the work asked of it needs more memory than this process may have");
     } catch (const std::exception& failure) {
         return Fail(failure.what());
     } catch (...) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // AVX2 kernels of the vectorised curves (built with -mavx2 -mfma; called only after the run-time
 // check in TransferKernels). Every curve runs in double lanes through the shared operations.
 #include "kernels/TransferKernelOps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // AVX-512 kernels of the vectorised curves (built with -mavx512f -mavx512dq -mavx512vl; called only
 // after the run-time check in TransferKernels): eight double lanes, and table-driven logarithms
 // and exponentials without a division (VectorMathAvx512.h).

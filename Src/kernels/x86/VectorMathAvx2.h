@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Double-precision exponential, logarithm and power on packs of four-lane vectors (AVX2 + FMA).
 //
 // Each operation works on a Pack of N vectors in lockstep, so the instruction stream interleaves N

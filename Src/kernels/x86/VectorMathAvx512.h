@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Double-precision exponential, logarithm and power on packs of eight-lane vectors (AVX-512 F and
 // DQ), with the names and meaning of VectorMathAvx2.h so that the curve operations run on either.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The script class "ColorSpace" (namespace "Vantor.ColorSpaceConverter"): one colour space as a
 // script sees it, with its name, its ITU-T H.273 codes and whether it is scene referred, and a
 // method that makes further "ColorSpace" objects from codes.

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The OpenColorIO wrapper module: the only code that links OpenColorIO. While it is loaded it
 // registers a backend with the provider library.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +43,7 @@ public:
         if (!a.IsOCIO() || !b.IsOCIO()) return false;
         const std::string pathA = ConfigPath(a), pathB = ConfigPath(b);
         OCIO::ConstConfigRcPtr configA = LoadConfig(pathA), configB = LoadConfig(pathB);
-        if (!configA || !configB) return false;
+        if (!configA || !configB || !NamedFilesStillSafe(*configA) || !NamedFilesStillSafe(*configB)) return false;
         try {
             OCIO::ConstColorSpaceRcPtr spaceA = configA->getColorSpace(NameOf(a).c_str());
             OCIO::ConstColorSpaceRcPtr spaceB = configB->getColorSpace(NameOf(b).c_str());
@@ -90,7 +92,8 @@ public:
             if (found != processors_.end()) return found->second.get();
         }
         OCIO::ConstConfigRcPtr configFrom = LoadConfig(pathFrom), configTo = LoadConfig(pathTo);
-        if (!configFrom || !configTo) return Failed(ocioprovider::kOCIOErrorNoTransform);
+        if (!configFrom || !configTo || !NamedFilesStillSafe(*configFrom) || !NamedFilesStillSafe(*configTo))
+            return Failed(ocioprovider::kOCIOErrorNoTransform);
         int status = ocioprovider::kOCIOErrorNoTransform;
         OCIO::ConstCPUProcessorRcPtr cpu;
         try {
@@ -150,8 +153,18 @@ private:
     static std::string DefaultConfigPath() {
         const char* env = std::getenv("OCIO");
         if (env && *env) return env;
+        static const std::string shipped = ShippedConfigPath();
+        return shipped;
+    }
+    // Where the installed tree keeps the shipped configuration relative to this module, else where
+    // the build tree does; the installed place when neither has it, so that a refusal names it.
+    static std::string ShippedConfigPath() {
         const std::string directory = ModuleDirectory();
-        return directory.empty() ? std::string() : directory + "/" CSC_OCIO_DEFAULT_CONFIG;
+        if (directory.empty()) return {};
+        const std::string installed = directory + "/" CSC_OCIO_CONFIG_FROM_MODULE "/" CSC_OCIO_DEFAULT_CONFIG;
+        if (access(installed.c_str(), F_OK) == 0) return installed;
+        const std::string built = directory + "/" CSC_OCIO_BUILD_CONFIG_FROM_MODULE "/" CSC_OCIO_DEFAULT_CONFIG;
+        return access(built.c_str(), F_OK) == 0 ? built : installed;
     }
     static std::string ConfigPath(const zel::ColorSpace& c) {
         return c.ocioConfiguration.empty() ? DefaultConfigPath() : c.ocioConfiguration;
@@ -178,6 +191,12 @@ private:
             zel::Trace(kTraceLevel, kTraceCategory,
                        "OpenColorIO configuration \"" + path + "\" is not used: " + whyNot + "\r\n");
         return nullptr;
+    }
+
+    // The files were checked when the configuration was read; a processor reads them later, by
+    // which time one may have been replaced by a FIFO or a device.
+    static bool NamedFilesStillSafe(const OCIO::Config& config) {
+        return ociowrapper::FindUnsafeNamedFile(config).empty();
     }
 
     // The processor that answers status for requests that cannot be built: one per code, as long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // BT.709 white at the 203 cd/m2 graphics white is 0.58105 in BT.2100 PQ (ITU-R BT.2408).
 #include <cmath>
 #include <cstdio>

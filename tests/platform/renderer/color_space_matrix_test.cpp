@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // CSMatrix and the matrices of the renderer colour spaces, against published values.
 #include <gtest/gtest.h>
 

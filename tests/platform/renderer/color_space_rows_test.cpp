@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row operations of the renderer colour spaces against the BT.1886, SMPTE ST 2084 and ITU-R
 // BT.2100 formulas evaluated in double.
 #include <gtest/gtest.h>

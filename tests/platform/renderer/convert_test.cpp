@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // IR_Convert: packing, depth, range and the YUV matrices, against the published definitions.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Renderer format codes and their mapping to the media-types pixel formats.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The small operations: cross-dissolve (two lines, and three in one pass; through the caches and
 // with streaming stores), clipping, copies, transient buffers, alpha, flip, DV.
 #include <gtest/gtest.h>

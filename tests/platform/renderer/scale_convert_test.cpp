@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // IR_ScaleConvert: filters by quality, constants preserved, fields kept apart, bad input.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared state of the core library under many threads; meaningful under ThreadSanitizer.
 #include <gtest/gtest.h>
 

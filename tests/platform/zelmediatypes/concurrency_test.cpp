@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The colour-space cache under many threads; meaningful under ThreadSanitizer.
 #include <gtest/gtest.h>
 

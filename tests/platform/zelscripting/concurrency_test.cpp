@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reference counts, weak references, definitions and call forms under many threads; meaningful
 // under ThreadSanitizer.
 #include <gtest/gtest.h>

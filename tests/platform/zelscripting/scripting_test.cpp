@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The scripting layer as a host drives it: definitions built on first lookup, instances made in a
 // context, items called in their three forms, values checked at the boundary.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The command line of one subcommand, parsed against its options.
 #pragma once
 

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "arguments/conversion_arguments.h"
 
 #include <memory>
 #include <vector>
 
 #include "arguments/arguments.h"
+#include "commands/command.h"
+#include "output/output.h"
 
 const char kColorSpaceHelp[] =
     "SPACE is one of\n"
@@ -47,10 +50,33 @@ zel::ColorSpace Predefined(const std::string& name) {
                                                   false);
 }
 
+// True when the OpenColorIO configuration has the colour space, or there is no provider to ask (the
+// conversion then says so itself); otherwise false with error naming the configuration's spaces.
+bool InConfiguration(const zel::ColorSpace& colorSpace, std::string& error) {
+    const std::string& name = colorSpace.ocioColorSpaceName;
+    // Without a provider there is nothing to look in: the conversion says so itself.
+    CSC::OCIOConfigurationContents contents;
+    if (CSC::GetOCIOConfigurationContents("", contents) != 0) return true;
+    // OpenColorIO finds a colour space by name, alias or role, in any case; the provider answers
+    // for one it finds that it matches itself, and for one it cannot find that it does not.
+    if (CSC::AreColorSpacesEquivalent(colorSpace, colorSpace, zel::kPixelFormat_BGRA_4444_32f,
+                                      zel::kPixelFormat_BGRA_4444_32f, zel::kMatchColorSpace_All))
+        return true;
+    std::string spaces;
+    for (const std::string& space : contents.colorSpaces) spaces += (spaces.empty() ? "" : ", ") + space;
+    error = "no colour space '" + name + "' in the OpenColorIO configuration " + contents.path + " (spaces: " + spaces +
+            ")";
+    return false;
+}
+
 bool FromName(const std::string& name, zel::ColorSpace& colorSpace, std::string& error) {
     colorSpace = Named(name);
-    if (colorSpace.empty()) error = Unknown(name);
-    return !colorSpace.empty();
+    if (colorSpace.empty()) {
+        error = Unknown(name);
+        return false;
+    }
+    // An alias of an OpenColorIO colour space, which this configuration need not have.
+    return !colorSpace.IsOCIO() || InConfiguration(colorSpace, error);
 }
 
 bool FromProfileFile(const std::string& path, zel::ColorSpace& colorSpace, std::string& error) {
@@ -83,7 +109,7 @@ bool FromOCIOName(const std::string& name, zel::ColorSpace& colorSpace, std::str
         return false;
     }
     colorSpace = zel::ColorSpace::OCIO("", name);
-    return true;
+    return InConfiguration(colorSpace, error);
 }
 
 struct PrefixedForm {
@@ -113,6 +139,55 @@ bool SettingsFromArguments(const Arguments& arguments, zel::ColorManagementSetti
     settings = zel::ColorManagementSettings{zel::GraphicsWhiteLuminance{white}};
     if (!settings.IsValid()) error = "graphics white " + *arguments.Value("--white") + " is outside 1 to 10000 cd/m2";
     return settings.IsValid();
+}
+
+bool ConversionOptionsFromArguments(const Arguments& arguments, const zel::ColorSpace& source, float filePeak,
+                                    CSC::ConversionOptions& options, std::string& error) {
+    CSC::ConversionOptions parsed;
+    if (const std::string* map = arguments.Value("--tone-map")) {
+        if (*map == "bt2390")
+            parsed.toneMapping = CSC::ToneMapping::kBT2390;
+        else if (*map != "none")
+            throw UsageError("--tone-map needs bt2390 or none, not '" + *map + "'");
+    }
+    if (arguments.Has("--peak")) {
+        if (parsed.toneMapping == CSC::ToneMapping::kNone) throw UsageError("--peak needs --tone-map bt2390");
+        const float peak = arguments.Number("--peak", 0.0f);
+        if (!(peak >= 1.0f && peak <= 10000.0f))
+            throw UsageError("--peak needs a luminance from 1 to 10000 cd/m2, not '" + *arguments.Value("--peak") +
+                             "'");
+        parsed.sourcePeakLuminance = peak;
+    } else if (parsed.toneMapping != CSC::ToneMapping::kNone && filePeak >= 1.0f && filePeak <= 10000.0f) {
+        parsed.sourcePeakLuminance = filePeak;
+    }
+    const std::string* display = arguments.Value("--display");
+    const std::string* view = arguments.Value("--view");
+    if (!display != !view) throw UsageError("--display and --view come together");
+    if (display) {
+        if (display->empty() || view->empty()) throw UsageError("--display and --view need names");
+        if (!source.IsOCIO()) {
+            error = "--display and --view render an OpenColorIO colour space; the source is " +
+                    DescribeColorSpace(source) + " (give --from ocio:NAME)";
+            return false;
+        }
+        parsed.ocioDisplay = *display;
+        parsed.ocioView = *view;
+    }
+    options = std::move(parsed);
+    return true;
+}
+
+bool ViewColorSpace(const CSC::ConversionOptions& options, zel::ColorSpace& colorSpace, std::string& error) {
+    const int found = CSC::OCIODisplayViewColorSpace("", options.ocioDisplay, options.ocioView, colorSpace);
+    if (found == 0) return true;
+    error = "no view '" + options.ocioView + "' of display '" + options.ocioDisplay + "'";
+    CSC::OCIOConfigurationContents contents;
+    if (found == CSC::kResultNoOCIODisplayView && CSC::GetOCIOConfigurationContents("", contents) == 0) {
+        error += " in the OpenColorIO configuration " + contents.path + " (csc names --ocio lists them)";
+    } else {
+        error += ": " + Explained(found);
+    }
+    return false;
 }
 
 std::string DescribeColorSpace(const zel::ColorSpace& colorSpace) {

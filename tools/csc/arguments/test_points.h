@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The pixels a measurement looks at: column x, row y (0 the top row), as the "ColorAccuracy" script
 // methods take them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the tool knows of each subcommand: the table in commands/command_table.cpp holds one of these
 // per command, and the help, the bash completion and the man page are all made from it.
 #pragma once
@@ -15,6 +16,8 @@ enum class ValueKind {
     kDirectory,   // a folder
     kColorSpace,  // SPACE: a predefined name or alias, icc:PATH, icc-equivalent:NAME, ocio:NAME
     kChoice,      // one of the words in choices
+    kOCIODisplay, // a display of the OpenColorIO configuration
+    kOCIOView,    // a view of the --display given
 };
 
 struct Option {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The subcommands, one file each in this folder, and the table of them.
 #pragma once
 

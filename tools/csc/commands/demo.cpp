@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc demo: the bundled BT.709 colour bars converted to BT.2100 PQ and BT.2020.
 #include <unistd.h>
 

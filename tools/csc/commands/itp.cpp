@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // csc itp: the I T P values (ITU-R BT.2124) of an image at test points.
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include "arguments/arguments.h"
 #include "arguments/common_options.h"
 #include "imaging/color_accuracy.h"
+#include "imaging/image_files.h"
+#include "imaging/memory.h"
 #include "commands/commands.h"
 #include "arguments/conversion_arguments.h"
 #include "arguments/measurement_arguments.h"
@@ -17,7 +20,7 @@
 namespace {
 
 constexpr Option kITPOptions[] = {
-    kFromOption, kWhiteOption, kSceneOption, kPointsOption, kJSONOption,
+    kFromOption, kWhiteOption, kSceneOption, kPointsOption, kJSONOption, kMaxPixelsOption,
 };
 
 JSONObject Report(const std::string& path, const Measurement& measurement, const TestPoints& points,
@@ -43,15 +46,18 @@ int RunITP(const Arguments& arguments) {
     if (!MeasurementFromArguments(arguments, measurement, error)) return Fail(error);
 
     Frame frame;
-    if (!ReadImage(path, measurement.from, frame, error)) return Fail(error);
+    if (!ReadImage(path, measurement.from, frame, error, MaxPixelsOf(arguments))) return Fail(error);
     const zel::Rect bounds = frame->GetBounds();
     if (!TestPointsInside(points, unsigned(bounds.width), unsigned(bounds.height), error))
         return Fail(InputName(path) + ": " + error);
 
     const std::vector<float> itp = ColorAccuracy().ITP(frame, points, measurement.whiteLuminance);
-    if (itp.size() != 3 * points.size())
+    if (itp.size() != 3 * points.size()) {
+        if (!FrameFits(kWorkingFormat, bounds.width, bounds.height))
+            return Fail(OutOfMemory(InputName(path), kWorkingFormat, bounds.width, bounds.height));
         return Fail(InputName(path) + ": the ITP measurement of " + DescribeColorSpace(frame->GetColorSpace()) +
                     " gave no values");
+    }
     for (std::size_t i = 0; i < points.size(); ++i) {
         const float* values = &itp[3 * i];
         if (!std::isfinite(values[0]) || !std::isfinite(values[1]) || !std::isfinite(values[2]))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "imaging/color_accuracy.h"
 
 #include <stdexcept>
@@ -48,4 +49,9 @@ std::vector<float> ColorAccuracy::DeltaITP(const Frame& a, const Frame& b, const
     return Call("deltaITP",
                 {scripting::MakeValue(FrameObject(a)), scripting::MakeValue(FrameObject(b)),
                  scripting::MakeValue(points.x), scripting::MakeValue(points.y), scripting::MakeValue(whiteLuminance)});
+}
+
+int ColorAccuracy::EveryPixelDeltaITP(const Frame& a, const Frame& b, unsigned int whiteLuminance,
+                                      const std::function<void(const DeltaITPBand&)>& consume) {
+    return CSC::Scripting::ColorAccuracyObject::MeasureDeltaITP(a, b, whiteLuminance, consume);
 }

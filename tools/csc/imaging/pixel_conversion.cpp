@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "imaging/pixel_conversion.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "imaging/ycbcr.h"
 #include "output/output.h"
 
 namespace {
@@ -30,18 +32,49 @@ std::string FormatPixel(const float values[4]) {
     return text;
 }
 
-bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,
-                  const float input[4], float output[4], std::string& error) {
-    if (CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(),
-                                      zel::kMatchColorSpace_All)) {
-        // The library converts nothing between equivalent colour spaces, and it does not
-        // re-encode samples between YUV and RGB on its own.
-        if (from.yuv != to.yuv) {
-            error = "the colour spaces are equivalent, so nothing converts the samples between YUV and RGB";
+namespace {
+
+// Within one colour space (or two the library takes as one): the samples as they are, or Y'CbCr
+// with the luma coefficients of the side that is Y'CbCr. False with error empty when the Y'CbCr
+// side has no such coefficients (ICtCp) and the library converts it.
+bool ConvertWithinOneSpace(const PixelSide& from, const PixelSide& to, const float input[4], float output[4],
+                           std::string& error) {
+    output[3] = input[3];
+    if (from.yuv == to.yuv) {
+        std::memcpy(output, input, 3 * sizeof(float));
+        return true;
+    }
+    LumaCoefficients coefficients{};
+    if (!LumaCoefficientsOf(from.yuv ? from.colorSpace : to.colorSpace, coefficients, error)) {
+        // The library converts what it does not take as equivalent with these formats.
+        if (!CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, from.Format(), to.Format(),
+                                           zel::kMatchColorSpace_All))
+            error.clear();
+        return false;
+    }
+    from.yuv ? DecodeYCbCr(coefficients, input, output) : EncodeYCbCr(coefficients, input, output);
+    return true;
+}
+
+bool Finite(const float values[4], std::string& error) {
+    for (int c = 0; c < 4; ++c) {
+        if (!std::isfinite(values[c])) {
+            error = "the conversion gave a value that is not finite: " + FormatPixel(values);
             return false;
         }
-        std::memcpy(output, input, 4 * sizeof(float));
-        return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorManagementSettings& settings,
+                  const float input[4], float output[4], std::string& error, const CSC::ConversionOptions& options) {
+    const bool rendered = !options.ocioDisplay.empty();
+    if (!rendered && CSC::AreColorSpacesEquivalent(from.colorSpace, to.colorSpace, zel::kPixelFormat_BGRA_4444_32f,
+                                                   zel::kPixelFormat_BGRA_4444_32f, zel::kMatchColorSpace_All)) {
+        if (ConvertWithinOneSpace(from, to, input, output, error)) return Finite(output, error);
+        if (!error.empty()) return false;
     }
 
     zel::InterfaceRef<zel::IVideoFrame> frame;
@@ -54,7 +87,8 @@ bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorMa
     }
     ToMemoryOrder(input, pixel);
 
-    const int result = CSC::ConvertFrame(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings);
+    const int result =
+        CSC::ConvertAnyToAny(frame, from.colorSpace, from.Format(), to.colorSpace, to.Format(), settings, options);
     if (result != 0) {
         error = "conversion failed: " + Explained(result);
         return false;
@@ -67,11 +101,5 @@ bool ConvertPixel(const PixelSide& from, const PixelSide& to, const zel::ColorMa
     float memory[4];
     std::memcpy(memory, pixel, sizeof memory);
     ToMemoryOrder(memory, output);
-    for (int c = 0; c < 4; ++c) {
-        if (!std::isfinite(output[c])) {
-            error = "the conversion gave a value that is not finite: " + FormatPixel(output);
-            return false;
-        }
-    }
-    return true;
+    return Finite(output, error);
 }

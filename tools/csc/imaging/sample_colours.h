@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled sample's colours (samples/colour-bars.txt): one "name R G B" line a colour, BT.709
 // R'G'B' from 0 to 1, '#' lines and blank lines left out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The heat maps of delta-itp: ΔE ITP per pixel as a colour of the cubehelix ramp (D. A. Green,
 // "A colour scheme for the display of astronomical intensity images", Bulletin of the
 // Astronomical Society of India 39, 289, 2011; start 0.5, rotations -1.5, hue 1, gamma 1). It runs

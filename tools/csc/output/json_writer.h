@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One JSON object, built member by member, for output that scripts read (RFC 8259).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How the tool reports: errors on stderr with exit status 1.
 #pragma once
 

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// Colour spaces to and from the colour metadata OpenImageIO carries for each format: OpenEXR
+// chromaticities and the "cscColorSpace" attribute, TIFF and JPEG ICC profiles, DPX codes.
+#pragma once
+
+#include <OpenImageIO/imageio.h>
+
+#include "CSC/ImageFiles.h"
+
+namespace CSC::imagefiles {
+
+// The colour space the file's metadata says, filling colorSource, unusableProfile and warnings.
+zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat format, ImageFileInfo& info);
+
+// The colour space's tags in the spec of a file of the format being written; formats or colour
+// spaces that have none get nothing.
+void ColorSpaceToSpec(const zel::ColorSpace& colorSpace, ImageFileFormat format, OIIO::ImageSpec& spec);
+
+}  // namespace CSC::imagefiles
