@@ -28,36 +28,38 @@ from .image_files import read_image, temporary_files_of, write_image
 DEFAULT_WHITE = 203.0  # cd/m2, ITU-R BT.2408 reference white
 DEFAULT_QUALITY = 4
 QUALITIES = range(1, 6)
-DEPTHS = (8, 16)
+DEPTHS = ("8", "16", "32f")
+# Images of more pixels are refused before they are decoded, as csc convert refuses them.
+DEFAULT_MAX_PIXELS = 1 << 26
 COMPRESSIONS = ("fast", "default", "best")
 
 FileResult = collections.namedtuple("FileResult", "source target error")
 FileResult.__doc__ = """One file of a batch: where it was read and written, and the message of its
 failure (None when it was converted)."""
 
-Options = collections.namedtuple("Options", "to_space from_space white quality depth compression")
+Options = collections.namedtuple("Options", "to_space from_space white quality depth compression max_pixels")
 Options.__doc__ = """What every file of a batch is converted with (see convert_file)."""
 
 
-# What csc convert writes, so that both give the same bytes: no colour-space chunk yet.
-_TOOL_WRITES_TAGS = False
-
-
 def convert_file(source, target, options):
-    """Converts one file as ``csc convert`` does: read with its colour space (or from_space),
-    converted to to_space, written at its own depth (or the depth asked for) with its tags.
+    """Converts one file as ``csc convert`` does, to the same bytes: read with its colour space (or
+    from_space), converted to to_space, written at its own depth as the output's format holds it
+    (16 bits for 8-bit PQ and HLG), or the depth asked for, with its tags.
 
     Returns None, or the failure's message, naming the file: a task never raises for a file, so a
     bad one is reported and does not count against the worker. quality is the render quality of
     the copy, as csc convert takes it; pictures keep their size, so no filter is ever used.
     """
     try:
-        pixels, space = read_image(source, from_space=options.from_space)
-        result = _csc.convert(pixels, space, options.to_space, white=options.white)
+        pixels, space, info = read_image(source, from_space=options.from_space, max_pixels=options.max_pixels,
+                                         info=True)
+        depth = _csc._converted_depth(target, info["depth"], options.to_space, options.depth)
+        # Rounded once, as it is written: to 8-bit codes straight away only when both ends are 8-bit.
+        dtype = None if depth == "8" and pixels.dtype.itemsize == 1 else "float32"
+        result = _csc.convert(pixels, space, options.to_space, white=options.white, dtype=dtype)
         # One thread a task: a worker's tasks are one core's work each, and Dask runs as many at once
         # as the worker has threads.
-        write_image(target, result, options.to_space, depth=options.depth, tags=_TOOL_WRITES_TAGS,
-                    compression=options.compression, threads=1)
+        write_image(target, result, options.to_space, depth=depth, compression=options.compression, threads=1)
         return None
     except Error as error:
         message = str(error)
@@ -111,13 +113,14 @@ def _local_cluster(workers):
 
 
 def convert_files(sources, out_dir, to_space, *, from_space=None, white=DEFAULT_WHITE, quality=DEFAULT_QUALITY,
-                  depth=None, compression="default", scheduler=None, workers=None, progress=False,
-                  converter=convert_file):
+                  depth=None, compression="default", max_pixels=DEFAULT_MAX_PIXELS, scheduler=None, workers=None,
+                  progress=False, converter=convert_file):
     """Converts image files on a Dask cluster into out_dir, each under its own name, one task a
     file; returns a FileResult for each source, in order.
 
-    to_space, from_space, white, depth and compression are as csc.convert and csc.write_image take
-    them (colour spaces by value or by text); from_space replaces each file's own colour space. scheduler is the
+    to_space, from_space, white, depth ("8", "16" or "32f"), compression and max_pixels are as
+    csc.convert, csc.write_image and csc.read_image take them (colour spaces by value or by text);
+    from_space replaces each file's own colour space. scheduler is the
     address of a running Dask scheduler (tcp://host:8786); without it a cluster of ``workers``
     processes (default: the machine's cores) is started on this machine, listening on 127.0.0.1
     only, and closed afterwards. progress shows Dask's progress bar. converter(source, target,
@@ -132,12 +135,13 @@ def convert_files(sources, out_dir, to_space, *, from_space=None, white=DEFAULT_
         from_space = _csc.ColorSpace(from_space)
     if quality not in QUALITIES:
         raise ValueError(f"quality is a whole number from 1 to 5, not {quality!r}")
-    if depth is not None and depth not in DEPTHS:
-        raise ValueError(f"depth is 8 or 16, not {depth!r}")
+    if depth is not None and str(depth) not in DEPTHS:
+        raise ValueError(f"depth is one of {', '.join(DEPTHS)}, not {depth!r}")
     if compression not in COMPRESSIONS:
         raise ValueError(f"compression is one of {', '.join(COMPRESSIONS)}, not {compression!r}")
     _csc._settings_of(white)  # a white out of range fails here, not once a file
-    options = Options(to_space, from_space, float(white), quality, depth, compression)
+    options = Options(to_space, from_space, float(white), quality, None if depth is None else str(depth), compression,
+                      max_pixels)
 
     # Workers may run elsewhere, in another folder: they are given whole paths.
     out_dir = os.path.abspath(os.fsdecode(out_dir))
@@ -196,11 +200,15 @@ def _parser():
                         help="graphics white in cd/m2, 1 to 10000 (default 203, ITU-R BT.2408)")
     parser.add_argument("--quality", type=int, default=DEFAULT_QUALITY, choices=QUALITIES, metavar="N",
                         help="render quality 1-5, as csc convert takes it (default 4)")
-    parser.add_argument("--depth", type=int, choices=DEPTHS, help="bits a sample in the outputs (default: the input's)")
+    parser.add_argument("--depth", choices=DEPTHS,
+                        help="bits a sample of the outputs: 8, 16, or 32f (float) where the format holds it (default: "
+                             "the input's; 16 for PQ and HLG)")
     parser.add_argument("--compression", choices=COMPRESSIONS, default="default",
                         help="zlib's level 1, 6 or 9 for the files written (default: default)")
     parser.add_argument("--frames", type=_frames, metavar="FIRST-LAST",
                         help="the frames of the pattern IN to convert")
+    parser.add_argument("--max-pixels", type=int, default=DEFAULT_MAX_PIXELS, metavar="N",
+                        help=f"refuses images of more pixels before decoding them (default {DEFAULT_MAX_PIXELS})")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="a running Dask scheduler, such as tcp://host:8786 (default: a cluster of this machine's "
                              "own, on 127.0.0.1)")
@@ -223,10 +231,12 @@ def main(argv=None):
             parser.error(str(error))
     if arguments.workers is not None and arguments.workers < 1:
         parser.error("--workers needs a whole number of 1 or more")
+    if arguments.max_pixels < 1:
+        parser.error("--max-pixels needs a whole number of 1 or more")
     try:
         results = convert_files(sources, arguments.out_dir, arguments.to, from_space=arguments.from_space,
                                 white=arguments.white, quality=arguments.quality, depth=arguments.depth,
-                                compression=arguments.compression,
+                                compression=arguments.compression, max_pixels=arguments.max_pixels,
                                 scheduler=arguments.scheduler, workers=arguments.workers,
                                 progress=not arguments.quiet and sys.stdout.isatty())
     except (Error, ValueError, OSError) as error:

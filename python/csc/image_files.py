@@ -2,80 +2,64 @@
 """Image files as arrays with their colour spaces: csc.read_image and csc.write_image."""
 
 import os
-import stat
 import tempfile
 
 from . import _csc
 from .errors import ImageFileError
 
-_PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+def read_image(path, *, from_space=None, max_pixels=None, info=False):
+    """read_image(path, *, from_space=None, max_pixels=None, info=False) -> (numpy.ndarray, csc.ColorSpace)
 
+    The pixels of the image file at path and its colour space. The format follows the file's
+    content: PNG through the library's own codec; OpenEXR, TIFF, DPX and JPEG through OpenImageIO.
+    The colour space comes from the file's tags (PNG cICP, iCCP, sRGB, gAMA with cHRM in the PNG
+    third edition's order; the embedded profile of a TIFF or JPEG; OpenEXR chromaticities; the DPX
+    codes), else the format's default (BT.709); from_space replaces it.
 
-def _problem(path):
-    """Why path is no PNG file to decode; None when it is a regular file with the PNG signature."""
-    try:
-        # Opening never blocks, so a FIFO or a device is refused at once instead of waited for.
-        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-    except OSError as error:
-        return f"cannot read {path}: {error.strerror}"
-    try:
-        status = os.fstat(descriptor)
-        if stat.S_ISDIR(status.st_mode):
-            return f"{path} is a directory, not a PNG file"
-        if not stat.S_ISREG(status.st_mode):
-            return f"{path} is not a regular file (a device, a FIFO or a socket), so it is not read"
-        if status.st_size == 0:
-            return f"{path} is empty, not a PNG file"
-        if os.read(descriptor, len(_PNG_SIGNATURE)) != _PNG_SIGNATURE:
-            return f"{path} is not a PNG file"
-        return None
-    finally:
-        os.close(descriptor)
+    The array is height x width x 3, or x 4 when the file has alpha: uint8 for files of 8 bits a
+    sample or fewer, uint16 for 16-bit integer files (exactly their codes), float32 for the others
+    (10-bit codes as fractions of 1023, half and float samples as they are, unclamped).
 
+    max_pixels refuses larger images before they are decoded (a budget for files from elsewhere).
+    With info=True a third value says what the file held: {"format", "depth" ("8", "10", "16",
+    "16f" or "32f"), "alpha", "color_source" (the tag that gave the colour space),
+    "mastering_display", "content_light_level", "warnings"}.
 
-def read_image(path, *, from_space=None):
-    """read_image(path, *, from_space=None) -> (numpy.ndarray, csc.ColorSpace)
-
-    The pixels of the PNG file at path and its colour space: from its tags in the PNG third
-    edition's order (cICP, iCCP, sRGB, gAMA with cHRM), else BT.709 (the default working space).
-    from_space replaces the file's colour space. The array is height x width x 3, or x 4 when the
-    file has transparency; uint8 for files of 8 bits or fewer, uint16 for 16-bit files (exactly
-    their codes).
-
-    Raises csc.ImageFileError, naming the file, when it cannot be read, is not a PNG file, is
-    damaged, or embeds an ICC profile that cannot be used (unless from_space is given).
+    Raises csc.ImageFileError, naming the file, when it cannot be read, is of no format the library
+    reads, is damaged or too large, or embeds an ICC profile that cannot be used (unless from_space
+    is given).
     """
-    path = os.fsdecode(path)
-    problem = _problem(path)
-    if problem:
-        raise ImageFileError(problem, _csc.RESULT_CODES["bad_argument"])
-    array, space, _ = _csc._read_png(path, from_space)
-    return array, space
+    array, space, details = _csc._read_image(os.fsdecode(path), from_space, max_pixels or 0)
+    return (array, space, details) if info else (array, space)
 
 
 def write_image(path, array, space, *, depth=None, tags=True, compression="default", threads=None):
     """write_image(path, array, space, *, depth=None, tags=True, compression="default", threads=None)
 
-    Writes array (as csc.convert takes it) as a PNG file at path, tagged with its colour space:
-    cICP for colour spaces with ITU-T H.273 codes, iCCP holding the profile of an ICC one (with
-    tags=False, none, and a reader takes the file for BT.709). The file's "Creator" chunk names the
-    library, "csc VERSION", as the csc tool's files do. depth is
-    8 or 16 bits a sample; by default 8 for uint8 arrays and 16 for the others. Samples are
-    rounded to the nearest code once, as they are written (clamped to 0 to 1). R G B A arrays keep
-    their alpha. compression is zlib's effort: "fast", "default" or "best" (as csc convert
+    Writes array (as csc.convert takes it) as an image file at path, in the format its extension
+    names (.png, .exr, .tif or .tiff, .dpx, .jpg or .jpeg; any other is PNG), tagged with its
+    colour space as csc convert tags its outputs: PNG cICP for colour spaces with ITU-T H.273
+    codes, iCCP holding the profile of an ICC one, and mDCV and cLLI (MaxCLL and MaxFALL of these
+    pixels, CTA-861.3) for PQ and HLG; the other formats' tags as read_image reads them back. With
+    tags=False, none. The file's "Creator" names the library, "csc VERSION", as the tool's do.
+
+    depth is 8, 10, 16, "16f" or "32f" where the format holds it (16 is half float for OpenEXR); by
+    default the array's (float16 as half, float32 as float) as the format holds it, and 16 bits for
+    8-bit PQ and HLG. Samples are rounded to the nearest code once, as they are written (clamped to
+    0 to 1 for integer depths; float depths keep every value). R G B A arrays keep their alpha.
+    compression is zlib's effort for PNG: "fast", "default" or "best" (as csc convert
     --compression); the image data is deflated in bands on up to threads threads (default: one a
-    processor), as the csc tool does, which changes the time and never the bytes.
+    processor), as the tool does, which changes the time and never the bytes.
 
     The file is written whole under a temporary name beside path and renamed to it, so a failure,
     or a process that dies writing, never leaves a partial file at path.
 
-    Raises csc.ImageFileError when the file cannot be written, csc.ArrayError for an array it
-    cannot take.
+    Raises csc.ImageFileError when the file cannot be encoded (a depth its format does not hold) or
+    written, csc.ArrayError for an array it cannot take.
     """
     path = os.fsdecode(path)
-    if depth is None:
-        depth = 8 if array.dtype.itemsize == 1 and array.dtype.kind == "u" else 16
-    data = _csc._encode_png(array, space, depth, tags, compression, threads or 0)
+    data = _csc._encode_image(path, array, space, None if depth is None else str(depth), tags, compression,
+                              threads or 0)
     _write_whole(path, data)
 
 

@@ -42,8 +42,20 @@ int ConvertBands(const PixelConversion& conversion, const PixelArray& source, co
 }
 
 // The array results go into: out, checked against the input, or a new one.
-py::array Destination(const PixelArray& source, const py::object& out) {
+// The sample type of the result: the input's own for integers and float32 for floats, or float32
+// when asked for (integer input converted without rounding to its codes).
+SampleType ResultTypeArgument(const PixelArray& source, const py::object& dtype) {
     const SampleType type = ResultType(source.type);
+    if (dtype.is_none()) return type;
+    const py::dtype asked = py::dtype::from_args(dtype);
+    if (asked.is(DTypeOf(type)) || asked.equal(DTypeOf(type))) return type;
+    if (asked.equal(DTypeOf(SampleType::kFloat32))) return SampleType::kFloat32;
+    throw Failure(FailureKind::kArrayError, std::string("dtype is float32 or ") + NameOf(type) + " for " +
+                                                NameOf(source.type) + " pixels, not " +
+                                                py::str(static_cast<const py::handle&>(asked)).cast<std::string>());
+}
+
+py::array Destination(const PixelArray& source, const py::object& out, SampleType type) {
     if (out.is_none()) return NewPixelArray(source.height, source.width, source.channels, type);
     const py::array array = PixelArrayArgument(out, "out", false);
     const PixelArray view = ViewOf(array, "out", true);
@@ -105,14 +117,14 @@ CSC::ConversionOptions OptionsArgument(const py::object& toneMap, const py::obje
 }
 
 py::array Convert(const py::object& arrayArgument, const py::object& fromSpace, const py::object& toSpace, float white,
-                  const py::object& out, const py::object& toneMap, const py::object& peak, const py::object& display,
-                  const py::object& view) {
+                  const py::object& out, const py::object& dtype, const py::object& toneMap, const py::object& peak,
+                  const py::object& display, const py::object& view) {
     py::array input = PixelArrayArgument(arrayArgument, "array", true);
     PixelArray source = ViewOf(input, "array", false);
     const PixelConversion conversion(ColorSpaceArgument(fromSpace, "from_space"),
                                      ColorSpaceArgument(toSpace, "to_space"), SettingsArgument(white),
                                      OptionsArgument(toneMap, peak, display, view));
-    py::array output = Destination(source, out);
+    py::array output = Destination(source, out, ResultTypeArgument(source, dtype));
     const PixelArray destination = ViewOf(output, "out", true);
     // Bands are read before they are written, so the result may go into the array itself; an out
     // that overlaps it any other way would be read after it is written.
@@ -160,10 +172,11 @@ void RegisterConvert(py::module_& module) {
     module.def(
         "_settings_of", [](float white) { SettingsArgument(white); }, py::arg("white"));
     module.def("convert", Convert, py::arg("array"), py::arg("from_space"), py::arg("to_space"), py::kw_only(),
-               py::arg("white") = kDefaultWhite, py::arg("out") = py::none(), py::arg("tone_map") = py::none(),
-               py::arg("peak") = py::none(), py::arg("display") = py::none(), py::arg("view") = py::none(),
-               R"(convert(array, from_space, to_space, *, white=203.0, out=None, tone_map=None, peak=None,
-        display=None, view=None) -> numpy.ndarray
+               py::arg("white") = kDefaultWhite, py::arg("out") = py::none(), py::arg("dtype") = py::none(),
+               py::arg("tone_map") = py::none(), py::arg("peak") = py::none(), py::arg("display") = py::none(),
+               py::arg("view") = py::none(),
+               R"(convert(array, from_space, to_space, *, white=203.0, out=None, dtype=None, tone_map=None,
+        peak=None, display=None, view=None) -> numpy.ndarray
 
 Converts the pixels of array from one colour space to another.
 
@@ -177,6 +190,8 @@ white: the graphics white in cd/m2, 1 to 10000 (ITU-R BT.2408's 203 by default);
   between two ICC or two OpenColorIO spaces do not use it.
 out: an array to write the result into, of the input's shape and the result's dtype; it may be the
   input itself.
+dtype: numpy.float32 for float results of integer input too (not rounded to its codes); by default
+  the dtype below.
 tone_map: "bt2390" rolls the light of a PQ or HLG source off into a destination that is not,
   with the ITU-R BT.2390 EETF in the PQ domain, from the source peak down to the graphics white
   (colours then clipped to the destination's gamut); None (or "none") keeps or clips it as the

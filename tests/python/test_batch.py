@@ -141,7 +141,7 @@ def test_the_command_runs_a_frame_sequence_on_a_cluster_of_its_own(command, sequ
                                    pattern]
     run = subprocess.run(command, capture_output=True, text=True, timeout=SECONDS)
     assert run.returncode == 1, run.stderr
-    assert f"{sequence[2]} is not a PNG file" in run.stderr
+    assert f"{sequence[2]} is not an image file" in run.stderr
     assert "1 of 4 files failed" in run.stderr
     assert sorted(os.listdir(out)) == ["shot.0002.png", "shot.0004.png", "shot.0005.png"]
 

@@ -18,6 +18,8 @@ BAD_ARGUMENT = csc.RESULT_CODES["bad_argument"]
         (lambda: csc.convert(PIXELS, "sRGB", "icc:/nonexistent.icc"), csc.ColorSpaceError, "/nonexistent.icc"),
         (lambda: csc.convert(PIXELS, "sRGB", "icc-equivalent:BT.2020 NCL"), csc.ColorSpaceError, "no ICC equivalent"),
         (lambda: csc.convert(PIXELS, "sRGB", "ocio:"), csc.ColorSpaceError, "needs a colour-space name"),
+        (lambda: csc.convert(PIXELS, "sRGB", "ocio:No Such Space"), csc.ColorSpaceError,
+         "no colour space 'No Such Space' in the OpenColorIO configuration"),
         (lambda: csc.convert(PIXELS, 709, "sRGB"), csc.ColorSpaceError, "from_space must be a csc.ColorSpace"),
         (lambda: csc.convert(np.zeros((2, 3), np.float32), "BT.709", "sRGB"), csc.ArrayError, "shape (2, 3)"),
         (lambda: csc.convert(np.zeros((2, 3, 5), np.float32), "BT.709", "sRGB"), csc.ArrayError, "x 4 (R G B A)"),
@@ -69,12 +71,13 @@ def test_a_read_only_out_is_refused_and_left_alone():
 
 
 def test_a_conversion_the_library_refuses_carries_its_code_and_sentence():
-    with pytest.raises(csc.Error) as raised:
-        csc.convert(PIXELS, "BT.709", "ocio:No Such Space")
+    # A display and view render OpenColorIO sources only: the library refuses them for BT.709.
+    with pytest.raises(csc.ConversionError) as raised:
+        csc.convert(PIXELS, "BT.709", "sRGB", display="sRGB", view="Raw")
     error = raised.value
-    assert error.code not in (None, 0)
-    assert csc.result_sentence(error.code) in str(error) and "%08X" % error.code in str(error)
-    assert "No Such Space" in str(error)
+    assert error.code == BAD_ARGUMENT
+    assert csc.result_sentence(error.code) in str(error) and "0xA00F000E" in str(error)
+    assert "BT.709" in str(error) and "sRGB" in str(error)
 
 
 def test_result_codes_are_the_library_table():
