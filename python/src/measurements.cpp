@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc.itp and csc.delta_itp: ITP and ΔE ITP (ITU-R BT.2124) of pixel arrays, measured by the
 // library's "ColorAccuracy" script class as the csc tool measures, with the tool's statistics.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -89,12 +90,15 @@ DeltaITPResult DeltaITP(const py::object& aArgument, const py::object& bArgument
     const zel::ColorSpace colorSpaceA = ColorSpaceArgument(spaceA, "space_a");
     const zel::ColorSpace colorSpaceB = spaceB.is_none() ? colorSpaceA : ColorSpaceArgument(spaceB, "space_b");
     const unsigned int whiteLuminance = MeasurementWhiteArgument(white);
-    const TestPoints points = Points(pointsArgument, a.view);
+    const bool everyPixel = pointsArgument.is_none();
+    const TestPoints points = everyPixel ? TestPoints() : PointsArgument(pointsArgument, a.view.width, a.view.height);
+    const std::size_t count = everyPixel ? std::size_t(a.view.width) * std::size_t(a.view.height) : points.size();
 
-    // The script class compares pictures of one colour space; b in another is converted into a's
-    // first, in float, so its light beyond a's range is kept.
+    // The library compares pictures of one colour space; b in another is converted into a's first,
+    // in float, so its light beyond a's range is kept.
     const zel::ColorManagementSettings settings = SettingsArgument(white);
     std::vector<float> deltas;
+    int measured = 0;
     {
         py::gil_scoped_release unlocked;
         const Frame frameA = FrameOfArray(a.view, colorSpaceA);
@@ -104,25 +108,39 @@ DeltaITPResult DeltaITP(const py::object& aArgument, const py::object& bArgument
         const PixelConversion bIntoA(colorSpaceB, colorSpaceA, settings);
         const int converted = bIntoA.Convert(frameB);
         if (converted != 0) bIntoA.Fail(converted);
-        deltas = ColorAccuracy().DeltaITP(frameA, frameB, points, whiteLuminance);
+        if (everyPixel) {
+            // The library's whole-frame measurement, in bands: no list of test points is made.
+            deltas.resize(count);
+            measured = CSC::Scripting::ColorAccuracyObject::MeasureDeltaITP(
+                frameA, frameB, whiteLuminance,
+                [&deltas](const CSC::Scripting::ColorAccuracyObject::DeltaITPBand& band) {
+                    std::copy(band.values, band.values + std::size_t(band.rows) * band.width,
+                              deltas.begin() + std::ptrdiff_t(band.top) * band.width);
+                });
+        } else {
+            deltas = ColorAccuracy().DeltaITP(frameA, frameB, points, whiteLuminance);
+        }
     }
-    if (deltas.size() != points.size())
+    if (measured != 0 || deltas.size() != count)
         throw Failure(FailureKind::kConversionError,
                       "the Delta E ITP measurement of " + DescribeColorSpace(colorSpaceA) + " against " +
                           DescribeColorSpace(colorSpaceB) +
-                          " gave no values (are both scene or both display referred?)",
-                      CSC::kResultFailure);
+                          " gave no values (are both scene or both display referred?)" +
+                          (measured != 0 ? ": " + Explained(measured) : std::string()),
+                      measured != 0 ? measured : CSC::kResultFailure);
+    const auto x = [&](std::size_t i) { return everyPixel ? unsigned(i % a.view.width) : points.x[i]; };
+    const auto y = [&](std::size_t i) { return everyPixel ? unsigned(i / a.view.width) : points.y[i]; };
     for (std::size_t i = 0; i < deltas.size(); ++i)
         if (!std::isfinite(deltas[i]))
-            throw Failure(FailureKind::kConversionError,
-                          "the Delta E ITP at (" + std::to_string(points.x[i]) + ", " + std::to_string(points.y[i]) +
-                              ") is not finite",
-                          CSC::kResultFailure);
+            throw Failure(
+                FailureKind::kConversionError,
+                "the Delta E ITP at (" + std::to_string(x(i)) + ", " + std::to_string(y(i)) + ") is not finite",
+                CSC::kResultFailure);
     DeltaITPResult result;
     result.statistics = Summarize(deltas);
     const std::size_t at = result.statistics.maximumIndex;
-    result.maximumAt = py::make_tuple(points.x[at], points.y[at]);
-    result.map = ArrayOf(std::move(deltas), MapShape(pointsArgument, a.view, points.size()));
+    result.maximumAt = py::make_tuple(x(at), y(at));
+    result.map = ArrayOf(std::move(deltas), MapShape(pointsArgument, a.view, count));
     return result;
 }
 

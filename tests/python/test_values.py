@@ -96,3 +96,11 @@ def test_delta_itp_across_colour_spaces_compares_the_light(picture):
     pq = standards.bt709_to_pq(picture).astype(np.float32)
     measured = csc.delta_itp(picture, pq, BT709, PQ)
     assert measured.maximum < 0.01
+
+
+def test_the_whole_frame_map_holds_the_values_at_each_point(picture):
+    other = picture[::-1].copy()
+    whole = csc.delta_itp(picture, other, BT709).map
+    points = [(x, y) for y in range(0, 24, 5) for x in range(0, 40, 7)]
+    at_points = csc.delta_itp(picture, other, BT709, points=points).map
+    np.testing.assert_array_equal(at_points, [whole[y, x] for x, y in points])
