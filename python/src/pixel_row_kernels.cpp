@@ -65,7 +65,7 @@ const FloatRowKernels& FloatRowKernelsFor(zel::InstructionSet set) {
     return kSSE2Kernels;
 }
 
-#if !defined(CSC_PYTHON_HAVE_AVX2_KERNELS)
+#if !defined(CSC_PYTHON_HAVE_VECTOR_KERNELS)
 const FloatRowKernels* avx2::Kernels() { return nullptr; }
 #endif
 

@@ -29,7 +29,9 @@ struct FloatRowKernels {
 // of its last-level cache.
 constexpr std::size_t kStreamingStoreBytes = std::size_t(8) << 20;
 
-// The kernels of the widest instruction set given that they exist for (AVX2, else SSE2).
+// The kernels of the widest instruction set given that they exist for: AVX2, else SSE2. (AVX-512
+// ones, with masked loads and stores for the R G B side, took a third longer than AVX2's: the rows
+// are bound by memory, not by the shuffles.)
 const FloatRowKernels& FloatRowKernelsFor(zel::InstructionSet set);
 
 namespace avx2 {
