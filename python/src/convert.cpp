@@ -18,7 +18,7 @@ namespace {
 
 // Rows are converted in bands of about this many pixels: the band's working pixels stay in the
 // processor's cache between reading the array, converting and writing the result.
-constexpr int kBandPixels = 1 << 17;
+constexpr int kBandPixels = 1 << 18;
 
 // Converts source into destination band by band; 0, or the library's result for the first band
 // that fails (the bands before it are written). Row order within a band is the array's: the
