@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "CSC/Scripting/ColorAccuracyObject.h"
 
-#include <cmath>
-
-#include "CSC/ColorSpaceQueries.h"
 #include "framelibrary.h"
 #include "scripting/ITPSampling.h"
 #include "scripting/ScriptItemFlags.h"
@@ -24,10 +21,6 @@ bool FrameOf(const ScriptObjectPtr& object, Frame& frame) {
     if (!videoFrame) return false;
     frame = videoFrame->GetVideoFrame();
     return true;
-}
-
-zel::ColorManagementSettings SettingsFor(unsigned int whiteLuminance) {
-    return zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{static_cast<float>(whiteLuminance)});
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ std::vector<float> ColorAccuracyObject::GetITPValuesForTestPoints(const ScriptOb
     std::vector<float> itp;
     Frame frame;
     if (!FrameOf(frameObject, frame)) return itp;
-    const zel::ColorManagementSettings settings = SettingsFor(whiteLuminance);
+    const zel::ColorManagementSettings settings = MeasurementSettings(whiteLuminance);
     if (frame.empty() || !settings.IsValid() || x.size() != y.size()) return itp;
     // A test point outside the frame keeps the values of the points before it.
     SampleITP(frame, x, y, settings, IsSceneReferredMeasurement(frame->GetColorSpace()), itp);
@@ -77,22 +70,13 @@ std::vector<float> ColorAccuracyObject::GetDeltaITP(const ScriptObjectPtr& frame
     Frame a;
     Frame b;
     if (!FrameOf(frameObjectA, a) || !FrameOf(frameObjectB, b)) return delta;
-    const zel::ColorManagementSettings settings = SettingsFor(whiteLuminance);
-    if (a.empty() || b.empty() || !settings.IsValid()) return delta;
-    const zel::Rect boundsA = a->GetBounds();
-    const zel::Rect boundsB = b->GetBounds();
-    const zel::ColorSpace colorSpaceA = a->GetColorSpace();
-    const zel::ColorSpace colorSpaceB = b->GetColorSpace();
-    if (boundsA.width != boundsB.width || boundsA.height != boundsB.height ||
-        !AreColorSpacesEquivalent(colorSpaceA, colorSpaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
-                                  zel::kMatchColorSpace_All) ||
-        x.size() != y.size())
-        return delta;
     bool sceneReferred = false;
-    if (IsSceneReferredMeasurement(colorSpaceA, colorSpaceB, sceneReferred) != 0) return delta;
+    if (CheckFramePair(a, b, MeasurementSettings(whiteLuminance), sceneReferred) != 0 || x.size() != y.size())
+        return delta;
 
     std::vector<float> itpA;
     std::vector<float> itpB;
+    const zel::ColorManagementSettings settings = MeasurementSettings(whiteLuminance);
     if (SampleITP(a, x, y, settings, sceneReferred, itpA) < 0) return delta;
     if (SampleITP(b, x, y, settings, sceneReferred, itpB) < 0) return delta;
 

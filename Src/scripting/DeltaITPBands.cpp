@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "CSC/ColorSpaceQueries.h"
 #include "CSC/Scripting/ColorAccuracyObject.h"
 #include "ResultCodes.h"
 #include "scripting/FrameBand.h"
@@ -29,21 +28,13 @@ int ColorAccuracyObject::MeasureDeltaITP(const zel::InterfaceRef<zel::IVideoFram
                                          const zel::InterfaceRef<zel::IVideoFrame>& b, unsigned int whiteLuminance,
                                          const std::function<void(const DeltaITPBand&)>& consume,
                                          unsigned int bandRows) {
-    const zel::ColorManagementSettings settings(zel::GraphicsWhiteLuminance{static_cast<float>(whiteLuminance)});
-    if (a.empty() || b.empty() || !settings.IsValid()) return kResultBadArgument;
-    const zel::Rect boundsA = a->GetBounds();
-    const zel::Rect boundsB = b->GetBounds();
-    const zel::ColorSpace colorSpaceA = a->GetColorSpace();
-    const zel::ColorSpace colorSpaceB = b->GetColorSpace();
-    if (boundsA.width != boundsB.width || boundsA.height != boundsB.height ||
-        !AreColorSpacesEquivalent(colorSpaceA, colorSpaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
-                                  zel::kMatchColorSpace_All))
-        return kResultBadArgument;
+    const zel::ColorManagementSettings settings = MeasurementSettings(whiteLuminance);
     bool sceneReferred = false;
-    if (IsSceneReferredMeasurement(colorSpaceA, colorSpaceB, sceneReferred) != 0) return kResultBadArgument;
+    if (const int refused = CheckFramePair(a, b, settings, sceneReferred)) return refused;
+    const zel::Rect bounds = a->GetBounds();
 
-    const int width = boundsA.width;
-    const int height = boundsA.height;
+    const int width = bounds.width;
+    const int height = bounds.height;
     if (width <= 0 || height <= 0) return kResultFailure;
     int rowsPerBand = bandRows > 0 ? int(std::min<unsigned int>(bandRows, unsigned(height)))
                                    : std::clamp(int(kBandPixels / unsigned(width)), 1, height);

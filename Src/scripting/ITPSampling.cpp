@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CSC/ColorSpaceQueries.h"
 #include "ResultCodes.h"
 #include "conversion/PrepareConversion.h"
 #include "framelibrary.h"
@@ -107,6 +108,23 @@ float DeltaITP(const float* itpA, const float* itpB) {
     const float dT = itpA[1] - itpB[1];
     const float dP = itpA[2] - itpB[2];
     return std::sqrt((Squared(dT) + Squared(dI)) + Squared(dP)) * kDeltaITPScale;
+}
+
+zel::ColorManagementSettings MeasurementSettings(unsigned int whiteLuminance) {
+    return zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{static_cast<float>(whiteLuminance)});
+}
+
+int CheckFramePair(const Frame& a, const Frame& b, const zel::ColorManagementSettings& settings, bool& sceneReferred) {
+    if (a.empty() || b.empty() || !settings.IsValid()) return kResultBadArgument;
+    const zel::Rect boundsA = a->GetBounds();
+    const zel::Rect boundsB = b->GetBounds();
+    const zel::ColorSpace colorSpaceA = a->GetColorSpace();
+    const zel::ColorSpace colorSpaceB = b->GetColorSpace();
+    if (boundsA.width != boundsB.width || boundsA.height != boundsB.height ||
+        !AreColorSpacesEquivalent(colorSpaceA, colorSpaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
+                                  zel::kMatchColorSpace_All))
+        return kResultBadArgument;
+    return IsSceneReferredMeasurement(colorSpaceA, colorSpaceB, sceneReferred);
 }
 
 bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace) {

@@ -19,6 +19,15 @@ bool IsSceneReferredMeasurement(const zel::ColorSpace& colorSpace);
 // two that may be either take the switch. Returns 0, or 0xA00F000E when the two disagree.
 int IsSceneReferredMeasurement(const zel::ColorSpace& first, const zel::ColorSpace& second, bool& sceneReferred);
 
+// The colour-management settings of a measurement: from its white luminance in cd/m².
+zel::ColorManagementSettings MeasurementSettings(unsigned int whiteLuminance);
+
+// Whether two frames can be measured against each other: both there, valid settings, one size,
+// equivalent colour spaces (match flags 15), scene or display referred alike. Returns 0 with
+// sceneReferred set, or 0xA00F000E.
+int CheckFramePair(const VF::VideoFrameManipulators::Frame& a, const VF::VideoFrameManipulators::Frame& b,
+                   const zel::ColorManagementSettings& settings, bool& sceneReferred);
+
 // The working colour space: BT.2020 primaries, ICtCp, HLG when scene referred, else PQ.
 zel::ColorSpace ITPWorkingColorSpace(bool sceneReferred);
 

@@ -2,12 +2,14 @@
 // csc_make_sample: the README's sample image, made rather than stored: the bundled colour bars over
 // ramps of grey, red, green and blue from 0 to 255, an 8-bit BT.709 PNG, or for OUT.exr the same
 // picture as linear BT.709 light in half floats (OpenEXR holds scene light).
-//   csc_make_sample COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT]
-// A size draws the same picture at that size (the benchmarks' large images).
+//   csc_make_sample COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT [SEED]]
+// A size draws the same picture at that size (the benchmarks' large images); a seed adds grain of
+// its own, so that files of one picture differ and deflate as photographs do.
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,21 @@ bool MakeSample(const std::vector<SampleColour>& bars, int width, int height, Fr
     return true;
 }
 
+// Up to kGrain code values of noise on every sample, the same for one seed.
+void AddGrain(const Frame& frame, unsigned seed) {
+    constexpr int kGrain = 6;
+    auto* base = static_cast<std::uint8_t*>(frame.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress());
+    const std::ptrdiff_t rowBytes = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
+    const zel::Rect bounds = frame->GetBounds();
+    std::minstd_rand random(seed);
+    std::uniform_int_distribution<int> grain(-kGrain, kGrain);
+    for (int y = 0; y < bounds.height; ++y) {
+        std::uint8_t* pixel = base + y * rowBytes;
+        for (int x = 0; x < bounds.width; ++x, pixel += 4)
+            for (int c = 0; c < 3; ++c) pixel[c] = std::uint8_t(std::clamp(pixel[c] + grain(random), 0, 255));
+    }
+}
+
 // The frame as linear BT.709 light in float samples, the colour space an OpenEXR file holds.
 bool LinearLight(Frame& frame, std::string& error) {
     zel::SEIColorCodesRec codes;
@@ -90,9 +107,12 @@ bool LinearLight(Frame& frame, std::string& error) {
 
 int main(int argc, char** argv) {
     int width = kWidth, height = kHeight;
-    if ((argc != 3 && argc != 4) || (argc == 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 ||
-                                                   height <= 0 || width > 65535 || height > 65535))) {
-        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT]\n", argv[0]);
+    unsigned seed = 0;
+    if (argc < 3 || argc > 5 ||
+        (argc >= 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
+                       width > 65535 || height > 65535)) ||
+        (argc == 5 && std::sscanf(argv[4], "%u", &seed) != 1)) {
+        std::fprintf(stderr, "usage: %s COLOURS.txt OUT.png|OUT.exr [WIDTHxHEIGHT [SEED]]\n", argv[0]);
         return 2;
     }
     std::vector<SampleColour> bars;
@@ -103,8 +123,9 @@ int main(int argc, char** argv) {
     options.format = OutputFormat(argv[2]);
     options.depth = exr ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8;
     options.alpha = false;
-    if (!ReadSampleColours(argv[1], bars, error) || !MakeSample(bars, width, height, frame) ||
-        (exr && !LinearLight(frame, error)) || !WriteImage(argv[2], frame, options, error)) {
+    const bool made = ReadSampleColours(argv[1], bars, error) && MakeSample(bars, width, height, frame);
+    if (made && argc == 5) AddGrain(frame, seed);
+    if (!made || (exr && !LinearLight(frame, error)) || !WriteImage(argv[2], frame, options, error)) {
         std::fprintf(stderr, "csc_make_sample: %s\n", error.empty() ? "cannot make the sample frame" : error.c_str());
         return 1;
     }

@@ -71,6 +71,7 @@ struct FileConversionSettings {
     std::optional<CSC::ImageSampleDepth> depth;  // --depth; empty: the input's, 16 for PQ and HLG
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
     std::uint64_t maxPixels = kDefaultMaxPixels;
+    int deflateThreads = 0;  // each file's share of the processors; 0: all of them
 };
 
 // --depth as the output format holds it: 16 is half float for OpenEXR.
@@ -144,6 +145,7 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
         written.contentLightLevel = CSC::ContentLightLevel(destination);
     }
     written.png = ToolEncodeOptions(request.compression);
+    written.png.deflateThreads = request.deflateThreads;
     return WriteImage(out, destination, written, error);
 }
 
@@ -216,6 +218,8 @@ int RunConvert(const Arguments& arguments) {
     if (json && jobs.back().out == "-") throw UsageError("--json and the PNG file cannot both go to stdout");
     const unsigned jobCount = JobCount(arguments, jobs.size());
     FileConversionSettings request;
+    // Files in flight share the processors for their deflate threads, rather than each taking all.
+    if (jobCount > 1) request.deflateThreads = int(std::max(1u, AvailableProcessors() / jobCount));
     unsigned long quality = zel::kRenderQuality_High;
     if (const std::string* text = arguments.Value("--quality")) {
         if (!ParseWholeNumber(*text, zel::kRenderQuality_Max, quality) || quality < zel::kRenderQuality_Draft)
