@@ -17,6 +17,10 @@ std::string WhiteText(float white) { return py::repr(py::float_(white)).cast<std
 
 }  // namespace
 
+void ThrowNotOneOf(const char* argument, const std::string& names, const std::string& name) {
+    throw ArgumentFailure(std::string(argument) + " is one of " + names + ", not '" + name + "'");
+}
+
 zel::ColorManagementSettings SettingsArgument(float white) {
     const zel::ColorManagementSettings settings{zel::GraphicsWhiteLuminance{white}};
     if (!settings.IsValid())

@@ -69,25 +69,14 @@ py::array Destination(const PixelArray& source, const py::object& out, SampleTyp
     return array;
 }
 
-struct ToneMappingName {
-    const char* name;
-    CSC::ToneMapping toneMapping;
-};
-
-constexpr ToneMappingName kToneMappingNames[] = {
+constexpr NamedValue<CSC::ToneMapping> kToneMappings[] = {
     {"none", CSC::ToneMapping::kNone},
     {"bt2390", CSC::ToneMapping::kBT2390},
 };
 
 CSC::ToneMapping ToneMappingArgument(const py::object& value) {
     if (value.is_none()) return CSC::ToneMapping::kNone;
-    const std::string name = py::str(value).cast<std::string>();
-    std::string names;
-    for (const ToneMappingName& entry : kToneMappingNames) {
-        if (name == entry.name) return entry.toneMapping;
-        names += (names.empty() ? "" : ", ") + std::string(entry.name);
-    }
-    throw Failure(FailureKind::kArgumentError, "tone_map is one of " + names + ", not '" + name + "'");
+    return ValueOfName(kToneMappings, py::str(value).cast<std::string>(), "tone_map");
 }
 
 // The source peak a tone map works from; 0 for the library's default.
@@ -141,12 +130,7 @@ py::array Convert(const py::object& arrayArgument, const py::object& fromSpace, 
     return output;
 }
 
-struct InstructionSetName {
-    const char* name;
-    zel::InstructionSet set;
-};
-
-constexpr InstructionSetName kInstructionSetNames[] = {
+constexpr NamedValue<zel::InstructionSet> kInstructionSets[] = {
     {"scalar", zel::InstructionSet::kScalar},
     {"avx2", zel::InstructionSet::kAVX2},
     {"avx512", zel::InstructionSet::kAVX512},
@@ -155,13 +139,7 @@ constexpr InstructionSetName kInstructionSetNames[] = {
 // Test seam: the widest instruction set the kernels chosen from now on may use ("avx512" lifts
 // the cap), so tests hold each variant of the row kernels against the others.
 void CapInstructionSet(const std::string& name) {
-    for (const InstructionSetName& entry : kInstructionSetNames) {
-        if (name == entry.name) {
-            zel::CapInstructionSet(entry.set);
-            return;
-        }
-    }
-    throw Failure(FailureKind::kArgumentError, "no instruction set '" + name + "'");
+    zel::CapInstructionSet(ValueOfName(kInstructionSets, name, "widest"));
 }
 
 }  // namespace

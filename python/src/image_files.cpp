@@ -9,6 +9,7 @@
 
 #include "CSC/ImageFiles.h"
 #include "bindings.h"
+#include "call_arguments.h"
 #include "color_space_value.h"
 #include "failure.h"
 #include "pixel_frames.h"
@@ -50,7 +51,7 @@ CSC::ImageSampleDepth DepthArgument(const py::handle& value) {
         if (name == CSC::ImageSampleDepthName(entry.depth)) return entry.depth;
         names += (names.empty() ? "" : ", ") + std::string(CSC::ImageSampleDepthName(entry.depth));
     }
-    throw Failure(FailureKind::kArgumentError, "depth is one of " + names + ", not '" + name + "'");
+    ThrowNotOneOf("depth", names, name);
 }
 
 // The depth of the array's samples as a file holds them: float16 as half, float32 as float.
@@ -144,25 +145,11 @@ py::tuple ReadImage(const std::string& path, const py::object& fromSpace, std::u
     return py::make_tuple(array, ColorSpaceObject(frame->GetColorSpace()), InfoOf(info));
 }
 
-struct CompressionName {
-    const char* name;
-    VF::PNGCompression compression;
-};
-
-constexpr CompressionName kCompressionNames[] = {
+constexpr NamedValue<VF::PNGCompression> kCompressions[] = {
     {"fast", VF::PNGCompression::kFast},
     {"default", VF::PNGCompression::kDefault},
     {"best", VF::PNGCompression::kBest},
 };
-
-VF::PNGCompression CompressionArgument(const std::string& name) {
-    std::string names;
-    for (const CompressionName& entry : kCompressionNames) {
-        if (name == entry.name) return entry.compression;
-        names += (names.empty() ? "" : ", ") + std::string(entry.name);
-    }
-    throw Failure(FailureKind::kArgumentError, "compression is one of " + names + ", not '" + name + "'");
-}
 
 // The file of an array in a colour space, its format from the name. PNG is deflated in bands on up
 // to threads threads (0: one a processor) as the csc tool's files are: the bands do not depend on
@@ -177,7 +164,7 @@ py::bytes EncodeImage(const std::string& name, const py::object& arrayArgument, 
     options.depth = OutputDepth(options.format, DepthOfArray(view.type), depth, colorSpace);
     options.colorTags = tags;
     options.alpha = view.channels == kRGBA;
-    options.png.compression = CompressionArgument(compression);
+    options.png.compression = ValueOfName(kCompressions, compression, "compression");
     options.png.parallelDeflate = true;
     if (threads < 0) throw Failure(FailureKind::kArgumentError, "threads is 0 (one a processor) or more");
     options.png.deflateThreads = threads;
