@@ -68,12 +68,15 @@ py::tuple State(const ColorSpaceValue& value) {
                           c.ocioColorSpaceName);
 }
 
+// A state is what State gave, or it is refused: one of the kinds, a profile with an ICC one alone.
 ColorSpaceValue FromState(const py::tuple& state) {
-    if (state.size() != 7) throw ColorSpaceFailure("not the state of a csc.ColorSpace");
+    const Failure refused = ColorSpaceFailure("not the state of a csc.ColorSpace");
+    if (state.size() != 7) throw refused;
     ColorSpaceValue value;
     value.text = state[0].cast<std::string>();
     zel::ColorSpace& c = value.colorSpace;
     c.kind = state[1].cast<std::uint32_t>();
+    if (std::string(KindName(c)) == "empty" || c.IsICC() == state[4].is_none()) throw refused;
     c.identifier = state[2].cast<std::string>();
     c.isLinear = state[3].cast<bool>() ? 1 : 0;
     if (!state[4].is_none()) {

@@ -65,3 +65,14 @@ def test_other_kinds():
 def test_equivalence_is_the_library_answer():
     assert csc.ColorSpace("BT.709").equivalent("BT.709 RGB Full")
     assert not csc.ColorSpace("BT.709").equivalent("BT.2100 PQ RGB Full")
+
+
+@pytest.mark.parametrize(
+    "state",
+    [(), ("x", 99, "x", False, None, "", ""), ("x", 2, "x", False, None, "", ""), ("x", 1, "x", False, b"p", "", "")],
+)
+def test_a_state_that_no_value_had_is_refused(state):
+    # As pickle.loads restores a value: a new object, then its state.
+    value = csc.ColorSpace.__new__(csc.ColorSpace)
+    with pytest.raises(csc.ColorSpaceError, match="not the state"):
+        value.__setstate__(state)
