@@ -166,3 +166,10 @@ def test_frame_sequences_follow_printf():
     assert csc.batch.frame_sequence("a/shot.%04d.png", 8, 10) == ["a/shot.0008.png", "a/shot.0009.png",
                                                                  "a/shot.0010.png"]
     assert csc.batch.frame_sequence("%d%%.png", 1, 1) == ["1%.png"]
+
+
+def test_progress_is_dasks_own_bar(cluster, sequence, tmp_path, capsys):
+    results = bounded(csc.batch.convert_files, sequence[:3], tmp_path / "batch", TO,
+                      scheduler=cluster.scheduler_address, progress=True)
+    assert [r.error for r in results] == [None] * 3
+    assert "100% Completed" in capsys.readouterr().out
