@@ -10,6 +10,7 @@
 #include "VideoFrameManipulators/FloatFrames.h"
 #include "curves/ColorTagTables.h"
 #include "curves/TransferFormulas.h"
+#include "imagefiles/LightLevels.h"
 
 namespace CSC {
 
@@ -27,22 +28,12 @@ zel::TaggedColorSpace TagsOf(const zel::ColorSpace& colorSpace) {
     return zel::TaggedColorSpaceFromID(colorSpace.identifier);
 }
 
-// Display light in cd/m2 of each 16-bit code of one channel: PQ through its EOTF; HLG scene light
-// through the inverse OETF, the OOTF of the three channels following per pixel.
-std::vector<double> LightOfCodes(bool pq, bool fullRange) {
-    std::vector<double> light(kCodes);
-    for (int code = 0; code < kCodes; ++code) {
-        double e = double(code) / (kCodes - 1);
-        if (!fullRange) e = std::clamp((e - kNarrowBlack) / kNarrowSpan, 0.0, 1.0);
-        light[std::size_t(code)] = pq ? curves::PqEotf(e) : curves::HlgInverseOetf(e);
-    }
-    return light;
-}
-
-inline int CodeOf(float value) {
+inline int CodeOf(float value, int bits) {
+    const int largest = (1 << bits) - 1;
     if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return kCodes - 1;
-    return int(value * float(kCodes - 1) + 0.5f);
+    if (value >= 1.0f) return (kCodes - 1);
+    const int code = int(value * float(largest) + 0.5f);
+    return bits == 16 ? code : code * ((kCodes - 1) / largest);  // 8-bit code x 257
 }
 
 }  // namespace
@@ -53,20 +44,53 @@ bool IsHighDynamicRange(const zel::ColorSpace& colorSpace) {
     return transfer == zel::Transfer::kPQ || transfer == zel::Transfer::kHLG;
 }
 
+namespace imagefiles {
+
+// Display light in cd/m2 of each 16-bit code of one channel: PQ through its EOTF; HLG scene light
+// through the inverse OETF, the OOTF of the three channels following per pixel.
+LightLevelMeter::LightLevelMeter(const zel::ColorSpace& colorSpace)
+    : pq_(TagsOf(colorSpace).transfer == zel::Transfer::kPQ), light_(kCodes) {
+    const bool fullRange = TagsOf(colorSpace).fullRange != 0;
+    for (int code = 0; code < kCodes; ++code) {
+        double e = double(code) / (kCodes - 1);
+        if (!fullRange) e = std::clamp((e - kNarrowBlack) / kNarrowSpan, 0.0, 1.0);
+        light_[std::size_t(code)] = pq_ ? curves::PqEotf(e) : curves::HlgInverseOetf(e);
+    }
+}
+
+void LightLevelMeter::Measure(int b, int g, int r) {
+    double bgr[3] = {light_[std::size_t(b)], light_[std::size_t(g)], light_[std::size_t(r)]};
+    if (!pq_) curves::HlgOotf(bgr);
+    const double brightest = std::max({bgr[0], bgr[1], bgr[2]});
+    maxCLL_ = std::max(maxCLL_, brightest);
+    sum_ += brightest;
+    ++pixels_;
+}
+
+void LightLevelMeter::AddFloatRows(const float* rows, std::size_t floatsPerRow, int width, int count, int bits) {
+    for (int y = 0; y < count; ++y, rows += floatsPerRow)
+        for (int x = 0; x < width; ++x)
+            Measure(CodeOf(rows[4 * x], bits), CodeOf(rows[4 * x + 1], bits), CodeOf(rows[4 * x + 2], bits));
+}
+
+void LightLevelMeter::AddEightBitRows(const std::uint8_t* rows, std::size_t rowBytes, int width, int count) {
+    constexpr int kEightToSixteen = 257;
+    for (int y = 0; y < count; ++y, rows += rowBytes)
+        for (int x = 0; x < width; ++x)
+            Measure(rows[4 * x] * kEightToSixteen, rows[4 * x + 1] * kEightToSixteen,
+                    rows[4 * x + 2] * kEightToSixteen);
+}
+
+VF::PNGContentLightLevel LightLevelMeter::Result() const {
+    return {maxCLL_, pixels_ > 0 ? sum_ / double(pixels_) : 0.0};
+}
+
+}  // namespace imagefiles
+
 std::optional<VF::PNGContentLightLevel> ContentLightLevel(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     if (frame.empty() || !IsHighDynamicRange(frame->GetColorSpace())) return std::nullopt;
-    const zel::TaggedColorSpace tags = TagsOf(frame->GetColorSpace());
-    const bool pq = tags.transfer == zel::Transfer::kPQ;
-    const std::vector<double> light = LightOfCodes(pq, tags.fullRange != 0);
-    double maxCLL = 0, sum = 0;
-    const auto measure = [&](int b, int g, int r) {
-        double bgr[3] = {light[std::size_t(b)], light[std::size_t(g)], light[std::size_t(r)]};
-        if (!pq) curves::HlgOotf(bgr);
-        const double brightest = std::max({bgr[0], bgr[1], bgr[2]});
-        maxCLL = std::max(maxCLL, brightest);
-        sum += brightest;
-    };
-    // 8-bit frames are read as they are (code * 257 is the same light at 16 bits); others as floats.
+    imagefiles::LightLevelMeter meter(frame->GetColorSpace());
+    // 8-bit frames are read as they are; others as floats, measured as 16-bit codes.
     const zel::PixelFormat format = frame->GetPixelType();
     const bool eightBit = format == zel::kPixelFormat_BGRA_4444_8u || format == zel::kPixelFormat_BGRX_4444_8u;
     const zel::InterfaceRef<zel::IVideoFrame> samples = eightBit ? frame : VF::FloatFrameOf(frame);
@@ -75,21 +99,15 @@ std::optional<VF::PNGContentLightLevel> ContentLightLevel(const zel::InterfaceRe
     const auto pixels2D = samples.Query<zel::IVideoFrame2DPixelMemoryAccess>();
     if (memory.empty() || pixels2D.empty()) return std::nullopt;
     const zel::Rect bounds = samples->GetBounds();
-    for (int line = 0; line < bounds.height; ++line) {
-        const auto* row =
-            static_cast<const std::uint8_t*>(memory->GetBaseAddress()) + std::ptrdiff_t(line) * pixels2D->GetRowBytes();
-        if (eightBit) {
-            constexpr int kEightToSixteen = 257;
-            for (int x = 0; x < bounds.width; ++x, row += 4)
-                measure(row[0] * kEightToSixteen, row[1] * kEightToSixteen, row[2] * kEightToSixteen);
-        } else {
-            const auto* pixel = reinterpret_cast<const float*>(row);
-            for (int x = 0; x < bounds.width; ++x, pixel += 4)
-                measure(CodeOf(pixel[0]), CodeOf(pixel[1]), CodeOf(pixel[2]));
-        }
+    const auto* base = static_cast<const std::uint8_t*>(memory->GetBaseAddress());
+    const std::size_t rowBytes = std::size_t(pixels2D->GetRowBytes());
+    if (eightBit) {
+        meter.AddEightBitRows(base, rowBytes, bounds.width, bounds.height);
+    } else {
+        meter.AddFloatRows(reinterpret_cast<const float*>(base), rowBytes / sizeof(float), bounds.width, bounds.height,
+                           16);
     }
-    const double pixels = double(bounds.width) * double(bounds.height);
-    return VF::PNGContentLightLevel{maxCLL, pixels > 0 ? sum / pixels : 0.0};
+    return meter.Result();
 }
 
 std::optional<VF::PNGMasteringDisplay> MasteringDisplayFor(const zel::ColorSpace& colorSpace) {

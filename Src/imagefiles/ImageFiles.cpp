@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "imagefiles/FileBytes.h"
 #include "imagefiles/ImageFormats.h"
+#include "imagefiles/PNGReports.h"
 #include "imagefiles/OpenImageIOFiles.h"
 #include "orlfile.h"
 
@@ -43,46 +45,68 @@ ImageColorSource SourceOf(VF::PNGColorSource source) {
 int ReadPNG(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& path,
             const ImageReadOptions& read, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
             std::string& error) {
-    const zel::ColorSpace& given = read.colorSpace;
+    VF::PNGDecodeReport report;
+    zel::InterfaceRef<zel::IVideoFrame> decoded;
+    try {
+        decoded = VF::DecompressPNG(input, imagefiles::PNGReadOptions(read), &report);
+    } catch (const VF::PNGException&) {
+        return imagefiles::DamagedPNGHeader(path, error);
+    }
+    imagefiles::DescribePNG(report, read, info);
+    if (decoded.empty()) return imagefiles::RefusedPNG(report, path, error);
+    frame = decoded;
+    return 0;
+}
+
+}  // namespace
+
+namespace imagefiles {
+
+VF::PNGDecodeOptions PNGReadOptions(const ImageReadOptions& read) {
     VF::PNGDecodeOptions options;
     options.maxPixels = read.maxPixels;
     options.samples = VF::PNGDecodedSamples::kFileDepth;
     options.colorSpaceChunks = true;
-    options.colorSpace = given;
-    VF::PNGDecodeReport report;
-    zel::InterfaceRef<zel::IVideoFrame> decoded;
-    try {
-        decoded = VF::DecompressPNG(input, options, &report);
-    } catch (const VF::PNGException&) {
-        error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
-        return kImageFileDamaged;
-    }
+    options.colorSpace = read.colorSpace;
+    return options;
+}
+
+void DescribePNG(const VF::PNGDecodeReport& report, const ImageReadOptions& read, ImageFileInfo& info) {
+    info.format = ImageFileFormat::kPNG;
     info.width = int(report.width);
     info.height = int(report.height);
     info.tooLarge = report.tooLarge;
     info.dataTooShort = report.dataTooShort;
-    if (decoded.empty()) {
-        const std::string size = std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels";
-        if (report.tooLarge) {
-            error = path + " is " + size + " (" + std::to_string(std::uint64_t(report.width) * report.height) +
-                    "), more than the decoder takes";
-            return kImageFileTooLarge;
-        }
-        error = report.dataTooShort ? path + " is a damaged PNG file: its image data ends long before the " + size +
-                                          " its header declares"
-                                    : path + " is a damaged PNG file: its image data cannot be read";
-        return kImageFileDamaged;
-    }
     info.depth = report.bitDepth == 16 ? ImageSampleDepth::k16 : ImageSampleDepth::k8;
     info.hasAlpha = report.hasAlpha;
-    info.colorSource = given.empty() ? SourceOf(report.colorSource) : ImageColorSource::kGiven;
+    info.colorSource = read.colorSpace.empty() ? SourceOf(report.colorSource) : ImageColorSource::kGiven;
     info.unusableProfile = report.unusableProfile;
     info.masteringDisplay = report.masteringDisplay;
     info.contentLightLevel = report.contentLightLevel;
     info.warnings = report.warnings;
-    frame = decoded;
-    return 0;
 }
+
+int DamagedPNGHeader(const std::string& path, std::string& error) {
+    error = path + " is a damaged PNG file: its header or the chunks before the image cannot be read";
+    return kImageFileDamaged;
+}
+
+int RefusedPNG(const VF::PNGDecodeReport& report, const std::string& path, std::string& error) {
+    const std::string size = std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels";
+    if (report.tooLarge) {
+        error = path + " is " + size + " (" + std::to_string(std::uint64_t(report.width) * report.height) +
+                "), more than the decoder takes";
+        return kImageFileTooLarge;
+    }
+    error = report.dataTooShort
+                ? path + " is a damaged PNG file: its image data ends long before the " + size + " its header declares"
+                : path + " is a damaged PNG file: its image data cannot be read";
+    return kImageFileDamaged;
+}
+
+}  // namespace imagefiles
+
+namespace {
 
 int EncodePNG(const std::string& name, const zel::InterfaceRef<zel::IVideoFrame>& frame,
               const ImageWriteOptions& options, std::shared_ptr<zel::RecycledMemory>& bytes, std::string& error) {
@@ -102,30 +126,41 @@ int EncodePNG(const std::string& name, const zel::InterfaceRef<zel::IVideoFrame>
 
 }  // namespace
 
-int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
-                  ImageFileInfo& info, std::string& error) {
-    info = ImageFileInfo();
-    error.clear();
+namespace imagefiles {
+
+int ReadFileBytes(const std::string& path, std::shared_ptr<const zel::RecycledMemory>& bytes, std::string& error) {
     try {
         // The library takes UTF-8 names: other bytes would name another file on the way.
         if (zel::string::UTF16toStdString(zel::string::UTF8to16(path)) != path) {
             error = path + " is not a UTF-8 file name, which the library needs";
             return kImageFileUnreadable;
         }
-        auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-        const int read = ORL::ReadRegularFile(path, kLargestFileRead, *bytes);
+        auto file = std::make_shared<std::vector<std::uint8_t>>();
+        const int read = ORL::ReadRegularFile(path, kLargestFileRead, *file);
         if (read != 0) {
             error = WhyUnreadable(path, read);
             return kImageFileUnreadable;
         }
         std::shared_ptr<zel::RecycledMemory> block = zel::RecycledMemory::Create(0);
         if (!block) throw std::bad_alloc();
-        block->AttachToExternalBuffer(bytes, bytes->data(), bytes->size());
-        return DecodeImageFile(block, path, options, frame, info, error);
+        block->AttachToExternalBuffer(file, file->data(), file->size());
+        bytes = block;
+        return 0;
     } catch (const std::bad_alloc&) {
         error = "no memory to read " + path;
         return kImageFileOutOfMemory;
     }
+}
+
+}  // namespace imagefiles
+
+int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
+                  ImageFileInfo& info, std::string& error) {
+    info = ImageFileInfo();
+    error.clear();
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    const int read = imagefiles::ReadFileBytes(path, bytes, error);
+    return read != 0 ? read : DecodeImageFile(bytes, path, options, frame, info, error);
 }
 
 int DecodeImageFile(const std::shared_ptr<const zel::RecycledMemory>& bytes, const std::string& name,

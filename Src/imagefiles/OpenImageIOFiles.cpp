@@ -9,6 +9,7 @@
 
 #include "VideoFrameManipulators/FloatFrames.h"
 #include "framelibrary.h"
+#include "imagefiles/EmbeddedProfiles.h"
 #include "imagefiles/ImageFormats.h"
 #include "imagefiles/OpenImageIOTags.h"
 #include "renderer.h"
@@ -95,7 +96,10 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
                         ImageFileInfo& info, std::string& error) {
     const zel::ColorSpace& given = options.colorSpace;
     const std::string kind = ImageFileFormatName(format);
-    OIIO::Filesystem::IOMemReader proxy(bytes, size);
+    // The reader is given a copy in which no embedded profile can be found; the library reads it.
+    std::vector<std::uint8_t> copy(bytes, bytes + size);
+    const std::vector<std::uint8_t> profile = TakeEmbeddedProfile(format, copy);
+    OIIO::Filesystem::IOMemReader proxy(copy.data(), copy.size());
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
     if (!in || !in->set_ioproxy(&proxy)) {
         error = "cannot read " + path + ": OpenImageIO has no " + kind + " reader";
@@ -121,7 +125,7 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
                 std::to_string(pixels) + "), more than the decoder takes";
         return kImageFileTooLarge;
     }
-    zel::ColorSpace colorSpace = ColorSpaceFromSpec(spec, format, info);
+    zel::ColorSpace colorSpace = ColorSpaceFromSpec(spec, format, profile, info);
     if (!given.empty()) {
         colorSpace = given;
         info.colorSource = ImageColorSource::kGiven;

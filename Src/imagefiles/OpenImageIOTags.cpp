@@ -90,8 +90,8 @@ zel::ColorSpace FromNamedSpace(const std::string& identifier) {
     return zel::TaggedColorSpaceToID(zel::TaggedColorSpaceFromID(identifier)) == identifier ? named : zel::ColorSpace();
 }
 
-zel::ColorSpace FromProfile(const OIIO::ParamValue& profile, ImageFileInfo& info) {
-    const zel::ColorSpace embedded = zel::ColorSpace::ICC(profile.data(), std::size_t(profile.datasize()), "");
+zel::ColorSpace FromProfile(const std::vector<std::uint8_t>& profile, ImageFileInfo& info) {
+    const zel::ColorSpace embedded = zel::ColorSpace::ICC(profile.data(), profile.size(), "");
     const KROW::ProfileHandle handle = KROW::GetKROProfileFromColorSpace(embedded);
     const std::shared_ptr<zel::ColorSpace> named = handle ? KROW::KROProfileToColorSpace(handle) : nullptr;
     if (!named) {
@@ -134,7 +134,8 @@ zel::ColorSpace FromDPXCodes(const OIIO::ImageSpec& spec, ImageFileInfo& info) {
 
 }  // namespace
 
-zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat format, ImageFileInfo& info) {
+zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat format,
+                                   const std::vector<std::uint8_t>& profile, ImageFileInfo& info) {
     zel::ColorSpace colorSpace;
     switch (format) {
         case ImageFileFormat::kOpenEXR: {
@@ -157,8 +158,8 @@ zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat 
         }
         case ImageFileFormat::kTIFF:
         case ImageFileFormat::kJPEG:
-            if (const OIIO::ParamValue* profile = spec.find_attribute(kICCProfile)) {
-                colorSpace = FromProfile(*profile, info);
+            if (!profile.empty()) {
+                colorSpace = FromProfile(profile, info);
                 if (!colorSpace.empty()) info.colorSource = ImageColorSource::kEmbeddedProfile;
             }
             break;

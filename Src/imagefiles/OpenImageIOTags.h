@@ -5,12 +5,17 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "CSC/ImageFiles.h"
 
 namespace CSC::imagefiles {
 
-// The colour space the file's metadata says, filling colorSource, unusableProfile and warnings.
-zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat format, ImageFileInfo& info);
+// The colour space the file's metadata says (for TIFF and JPEG the profile taken out of the file,
+// see EmbeddedProfiles.h), filling colorSource, unusableProfile and warnings.
+zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat format,
+                                   const std::vector<std::uint8_t>& profile, ImageFileInfo& info);
 
 // The colour space's tags in the spec of a file of the format being written; formats or colour
 // spaces that have none get nothing.

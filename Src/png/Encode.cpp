@@ -13,6 +13,7 @@
 #include "png/ColorChunks.h"
 #include "png/LibpngGlue.h"
 #include "png/ParallelDeflate.h"
+#include "png/Rows.h"
 #include "renderer.h"
 
 namespace VF {
@@ -102,53 +103,18 @@ void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& im
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
 }
 
-// Nearest of the 65536 codes after clamping to [0, 1]; NaN is 0.
-inline std::uint16_t SixteenBitCode(float value) {
-    constexpr float kLargestCode = 65535.0f;
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return std::uint16_t(kLargestCode);
-    return std::uint16_t(value * kLargestCode + 0.5f);
-}
-
-// One PNG row of 16-bit R G B (A) samples, most significant byte first, from float B G R A.
-void SixteenBitRow(const float* pixels, int width, bool alpha, png_bytep row) {
-    for (int x = 0; x < width; ++x, pixels += 4) {
-        const float samples[4] = {pixels[2], pixels[1], pixels[0], pixels[3]};
-        for (int c = 0; c < (alpha ? 4 : 3); ++c) {
-            const std::uint16_t code = SixteenBitCode(samples[c]);
-            *row++ = png_byte(code >> 8);
-            *row++ = png_byte(code & 0xFF);
-        }
-    }
-}
-
 void SixteenBitRowWithAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
-    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
+    png::SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
 }
 void SixteenBitRowWithoutAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
-    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
+    png::SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
 }
 
-// The header and the chunks every file gets, and those the options ask for.
 void SetChunks(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& frame, int bitDepth, bool hasAlpha,
                const PNGEncodeOptions& options) {
     const zel::Rect bounds = frame->GetBounds();
-    png_set_IHDR(png, info, png_uint_32(bounds.width), png_uint_32(bounds.height), bitDepth,
-                 hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png::SetPixelAspectRatio(png, info, frame->GetPixelAspectRatio());
-    png::SetCreator(png, info, zel::string::UTF16toStdString(zel::config::GetClientName()));
-    png::SetColorChunks(png, info, frame->GetColorSpace(), options);
-}
-
-// The encoded bytes in the sink's block, shared and cut to what libpng wrote; empty when none.
-std::shared_ptr<zel::RecycledMemory> Written(const std::shared_ptr<zel::RecycledMemory>& output,
-                                             const png::MemorySink& sink) {
-    if (!output->data() || output->size() == 0) return nullptr;
-    std::shared_ptr<zel::RecycledMemory> result = zel::RecycledMemory::Create(0);
-    if (!result) return nullptr;
-    result->AttachToExternalBuffer(output, output->data(), std::min(output->size(), sink.written));
-    return result;
+    png::SetHeaderAndChunks(png, info, bounds.width, bounds.height, frame->GetPixelAspectRatio(),
+                            frame->GetColorSpace(), bitDepth, hasAlpha, options);
 }
 
 std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& argb,
@@ -178,7 +144,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
         png_write_png(png, info, transforms, nullptr);
     }
     png_write_flush(png);
-    return Written(output, sink);
+    return png::Written(output, sink);
 }
 
 // Rows of 16-bit samples made one at a time from the float frame, so that no 16-bit copy of the
@@ -210,18 +176,18 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
                                       hasAlpha ? SixteenBitRowWithAlpha : SixteenBitRowWithoutAlpha),
                         options, sink);
         png_write_flush(png);
-        return Written(output, sink);
+        return png::Written(output, sink);
     }
     if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
     png_write_info(png, info);
     std::vector<png_byte> row(rowBytes);
     for (png_bytep line : lines) {
-        SixteenBitRow(reinterpret_cast<const float*>(line), bounds.width, hasAlpha, row.data());
+        png::SixteenBitRow(reinterpret_cast<const float*>(line), bounds.width, hasAlpha, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
     png_write_flush(png);
-    return Written(output, sink);
+    return png::Written(output, sink);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
+// Arbitrary bytes into VF::DecompressPNG, as it is and with the options that read 16-bit files into
+// float frames and the colour chunks (a frame, an empty reference or VF::PNGException), and
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
 // input or the frame, or a leak. Small frames it gives make a round trip through the parallel
 // encoder.
@@ -40,6 +41,29 @@ void CheckFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     }
 }
 
+// The options' frames: 8-bit files as above, 16-bit ones float, and a report that agrees.
+void CheckOptionsFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, const VF::PNGDecodeReport& report) {
+    if (report.bitDepth != 16) {
+        CheckFrame(frame);
+        return;
+    }
+    const zel::Rect bounds = frame->GetBounds();
+    if (frame->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || bounds.width <= 0 || bounds.height <= 0 ||
+        std::uint64_t(bounds.width) * std::uint64_t(bounds.height) > kFuzzPixelBound) {
+        std::abort();
+    }
+    // Codes / 65535 lie in [0, 1].
+    const auto memory = frame.Query<zel::IVideoFrameMemoryAccess>();
+    const auto pixels2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto* base = static_cast<const std::uint8_t*>(memory->GetBaseAddress());
+    for (int line = 0; line < bounds.height; ++line) {
+        const auto* row = reinterpret_cast<const float*>(base + std::ptrdiff_t(line) * pixels2D->GetRowBytes());
+        for (int i = 0; i < 4 * bounds.width; ++i)
+            if (!(row[i] >= 0.0f && row[i] <= 1.0f)) std::abort();
+    }
+    if (report.colorSource == VF::PNGColorSource::kCICP && !report.codePoints) std::abort();
+}
+
 // Small frames go through the parallel encoder (bands of three rows on two threads) and back: the
 // same pixels, or the encoder or its stream is wrong.
 void CheckParallelRoundTrip(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
@@ -76,6 +100,15 @@ void Decode(const std::uint8_t* data, std::size_t size) {
         }
     } catch (const VF::PNGException&) {
         // The documented outcome for chunks before the image data that cannot be read.
+    }
+    VF::PNGDecodeOptions options;
+    options.samples = VF::PNGDecodedSamples::kFileDepth;
+    options.colorSpaceChunks = true;
+    try {
+        VF::PNGDecodeReport report;
+        const zel::InterfaceRef<zel::IVideoFrame> frame = VF::DecompressPNG(input, options, &report);
+        if (!frame.empty()) CheckOptionsFrame(frame, report);
+    } catch (const VF::PNGException&) {
     }
     // Each byte of cut text becomes at most three in UTF-8 (U+FFFD for an ill-formed one).
     std::string text;

@@ -116,6 +116,7 @@ constexpr int kImageFileDamaged = -3;      // the format's reader refused it, or
 constexpr int kImageFileTooLarge = -4;     // more pixels than VF::GetMaxDecodedPNGPixels
 constexpr int kImageFileCannotWrite = -5;  // the depth does not fit the format, or the encoder failed
 constexpr int kImageFileOutOfMemory = -6;
+constexpr int kImageFileUnusableProfile = -7;  // ConvertImageFile: the embedded profile cannot be used
 
 // Reads the file at path (UTF-8; regular files of at most 4 GiB - 1) into a new frame.
 int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
@@ -147,6 +148,37 @@ struct ImageWriteOptions {
 // kImageFileOutOfMemory with error set.
 int EncodeImageFile(const std::string& name, const zel::InterfaceRef<zel::IVideoFrame>& frame,
                     const ImageWriteOptions& options, std::shared_ptr<zel::RecycledMemory>& bytes, std::string& error);
+
+// One image file converted into another colour space, from its bytes to the bytes of the output.
+struct ImageConversion {
+    zel::ColorSpace to;
+    zel::ColorManagementSettings settings;
+    zel::RenderQuality quality = zel::kRenderQuality_High;  // of the frame copy, where one is made
+    std::optional<ImageSampleDepth> depth;                  // empty: ConversionDepth
+    // The output's format (kUnknown: from its name), colour tags and PNG encoder settings; its
+    // depth, alpha and HDR metadata are decided by the conversion (the input's alpha; mDCV and
+    // cLLI for PQ and HLG outputs, MaxCLL and MaxFALL measured on the pixels as written).
+    ImageWriteOptions write;
+};
+
+// The output depth for an input: the input's as the output format holds it
+// (DefaultDepthForFormat), 16 bits instead of 8 for PQ and HLG outputs (8-bit PQ has 149 codes
+// below 203 cd/m2).
+ImageSampleDepth ConversionDepth(const ImageFileInfo& input, const zel::ColorSpace& to, ImageFileFormat output);
+
+// Decodes the input, converts it and encodes it; info describes the input. Samples are converted in
+// float and rounded once, to the output's depth. A PNG input (not interlaced) to a PNG output is
+// converted a band of rows at a time, so neither image is ever held decoded whole (the parallel
+// deflate of write.png does not apply there); other pairs go through whole frames. Results as
+// ReadImageFile and EncodeImageFile, plus kImageFileUnusableProfile when the input embeds a
+// profile that cannot be used and read.colorSpace is empty: the conversion does not guess.
+int ConvertImageFile(const std::shared_ptr<const zel::RecycledMemory>& input, const std::string& inName,
+                     const std::string& outName, const ImageReadOptions& read, const ImageConversion& conversion,
+                     std::shared_ptr<zel::RecycledMemory>& output, ImageFileInfo& info, std::string& error);
+// The same for the file at path.
+int ConvertImageFile(const std::string& path, const std::string& outName, const ImageReadOptions& read,
+                     const ImageConversion& conversion, std::shared_ptr<zel::RecycledMemory>& output,
+                     ImageFileInfo& info, std::string& error);
 
 // The light levels of CTA-861.3 of a frame in a PQ or HLG model colour space: MaxCLL, the largest
 // of any pixel's R, G and B as display light in cd/m2, and MaxFALL, the mean over the frame of

@@ -385,3 +385,93 @@ TEST(ImageFileHDRMetadata, MasteringDisplayOfTheColorSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The banded PNG-to-PNG conversion gives what the whole-frame one gives: the same codes (both
+// round the same float conversion once), the same chunks, cLLI before the image data.
+TEST_F(ImageFilesTest, BandedConversionMatchesTheWholeFrameOne) {
+    pngtest::Image image = pngtest::Ramp(97, 75, pngtest::kRGB, 8);
+    const Bytes png = pngtest::WritePNG(image);
+    image.interlaced = true;
+    const Bytes interlaced = pngtest::WritePNG(image);
+    const struct Case {
+        const char* name;
+        const char* to;
+        std::optional<CSC::ImageSampleDepth> depth;
+        int bitDepth;
+    } cases[] = {
+        {"8-bit BT.2020", "BT.2020 RGB Full", std::nullopt, 8},
+        {"PQ, 16 by default", "BT.2100 PQ RGB Full", std::nullopt, 16},
+        {"HLG at 8", "BT.2100 HLG RGB Full", CSC::ImageSampleDepth::k8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSC::ImageConversion conversion;
+        conversion.to = Named(c.to);
+        conversion.depth = c.depth;
+        std::shared_ptr<zel::RecycledMemory> banded, whole;
+        CSC::ImageFileInfo info;
+        std::string error;
+        ASSERT_EQ(
+            CSC::ConvertImageFile(pngtest::ToMemory(png), "in.png", "out.png", {}, conversion, banded, info, error), 0)
+            << error;
+        // Interlaced files are not read row by row: they take the whole-frame path.
+        ASSERT_EQ(CSC::ConvertImageFile(pngtest::ToMemory(interlaced), "in.png", "out.png", {}, conversion, whole, info,
+                                        error),
+                  0)
+            << error;
+        const Bytes a = pngtest::FromMemory(*banded), b = pngtest::FromMemory(*whole);
+        const pngtest::Image pixelsA = pngtest::ReadPNG(a), pixelsB = pngtest::ReadPNG(b);
+        EXPECT_EQ(pixelsA.bitDepth, c.bitDepth);
+        EXPECT_EQ(pixelsA.colorType, pngtest::kRGB);
+        ASSERT_EQ(pixelsA.samples.size(), pixelsB.samples.size());
+        for (std::size_t i = 0; i < pixelsA.samples.size(); ++i)
+            ASSERT_LE(std::abs(int(pixelsA.samples[i]) - int(pixelsB.samples[i])), 1) << i;
+        const std::vector<pngtest::Chunk> chunksA = pngtest::ListChunks(a), chunksB = pngtest::ListChunks(b);
+        for (const char* type : {"cICP", "mDCV", "cLLI"}) {
+            const auto inA = pngtest::FindChunk(chunksA, type), inB = pngtest::FindChunk(chunksB, type);
+            ASSERT_EQ(bool(inA), bool(inB)) << type;
+            if (!inA) continue;
+            EXPECT_LT(inA->offset, pngtest::FindChunk(chunksA, "IDAT")->offset) << type;
+            if (std::string(type) != "cLLI") {
+                EXPECT_EQ(pngtest::ChunkData(a, *inA), pngtest::ChunkData(b, *inB));
+            }
+        }
+        VF::PNGDecodeReport reportA, reportB;
+        VF::PNGDecodeOptions options;
+        options.colorSpaceChunks = true;
+        VF::DecompressPNG(pngtest::ToMemory(a), options, &reportA);
+        VF::DecompressPNG(pngtest::ToMemory(b), options, &reportB);
+        EXPECT_TRUE(reportA.warnings.empty());
+        ASSERT_EQ(bool(reportA.contentLightLevel), CSC::IsHighDynamicRange(conversion.to));
+        if (reportA.contentLightLevel) {
+            EXPECT_NEAR(reportA.contentLightLevel->maxCLL, reportB.contentLightLevel->maxCLL, 0.5);
+            EXPECT_NEAR(reportA.contentLightLevel->maxFALL, reportB.contentLightLevel->maxFALL, 0.5);
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, AConversionDoesNotGuessForAnUnusableProfile) {
+    const Bytes png = pngtest::InsertBefore(
+        pngtest::WritePNG(pngtest::Ramp(5, 3, pngtest::kRGB, 8)), "IDAT",
+        pngtest::MakeChunk("iCCP",
+                           pngtest::Concat({pngtest::Text("bad"), {0, 0}, pngtest::Deflate(pngtest::Text("x"))})));
+    CSC::ImageConversion conversion;
+    conversion.to = Named("BT.2020 RGB Full");
+    std::shared_ptr<zel::RecycledMemory> out;
+    CSC::ImageFileInfo info;
+    std::string error;
+    EXPECT_EQ(CSC::ConvertImageFile(pngtest::ToMemory(png), "in.png", "out.png", {}, conversion, out, info, error),
+              CSC::kImageFileUnusableProfile);
+    EXPECT_FALSE(out);
+    EXPECT_NE(error.find("in.png embeds an ICC profile"), std::string::npos) << error;
+    CSC::ImageReadOptions given;
+    given.colorSpace = Named("sRGB");
+    EXPECT_EQ(CSC::ConvertImageFile(pngtest::ToMemory(png), "in.png", "out.png", given, conversion, out, info, error),
+              0)
+        << error;
+    EXPECT_TRUE(out);
+}
+
+}  // namespace

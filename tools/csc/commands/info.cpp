@@ -83,6 +83,17 @@ JSONObject Report(const std::string& path, const Frame& frame, const CSC::ImageF
     return report;
 }
 
+std::string DepthWords(CSC::ImageSampleDepth depth) {
+    switch (depth) {
+        case CSC::ImageSampleDepth::k16Float:
+            return "half floats";
+        case CSC::ImageSampleDepth::k32Float:
+            return "32-bit floats";
+        default:
+            return std::string(CSC::ImageSampleDepthName(depth)) + " bits a sample";
+    }
+}
+
 int RunInfo(const Arguments& arguments) {
     if (arguments.Positionals().size() != 1) throw UsageError("info needs one FILE.png (or another image file)");
     const std::string& path = arguments.Positionals()[0];
@@ -104,8 +115,7 @@ int RunInfo(const Arguments& arguments) {
     }
 
     Line("file", Printable(InputName(path)));
-    Line("format", std::string(CSC::ImageFileFormatName(info.format)) + ", " + CSC::ImageSampleDepthName(info.depth) +
-                       " bits a sample");
+    Line("format", std::string(CSC::ImageFileFormatName(info.format)) + ", " + DepthWords(info.depth));
     Line("size", std::to_string(bounds.width) + " x " + std::to_string(bounds.height));
     Line("pixel aspect", std::to_string(ratio.numerator) + ":" + std::to_string(ratio.denominator));
     Line("alpha", info.hasAlpha ? "yes" : "no");
