@@ -5,6 +5,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "VideoFrameManipulators/FloatFrames.h"
@@ -89,6 +90,26 @@ void CodesToValues(const std::uint16_t* codes, std::size_t count, int bits, floa
     }
 }
 
+// OpenImageIO 2.4's memory reader adds an offset and a size that the file gives without checking
+// that the sum does not wrap, and copies from past the end of the block; reads here stop at its end.
+class BoundedMemoryReader final : public OIIO::Filesystem::IOMemReader {
+public:
+    using IOMemReader::IOMemReader;
+    size_t read(void* buffer, size_t size) override {
+        const size_t done = pread(buffer, size, m_pos);
+        m_pos += std::int64_t(done);
+        return done;
+    }
+    size_t pread(void* buffer, size_t size, std::int64_t offset) override {
+        const OIIO::cspan<unsigned char> block = this->buffer();
+        const auto total = std::size_t(block.size());
+        if (offset < 0 || std::uint64_t(offset) >= total) return 0;
+        size = std::min(size, total - std::size_t(offset));
+        std::memcpy(buffer, block.data() + offset, size);
+        return size;
+    }
+};
+
 }  // namespace
 
 int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFormat format, const std::string& path,
@@ -116,7 +137,7 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
         error = path + " is an OpenEXR file of more pixels than the decoder takes";
         return kImageFileTooLarge;
     }
-    OIIO::Filesystem::IOMemReader proxy(copy.data(), copy.size());
+    BoundedMemoryReader proxy(copy.data(), copy.size());
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
     if (!in || !in->set_ioproxy(&proxy)) {
         error = "cannot read " + path + ": OpenImageIO has no " + kind + " reader";
