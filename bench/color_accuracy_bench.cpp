@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "CSC/Scripting/ColorAccuracyObject.h"
 #include "VF/VideoFrameManipulators.h"
 #include "bench_baseline.h"
 #include "framelibrary.h"
@@ -100,6 +101,19 @@ struct Measurement {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The counters of a measurement whose iterations took samples, with the two copies measured right
+// after on the same machine: ratio_to_two_copies is median over median.
+void ReportAgainstTwoCopies(benchmark::State& state, Measurement& m, std::vector<double> samples) {
+    csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
+    std::vector<double> copies;
+    for (int i = 0; i < kRepetitionsForRatio; ++i) {
+        const Clock::time_point start = Clock::now();
+        m.TwoCopies();
+        copies.push_back(Seconds(start));
+    }
+    state.counters["ratio_to_two_copies"] = csc_bench::Median(std::move(samples)) / csc_bench::Median(copies);
+}
+
 void BM_DeltaITP_AllPixels_1920x1080(benchmark::State& state) {
     Measurement& m = Measurement::Instance();
     if (m.DeltaITP() != std::size_t(kWidth) * kHeight) state.SkipWithError("deltaITP gave no values");
@@ -109,17 +123,29 @@ void BM_DeltaITP_AllPixels_1920x1080(benchmark::State& state) {
         benchmark::DoNotOptimize(m.DeltaITP());
         samples.push_back(Seconds(start));
     }
-    csc_bench::ReportPixels(state, csc_bench::kBaselinePixels);
-    // The two copies, measured right after on the same machine: median over median.
-    std::vector<double> copies;
-    for (int i = 0; i < kRepetitionsForRatio; ++i) {
-        const Clock::time_point start = Clock::now();
-        m.TwoCopies();
-        copies.push_back(Seconds(start));
-    }
-    state.counters["ratio_to_two_copies"] = csc_bench::Median(samples) / csc_bench::Median(copies);
+    ReportAgainstTwoCopies(state, m, std::move(samples));
 }
 BENCHMARK(BM_DeltaITP_AllPixels_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole-frame measurement in row bands (ColorAccuracyObject::MeasureDeltaITP) of the same
+// frames: the same values without the lists, against the same two copies.
+void BM_DeltaITPBands_1920x1080(benchmark::State& state) {
+    Measurement& m = Measurement::Instance();
+    double sum = 0;
+    const auto consume = [&sum](const CSC::Scripting::ColorAccuracyObject::DeltaITPBand& band) {
+        sum += band.values[0];
+    };
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (CSC::Scripting::ColorAccuracyObject::MeasureDeltaITP(m.a, m.b, 203, consume) != 0)
+            state.SkipWithError("the measurement failed");
+        samples.push_back(Seconds(start));
+    }
+    benchmark::DoNotOptimize(sum);
+    ReportAgainstTwoCopies(state, m, std::move(samples));
+}
+BENCHMARK(BM_DeltaITPBands_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_TwoCopiesIntoWorkingFrames_1920x1080(benchmark::State& state) {
     Measurement& m = Measurement::Instance();

@@ -155,6 +155,48 @@ struct ColorPrimaries {
     float white[2];
 };
 
+// The float samples a prepared row conversion reads or writes: B G R A, or V U Y A with the
+// BT.709 matrix (the layout kIRFormat_VUYA_32f_709) or with the BT.2020 luma weights (the
+// Rec2020ColorSpace YUV rows). V U Y A samples read are first taken within plus or minus the
+// light limit (NaN passes), as a matrix before any curve needs.
+enum class RowSamples { kBGRA, kVUYA709, kVUYA2020 };
+
+// A row operation of a colour space prepared once (ColorSpace::PrepareFromRec709 and
+// PrepareToRec709): its matrix is computed when it is made, and each Run decides the instruction
+// set (zel::UsableInstructionSet) and the floating-point mode (subnormals count as zero; the
+// caller's mode comes back) once for all its rows. Runs read only the object, so any number of
+// threads may run one at once. A default-constructed one converts nothing.
+class RowConversion {
+public:
+    // What the colour space decided; the rows read it.
+    struct Plan {
+        int operation = 0;
+        float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        bool nonnegative = true;   // no coefficient has its sign bit set
+        bool limitsLight = false;  // the matrix can take decoded light beyond the encode's limit
+        bool copies = false;       // the conversion is the identity: rows are only copied
+        RowSamples input = RowSamples::kBGRA;
+        RowSamples output = RowSamples::kBGRA;
+    };
+
+    RowConversion() = default;
+    explicit RowConversion(const Plan& plan) : plan_(plan), ready_(true) {}
+
+    // height rows of width pixels, rows rowBytes apart; source and destination may be the same
+    // memory (in place), and either stride may be 0 for a single row.
+    void Run(const float* source, std::ptrdiff_t sourceRowBytes, float* destination, std::ptrdiff_t destinationRowBytes,
+             int width, int height) const;
+    void Run(float* pixels, std::ptrdiff_t rowBytes, int width, int height) const {
+        Run(pixels, rowBytes, pixels, rowBytes, width, height);
+    }
+    bool empty() const { return !ready_; }
+    const Plan& plan() const { return plan_; }
+
+private:
+    Plan plan_;
+    bool ready_ = false;
+};
+
 // A renderer colour space: primaries, white and an encoding; row operations convert B, G, R, A
 // float rows between display-referred BT.709 (BT.1886, gamma 2.4) and this space.
 class ColorSpace {
@@ -181,8 +223,22 @@ public:
                                          const CSMatrix& scale) const;
     virtual void ConvertPixelsToRec709(const float* source, float* destination, int width, bool reserved,
                                        const CSMatrix& scale) const;
+    // The same operations prepared for many rows, with the samples read (input) and written
+    // (output): one call converts a whole frame, with the results of the row operations above
+    // (through the YUV rows and IR_Convert's BT.709 matrix where a side is V U Y A).
+    RowConversion PrepareFromRec709(const CSMatrix& scale, RowSamples input = RowSamples::kBGRA,
+                                    RowSamples output = RowSamples::kBGRA) const {
+        return Prepare(true, scale, input, output);
+    }
+    RowConversion PrepareToRec709(const CSMatrix& scale, RowSamples input = RowSamples::kBGRA,
+                                  RowSamples output = RowSamples::kBGRA) const {
+        return Prepare(false, scale, input, output);
+    }
 
 protected:
+    // The row operation of this class's encoding: BT.1886 (gamma 2.4) on its own primaries.
+    virtual RowConversion Prepare(bool fromRec709, const CSMatrix& scale, RowSamples input, RowSamples output) const;
+
     ColorPrimaries primaries_;
     bool whiteAdapted_;
     bool matricesReady_ = false;
@@ -225,6 +281,9 @@ public:
     PQColorSpace(bool reserved1, bool reserved2);  // BT.2020 primaries
     void ConvertPixelsFromRec709(const float*, float*, int, bool, const CSMatrix&) const override;
     void ConvertPixelsToRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+
+protected:
+    RowConversion Prepare(bool fromRec709, const CSMatrix& scale, RowSamples input, RowSamples output) const override;
 };
 
 // ITU-R BT.2100 HLG, display-referred, nominal peak 1000 cd/m² (linear 1.0 = 1 cd/m²).
@@ -233,6 +292,9 @@ public:
     HLGColorSpace();
     void ConvertPixelsFromRec709(const float*, float*, int, bool, const CSMatrix&) const override;
     void ConvertPixelsToRec709(const float*, float*, int, bool, const CSMatrix&) const override;
+
+protected:
+    RowConversion Prepare(bool fromRec709, const CSMatrix& scale, RowSamples input, RowSamples output) const override;
 };
 
 }  // namespace IR

@@ -45,6 +45,9 @@ private=$(find "$libdir/csc" -name '*.so*' ! -name 'libcsc_*')
 [ -z "$private" ] || { echo "private libraries without the csc_ prefix: $private"; exit 1; }
 [ -f "$prefix/share/csc/csc-default.ocio" ] || { echo "no OpenColorIO configuration in share/csc/"; exit 1; }
 [ -z "$(find "$libdir" -name '*.ocio')" ] || { echo "an OpenColorIO configuration under lib/"; exit 1; }
+[ -f "$prefix/share/bash-completion/completions/csc" ] || { echo "no bash completion in share/bash-completion/"; exit 1; }
+[ -f "$prefix/share/man/man1/csc.1" ] || { echo "no csc.1 in share/man/man1/"; exit 1; }
+man -l "$prefix/share/man/man1/csc.1" | grep -q "csc - convert images" || { echo "csc.1 does not render"; exit 1; }
 
 echo "== every installed header compiles on its own"
 headers=$(cd "$prefix/include/csc" && find . -name '*.h' | sort)

@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-          libboost-dev liblcms2-dev libopencolorio-dev opencolorio-tools clang libclang-rt-14-dev pngcheck dpkg-dev file)
+          libopenimageio-dev openimageio-tools python3-pil imagemagick
+          libboost-dev liblcms2-dev libopencolorio-dev opencolorio-tools clang libclang-rt-14-dev pngcheck dpkg-dev file
+          time man-db groff-base bash-completion)
 
 missing=()
 for p in "${packages[@]}"; do

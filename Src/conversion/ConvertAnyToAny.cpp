@@ -3,9 +3,13 @@
 // serve, else converters built with the options, kept in a cache of their own.
 #include "CSC/ConvertAnyToAny.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include "ResultCodes.h"
 #include "conversion/ConverterFactory.h"
 #include "conversion/PrepareConversion.h"
+#include "frames/FrameMemory.h"
 #include "renderer.h"
 #include "rows/WorkingFrames.h"
 
@@ -62,6 +66,26 @@ int ChangeFormat(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat so
     return kResultSuccess;
 }
 
+// The same for buffers, whose row bytes are taken as every converter takes them (0 packed rows,
+// negative rows running to lower addresses).
+int ChangeFormat(const void* source, zel::PixelFormat sourceFormat, int sourceRowBytes, void* destination,
+                 zel::PixelFormat destinationFormat, int destinationRowBytes, int width, int height) {
+    if (!source || !destination || width < 0 || height < 0) return kResultBadArgument;
+    if (width == 0 || height == 0) return kResultSuccess;
+    std::ptrdiff_t sourceStep = 0, destinationStep = 0;
+    if (!VF::BufferRowStep(sourceRowBytes, zel::UncompressedPixelFormatRowBytes(sourceFormat, width), height,
+                           sourceStep) ||
+        !VF::BufferRowStep(destinationRowBytes, zel::UncompressedPixelFormatRowBytes(destinationFormat, width), height,
+                           destinationStep) ||
+        std::abs(sourceStep) > INT_MAX || std::abs(destinationStep) > INT_MAX)
+        return kResultBadArgument;
+    if (IR_Convert(source, int(sourceStep), IR_ZELPixelFormatToIRPixelFormat(sourceFormat), destination,
+                   int(destinationStep), IR_ZELPixelFormatToIRPixelFormat(destinationFormat), width, height,
+                   kIRConvertFlags) != 0)
+        return kResultBadArgument;
+    return kResultSuccess;
+}
+
 }  // namespace
 
 ConverterCache& OptionsConverterCache() { return gOptionsConverterCache; }
@@ -96,12 +120,8 @@ int ConvertAnyToAny(const void* source, void* destination, int width, int height
     switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
                     converter, key)) {
         case Preparation::kEquivalent:
-            if (!source || !destination || width < 0 || height < 0) return kResultBadArgument;
-            if (IR_Convert(source, sourceRowBytes, IR_ZELPixelFormatToIRPixelFormat(sourceFormat), destination,
-                           destinationRowBytes, IR_ZELPixelFormatToIRPixelFormat(destinationFormat), width, height,
-                           4) != 0)
-                return kResultBadArgument;
-            return kResultSuccess;
+            return ChangeFormat(source, sourceFormat, sourceRowBytes, destination, destinationFormat,
+                                destinationRowBytes, width, height);
         case Preparation::kLookedUp:
             if (converter)
                 return (*converter)

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "converters/ComposedColorSpaceConverter.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "converters/ModelBridgeSide.h"
 #include "converters/TransientBuffer.h"
+#include "frames/FrameMemory.h"
 #include "rows/DecodeMatrixEncode.h"
 #include "rows/ToneMapSteps.h"
 #include "krow.h"
@@ -42,11 +46,33 @@ KROW::TransformHandle EngineTransform(const zel::ColorSpace& icc, bool toXYZ) {
     return toXYZ ? KROW::GetKROTransform(profile, xyz) : KROW::GetKROTransform(xyz, profile);
 }
 
-// Whether two runs of memory share no byte.
-bool Apart(const void* a, std::int64_t aBytes, const void* b, std::int64_t bBytes) {
-    const auto* x = static_cast<const unsigned char*>(a);
-    const auto* y = static_cast<const unsigned char*>(b);
-    return x + aBytes <= y || y + bBytes <= x;
+// The alignment a format's samples need: floats and 16-bit samples are read as such.
+std::uintptr_t SampleAlignment(zel::PixelFormat format) {
+    switch (zel::pixelprops::Depth(format.properties)) {
+        case zel::pixelprops::kDepth32f:
+            return 4;
+        case zel::pixelprops::kDepth15u:
+        case zel::pixelprops::kDepth16:
+            return 2;
+        default:
+            return 1;
+    }
+}
+bool Aligned(const void* rows, std::ptrdiff_t step, zel::PixelFormat format) {
+    const std::uintptr_t alignment = SampleAlignment(format);
+    return reinterpret_cast<std::uintptr_t>(rows) % alignment == 0 && std::uintptr_t(std::abs(step)) % alignment == 0;
+}
+
+// The bytes a caller's rows span, from the lowest address to past the highest.
+struct Extent {
+    const unsigned char* start;
+    const unsigned char* end;
+};
+Extent ExtentOf(const void* firstRow, std::ptrdiff_t step, std::int64_t lineBytes, int rows) {
+    const auto* first = static_cast<const unsigned char*>(firstRow);
+    const std::ptrdiff_t span = step * (rows - 1);
+    const unsigned char* start = span < 0 ? first + span : first;
+    return {start, start + (span < 0 ? -span : span) + lineBytes};
 }
 
 }  // namespace
@@ -178,23 +204,31 @@ int ComposedColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes
     if (failure_ != 0) return failure_;
     if (!source || !destination || width < 0 || height < 0) return kResultBadArgument;
     if (width == 0 || height == 0) return 0;
+    // Row bytes as every converter takes a caller's buffer: 0 for packed rows, negative for rows
+    // that run to lower addresses.
     const std::int64_t sourceLine = zel::UncompressedPixelFormatRowBytes(sourcePixelFormat, width);
     const std::int64_t destinationLine = zel::UncompressedPixelFormatRowBytes(destinationPixelFormat, width);
-    if (sourceLine <= 0 || destinationLine <= 0 || sourceRowBytes < sourceLine || destinationRowBytes < destinationLine)
+    std::ptrdiff_t sourceStep = 0, destinationStep = 0;
+    if (!VF::BufferRowStep(sourceRowBytes, sourceLine, height, sourceStep) ||
+        !VF::BufferRowStep(destinationRowBytes, destinationLine, height, destinationStep) ||
+        std::abs(sourceStep) > INT_MAX || std::abs(destinationStep) > INT_MAX ||
+        !Aligned(source, sourceStep, sourcePixelFormat) ||
+        !Aligned(destination, destinationStep, destinationPixelFormat))
         return kResultBadArgument;
 
-    // One float format on both sides: the destination is the working buffer, holding the source's
-    // pixels first (unless it is the source itself).
-    const bool apart = Apart(source, std::int64_t(sourceRowBytes) * (height - 1) + sourceLine, destination,
-                             std::int64_t(destinationRowBytes) * (height - 1) + destinationLine);
-    const bool same = source == destination && sourceRowBytes == destinationRowBytes;
-    if (working_.inPlace && result_.workingIsResult && (same || apart)) {
+    // One float format on both sides, rows running upward: the destination is the working buffer,
+    // holding the source's pixels first (unless it is the source itself).
+    const Extent from = ExtentOf(source, sourceStep, sourceLine, height);
+    const Extent to = ExtentOf(destination, destinationStep, destinationLine, height);
+    const bool same = source == destination && sourceStep == destinationStep;
+    const bool apart = from.end <= to.start || to.end <= from.start;
+    if (working_.inPlace && result_.workingIsResult && destinationStep > 0 && (same || apart)) {
+        auto* rows = static_cast<unsigned char*>(destination);
         if (!same)
             for (int y = 0; y < height; ++y)
-                std::memcpy(static_cast<unsigned char*>(destination) + std::int64_t(destinationRowBytes) * y,
-                            static_cast<const unsigned char*>(source) + std::int64_t(sourceRowBytes) * y,
+                std::memcpy(rows + destinationStep * y, static_cast<const unsigned char*>(source) + sourceStep * y,
                             std::size_t(sourceLine));
-        return RunStages({static_cast<unsigned char*>(destination), destinationRowBytes}, width, height);
+        return RunStages({rows, int(destinationStep)}, width, height);
     }
 
     // Otherwise through a float buffer of the working samples, which the renderer fills from the
@@ -202,13 +236,13 @@ int ComposedColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes
     TransientBuffer buffer;
     if (buffer.Allocate(kIRFormat_BGRA_32f, width, height) != 0) return kResultProviderFailed;
     const workingframes::FrameMemory memory{static_cast<unsigned char*>(buffer.pixels()), buffer.rowBytes()};
-    if (IR_Convert(source, sourceRowBytes, IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat), memory.base,
-                   memory.rowBytes, sourceLayout_, width, height, 4) != 0)
+    if (IR_Convert(source, int(sourceStep), IR_ZELPixelFormatToIRPixelFormat(sourcePixelFormat), memory.base,
+                   memory.rowBytes, sourceLayout_, width, height, kIRConvertFlags) != 0)
         return kResultProviderFailed;
     const int converted = RunStages(memory, width, height);
     if (converted != 0) return converted;
-    if (IR_Convert(memory.base, memory.rowBytes, resultLayout_, destination, destinationRowBytes,
-                   IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, 4) != 0)
+    if (IR_Convert(memory.base, memory.rowBytes, resultLayout_, destination, int(destinationStep),
+                   IR_ZELPixelFormatToIRPixelFormat(destinationPixelFormat), width, height, kIRConvertFlags) != 0)
         return kResultProviderFailed;
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "frames/FrameMemory.h"
 #include "rows/DecodeMatrixEncode.h"
 #include "curves/ReferenceWhite.h"
-#include "rows/RowSteps.h"
 #include "kernels/TransferKernels.h"
 #include "zelcore.h"
 
@@ -61,55 +60,6 @@ bool HasLumaCoefficientsOf(const zel::TaggedColorSpace& tags, std::int32_t refer
 
 // The matrix code whose luma coefficients the optimized rows use on a side.
 std::int32_t RowsLumaMatrix(bool rec709Side) { return rec709Side ? M::kBT709 : M::kBT2020NCL; }
-
-// The renderer's rows between BT.709 and another space, a row at a time in place.
-class RendererRowsStep : public RowStep {
-public:
-    RendererRowsStep(std::shared_ptr<const IR::ColorSpace> space, const IR::CSMatrix& scale, bool fromRec709)
-        : space_(std::move(space)), scale_(scale), fromRec709_(fromRec709) {}
-    void Run(float* pixels, int count) const override {
-        if (fromRec709_)
-            space_->ConvertPixelsFromRec709(pixels, pixels, count, false, scale_);
-        else
-            space_->ConvertPixelsToRec709(pixels, pixels, count, false, scale_);
-    }
-
-private:
-    const std::shared_ptr<const IR::ColorSpace> space_;
-    const IR::CSMatrix scale_;
-    const bool fromRec709_;
-};
-
-// Y U V and R G B with the BT.2020 luma coefficients of the renderer's rows.
-class Bt2020YuvStep : public RowStep {
-public:
-    explicit Bt2020YuvStep(bool toRgb) : toRgb_(toRgb) {}
-    void Run(float* pixels, int count) const override {
-        if (toRgb_)
-            yuv_.ConvertPixelsFromYUVtoRGB(pixels, pixels, count);
-        else
-            yuv_.ConvertPixelsFromRGBtoYUV(pixels, pixels, count);
-    }
-
-private:
-    const IR::Rec2020ColorSpace yuv_;
-    const bool toRgb_;
-};
-
-// The renderer's conversion between two float layouts (the BT.709 matrix between V U Y A and
-// B G R A), in place.
-class LayoutStep : public RowStep {
-public:
-    LayoutStep(int from, int to) : from_(from), to_(to) {}
-    void Run(float* pixels, int count) const override {
-        const int rowBytes = count * kWorkingPixelBytes;
-        IR_Convert(pixels, rowBytes, from_, pixels, rowBytes, to_, count, 1, kIRConvertFlags);
-    }
-
-private:
-    const int from_;
-    const int to_;
-};
 
 // An unspecified side takes the other side's referred-ness; two unspecified sides take the
 // scene-preferred switch.
@@ -278,16 +228,17 @@ void ModelToModelColorSpaceConverter::BuildGenericPlan() {
 }
 
 void ModelToModelColorSpaceConverter::BuildOptimizedPlan() {
+    // YUV samples go through the BT.709 matrix on the BT.709 side and the BT.2020 one on the other.
+    using IR::RowSamples;
     const bool sourceYuv = IsYuv(sourcePixelFormat), destinationYuv = IsYuv(destinationPixelFormat);
-    if (sourceYuv) LimitFloatSamples(optimizedPlan_, sourcePixelFormat);
     if (sourceIsRec709_) {
-        if (sourceYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_VUYA_32f_709, kIRFormat_BGRA_32f);
-        optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, true);
-        if (destinationYuv) optimizedPlan_.Add<Bt2020YuvStep>(false);
+        optimizedRows_ =
+            optimizedColorSpace_->PrepareFromRec709(whiteScale_, sourceYuv ? RowSamples::kVUYA709 : RowSamples::kBGRA,
+                                                    destinationYuv ? RowSamples::kVUYA2020 : RowSamples::kBGRA);
     } else {
-        if (sourceYuv) optimizedPlan_.Add<Bt2020YuvStep>(true);
-        optimizedPlan_.Add<RendererRowsStep>(optimizedColorSpace_, whiteScale_, false);
-        if (destinationYuv) optimizedPlan_.Add<LayoutStep>(kIRFormat_BGRA_32f, kIRFormat_VUYA_32f_709);
+        optimizedRows_ =
+            optimizedColorSpace_->PrepareToRec709(whiteScale_, sourceYuv ? RowSamples::kVUYA2020 : RowSamples::kBGRA,
+                                                  destinationYuv ? RowSamples::kVUYA709 : RowSamples::kBGRA);
     }
 }
 
@@ -304,8 +255,11 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
         workingframes::OpenWorkingFrame(workingFrame_, frame, shape, destinationColorSpace, working, memory);
     if (opened != 0) return opened;
 
-    const RowPlan& plan = optimized ? optimizedPlan_ : genericPlan_;
-    for (int y = 0; y < shape.height; ++y) plan.Run(memory.Row(y), shape.width);
+    // The renderer's rows take the whole frame in one call: they decide once for all its rows.
+    if (optimized)
+        optimizedRows_.Run(memory.Row(0), memory.rowBytes, shape.width, shape.height);
+    else
+        for (int y = 0; y < shape.height; ++y) genericPlan_.Run(memory.Row(y), shape.width);
 
     const int closed = workingframes::CloseIntoResult(resultFrame_, memory, shape, destinationColorSpace, working);
     if (closed != 0) return closed;

@@ -84,7 +84,7 @@ private:
     workingframes::WorkingFramePlan workingFrame_;
     workingframes::ResultFramePlan resultFrame_;
     RowPlan genericPlan_;
-    RowPlan optimizedPlan_{0};
+    IR::RowConversion optimizedRows_;
     bool fusedStage_ = false;
 };
 

@@ -27,7 +27,8 @@ constexpr std::uint32_t kLargestPNGInteger = 0x7FFFFFFF;
 // of 0.0001 cd/m2.
 constexpr double kChromaticityUnits = 50000;
 constexpr double kLuminanceUnits = 10000;
-constexpr std::uint32_t kCodePointsBytes = 4, kMasteringDisplayBytes = 24, kContentLightLevelBytes = 8;
+constexpr std::uint32_t kCodePointsBytes = 4, kMasteringDisplayBytes = 24,
+                        kContentLightLevelBytes = kContentLightLevelChunkBytes;
 // ISO/IEC 15948 11.3.3.5 (sRGB), 11.3.3.2 (gAMA, in units of 1/100000), 11.3.3.1 (cHRM).
 constexpr std::uint32_t kSRGBBytes = 1, kGammaBytes = 4, kChromaticitiesBytes = 32;
 constexpr int kLastRenderingIntent = 3;
@@ -300,6 +301,11 @@ zel::ColorSpace ReadColorChunks(const std::uint8_t* png, std::size_t size, PNGDe
     return colorSpace;
 }
 
+void PutContentLightLevel(const PNGContentLightLevel& level, std::uint8_t* data) {
+    PutBigEndian32(LuminanceCode(level.maxCLL), data);
+    PutBigEndian32(LuminanceCode(level.maxFALL), data + 4);
+}
+
 bool CodePointsOf(const zel::ColorSpace& colorSpace, PNGCodePoints& codes) {
     if (!colorSpace.IsModel()) return false;
     zel::TaggedColorSpace tags = zel::TaggedColorSpaceFromID(colorSpace.identifier);
@@ -341,8 +347,7 @@ void SetColorChunks(png_structp png, png_infop info, const zel::ColorSpace& colo
         chunks.push_back(UnknownChunk("mDCV", display, sizeof display));
     }
     if (const auto& level = options.contentLightLevel) {
-        PutBigEndian32(LuminanceCode(level->maxCLL), lightLevel);
-        PutBigEndian32(LuminanceCode(level->maxFALL), lightLevel + 4);
+        PutContentLightLevel(*level, lightLevel);
         chunks.push_back(UnknownChunk("cLLI", lightLevel, sizeof lightLevel));
     }
     if (chunks.empty()) return;

@@ -26,6 +26,10 @@ zel::ColorSpace ReadColorChunks(const std::uint8_t* png, std::size_t size, PNGDe
 // camera logs, codes beyond a byte).
 bool CodePointsOf(const zel::ColorSpace& colorSpace, PNGCodePoints& codes);
 
+// cLLI's 8 data bytes: MaxCLL and MaxFALL in units of 0.0001 cd/m2, most significant byte first.
+constexpr std::size_t kContentLightLevelChunkBytes = 8;
+void PutContentLightLevel(const PNGContentLightLevel& level, std::uint8_t* data);
+
 // Asks libpng to write the chunks the options ask for with the image of this colour space.
 // Throws VF::PNGException when libpng refuses a profile.
 void SetColorChunks(png_structp png, png_infop info, const zel::ColorSpace& colorSpace,

@@ -235,9 +235,10 @@ InterfaceRef<IVideoFrame> DecompressPNG(const std::shared_ptr<const zel::Recycle
     const int passes = png::SetDecodeTransforms(png, info, header, layout.bytesPerSample == 2);
 
     try {
-        const zel::ColorSpace colorSpace = options.colorSpaceChunks
-                                               ? png::ReadColorChunks(input->data(), input->size(), found)
-                                               : png::GetColorSpace(png, info);
+        zel::ColorSpace colorSpace = options.colorSpaceChunks
+                                         ? png::ReadColorChunks(input->data(), input->size(), found)
+                                         : png::GetColorSpace(png, info);
+        if (!options.colorSpace.empty()) colorSpace = options.colorSpace;
         return DecodeImage(png, info, header, passes, colorSpace, layout, LimitsOf(source, options.maxPixels), &found);
     } catch (...) {
         return {};

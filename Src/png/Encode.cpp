@@ -7,11 +7,13 @@
 
 #include "VF/PNG.h"
 #include "VF/VideoFrameManipulators.h"
+#include "VideoFrameManipulators/FloatFrames.h"
 #include "framelibrary.h"
 #include "png/Chunks.h"
 #include "png/ColorChunks.h"
 #include "png/LibpngGlue.h"
 #include "png/ParallelDeflate.h"
+#include "png/Rows.h"
 #include "renderer.h"
 
 namespace VF {
@@ -78,12 +80,20 @@ png::DeflateRows RowsToDeflate(const std::vector<png_bytep>& lines, int width, s
 }
 
 // The chunks before the image data through libpng, the image data deflated in bands, then IEND.
-void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options) {
+// The sink's block is sized for the stream once it is known, so an encoding holds the compressed
+// image, not a block the size of the raw one.
+void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& image, const PNGEncodeOptions& options,
+                     png::MemorySink& sink) {
     png::DeflateSettings settings;
     settings.level = int(options.compression);
     settings.bandRows = options.deflateBandRows;
     settings.threads = options.deflateThreads;
     const std::vector<std::uint8_t> stream = png::DeflateImageData(image, settings);
+    constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
+    constexpr std::size_t kRoomForOtherChunks = 64 << 10;
+    const std::size_t room =
+        stream.size() + (stream.size() / kIDATChunkBytes + 2) * kChunkFraming + kRoomForOtherChunks;
+    if (sink.written != 0 || !sink.output->Allocate(room)) throw std::bad_alloc();
 
     png_write_info(png, info);
     for (std::size_t at = 0; at < stream.size(); at += kIDATChunkBytes) {
@@ -93,79 +103,18 @@ void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& im
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
 }
 
-// A frame of 32-bit float B G R A samples holding the frame: the frame itself when it is one, else
-// a copy of it in its own colour space; empty when the copy fails.
-InterfaceRef<IVideoFrame> FloatSamples(const InterfaceRef<IVideoFrame>& frame) {
-    if (frame->GetPixelType() == zel::kPixelFormat_BGRA_4444_32f &&
-        !frame.Query<zel::IVideoFrameMemoryAccess>().empty() &&
-        !frame.Query<zel::IVideoFrame2DPixelMemoryAccess>().empty()) {
-        return frame;
-    }
-    const zel::Rect bounds = frame->GetBounds();
-    InterfaceRef<IVideoFrame> floats;
-    if (CreateVideoFrame(floats, zel::kPixelFormat_BGRA_4444_32f, bounds.width, bounds.height,
-                         frame->GetPixelAspectRatio(), frame->GetColorSpace(), false, false) < 0 ||
-        floats.empty()) {
-        return {};
-    }
-    floats->SetFieldType(zel::kFieldType_Progressive);
-    if (VideoFrameManipulators::CopyFrame(frame, floats, zel::kRenderQuality_High, zel::ColorManagementSettings()) < 0)
-        return {};
-    const zel::Rect copied = floats->GetBounds();
-    if (floats->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || copied.width != bounds.width ||
-        copied.height != bounds.height) {
-        return {};
-    }
-    return floats;
-}
-
-// Nearest of the 65536 codes after clamping to [0, 1]; NaN is 0.
-inline std::uint16_t SixteenBitCode(float value) {
-    constexpr float kLargestCode = 65535.0f;
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return std::uint16_t(kLargestCode);
-    return std::uint16_t(value * kLargestCode + 0.5f);
-}
-
-// One PNG row of 16-bit R G B (A) samples, most significant byte first, from float B G R A.
-void SixteenBitRow(const float* pixels, int width, bool alpha, png_bytep row) {
-    for (int x = 0; x < width; ++x, pixels += 4) {
-        const float samples[4] = {pixels[2], pixels[1], pixels[0], pixels[3]};
-        for (int c = 0; c < (alpha ? 4 : 3); ++c) {
-            const std::uint16_t code = SixteenBitCode(samples[c]);
-            *row++ = png_byte(code >> 8);
-            *row++ = png_byte(code & 0xFF);
-        }
-    }
-}
-
 void SixteenBitRowWithAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
-    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
+    png::SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
 }
 void SixteenBitRowWithoutAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
-    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
+    png::SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
 }
 
-// The header and the chunks every file gets, and those the options ask for.
 void SetChunks(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& frame, int bitDepth, bool hasAlpha,
                const PNGEncodeOptions& options) {
     const zel::Rect bounds = frame->GetBounds();
-    png_set_IHDR(png, info, png_uint_32(bounds.width), png_uint_32(bounds.height), bitDepth,
-                 hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png::SetPixelAspectRatio(png, info, frame->GetPixelAspectRatio());
-    png::SetCreator(png, info, zel::string::UTF16toStdString(zel::config::GetClientName()));
-    png::SetColorChunks(png, info, frame->GetColorSpace(), options);
-}
-
-// The encoded bytes in the sink's block, shared and cut to what libpng wrote; empty when none.
-std::shared_ptr<zel::RecycledMemory> Written(const std::shared_ptr<zel::RecycledMemory>& output,
-                                             const png::MemorySink& sink) {
-    if (!output->data() || output->size() == 0) return nullptr;
-    std::shared_ptr<zel::RecycledMemory> result = zel::RecycledMemory::Create(0);
-    if (!result) return nullptr;
-    result->AttachToExternalBuffer(output, output->data(), std::min(output->size(), sink.written));
-    return result;
+    png::SetHeaderAndChunks(png, info, bounds.width, bounds.height, frame->GetPixelAspectRatio(),
+                            frame->GetColorSpace(), bitDepth, hasAlpha, options);
 }
 
 std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& argb,
@@ -175,7 +124,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
     const zel::Rect bounds = argb->GetBounds();
 
     std::shared_ptr<zel::RecycledMemory> output = zel::RecycledMemory::Create(0);
-    if (!output || !output->Allocate(std::size_t(memory->GetDataSize()))) return nullptr;
+    if (!output || (!options.parallelDeflate && !output->Allocate(std::size_t(memory->GetDataSize())))) return nullptr;
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
@@ -186,7 +135,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
 
     if (options.parallelDeflate) {
         WriteInParallel(png, info, RowsToDeflate(rows, bounds.width, hasAlpha ? 4 : 3, hasAlpha ? PackRGBA : PackRGB),
-                        options);
+                        options, sink);
     } else {
         if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
         // A R G B becomes R G B A, or R G B without the leading byte.
@@ -195,7 +144,7 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
         png_write_png(png, info, transforms, nullptr);
     }
     png_write_flush(png);
-    return Written(output, sink);
+    return png::Written(output, sink);
 }
 
 // Rows of 16-bit samples made one at a time from the float frame, so that no 16-bit copy of the
@@ -212,7 +161,9 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
     // Deflate seldom gives more than it takes: the samples and a filter byte a row, plus room
     // for the chunks, make growing rare.
     constexpr std::size_t kRoomForChunks = 64 << 10;
-    if (!output || !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)) return nullptr;
+    if (!output || (!options.parallelDeflate &&
+                    !output->Allocate((rowBytes + 1) * std::size_t(bounds.height) / 2 + kRoomForChunks)))
+        return nullptr;
     png::MemorySink sink(output);
     png_set_write_fn(png, &sink, png::WriteToSink, png::IgnorePNGFlush);
 
@@ -223,20 +174,20 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
         WriteInParallel(png, info,
                         RowsToDeflate(lines, bounds.width, hasAlpha ? 8 : 6,
                                       hasAlpha ? SixteenBitRowWithAlpha : SixteenBitRowWithoutAlpha),
-                        options);
+                        options, sink);
         png_write_flush(png);
-        return Written(output, sink);
+        return png::Written(output, sink);
     }
     if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
     png_write_info(png, info);
     std::vector<png_byte> row(rowBytes);
     for (png_bytep line : lines) {
-        SixteenBitRow(reinterpret_cast<const float*>(line), bounds.width, hasAlpha, row.data());
+        png::SixteenBitRow(reinterpret_cast<const float*>(line), bounds.width, hasAlpha, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
     png_write_flush(png);
-    return Written(output, sink);
+    return png::Written(output, sink);
 }
 
 }  // namespace
@@ -249,7 +200,7 @@ std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>
                                                  const PNGEncodeOptions& options) {
     const bool hasAlpha = options.alpha.value_or(frame->GetHasAlpha());
     const bool sixteen = options.bitDepth == PNGBitDepth::k16;
-    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatSamples(frame) : CopyToARGB(frame);
+    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatFrameOf(frame) : CopyToARGB(frame);
     if (samples.empty()) return nullptr;
     png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;

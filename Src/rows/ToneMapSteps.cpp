@@ -3,23 +3,20 @@
 
 namespace CSC {
 
-void EetfStep::Run(float* pixels, int count) const {
-    for (int i = 0; i < count; ++i) {
-        float* pixel = pixels + 4 * i;
-        for (int c = 0; c < 3; ++c) pixel[c] = eetf_(pixel[c]);
-    }
+EetfStep::EetfStep(const Bt2390Eetf& eetf) : eetf_(eetf) {
+    if (!eetf_.LiftsBlack()) kernel_ = kernels::EetfKernelFor(zel::UsableInstructionSet());
 }
 
-void GamutClipStep::Run(float* pixels, int count) const {
-    for (int i = 0; i < count; ++i) {
-        float* pixel = pixels + 4 * i;
-        for (int c = 0; c < 3; ++c) {
-            float v = pixel[c];
-            if (v < low_) v = low_;
-            if (v > high_) v = high_;
-            pixel[c] = v;
-        }
+void EetfStep::Run(float* pixels, int count) const {
+    if (kernel_) {
+        kernel_(pixels, count, eetf_.spline());
+        return;
     }
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) pixels[4 * i + c] = eetf_(pixels[4 * i + c]);
 }
+
+GamutClipStep::GamutClipStep(float low, float high)
+    : low_(low), high_(high), kernel_(kernels::ClipKernelFor(zel::UsableInstructionSet())) {}
 
 }  // namespace CSC

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "CSC/Scripting/ColorAccuracyObject.h"
 
-#include <cmath>
-
-#include "CSC/ColorSpaceQueries.h"
 #include "framelibrary.h"
 #include "scripting/ITPSampling.h"
 #include "scripting/ScriptItemFlags.h"
@@ -18,9 +15,6 @@ using VF::VideoFrameManipulators::Frame;
 
 using TestPoints = std::vector<unsigned int>;
 
-// ITU-R BT.2124: ΔE_ITP = 720 × √(ΔI² + ΔT² + ΔP²).
-constexpr float kDeltaITPScale = 720.0f;
-
 // The frame of a "VideoFrame" object; false for any other object.
 bool FrameOf(const ScriptObjectPtr& object, Frame& frame) {
     const auto* videoFrame = dynamic_cast<const VF::VideoFrameObject*>(object.get());
@@ -28,13 +22,6 @@ bool FrameOf(const ScriptObjectPtr& object, Frame& frame) {
     frame = videoFrame->GetVideoFrame();
     return true;
 }
-
-zel::ColorManagementSettings SettingsFor(unsigned int whiteLuminance) {
-    return zel::ColorManagementSettings(zel::GraphicsWhiteLuminance{static_cast<float>(whiteLuminance)});
-}
-
-// The square of a single-precision difference, taken in double and stored in single precision.
-float Squared(float difference) { return static_cast<float>(std::pow(static_cast<double>(difference), 2.0)); }
 
 }  // namespace
 
@@ -69,7 +56,7 @@ std::vector<float> ColorAccuracyObject::GetITPValuesForTestPoints(const ScriptOb
     std::vector<float> itp;
     Frame frame;
     if (!FrameOf(frameObject, frame)) return itp;
-    const zel::ColorManagementSettings settings = SettingsFor(whiteLuminance);
+    const zel::ColorManagementSettings settings = MeasurementSettings(whiteLuminance);
     if (frame.empty() || !settings.IsValid() || x.size() != y.size()) return itp;
     // A test point outside the frame keeps the values of the points before it.
     SampleITP(frame, x, y, settings, IsSceneReferredMeasurement(frame->GetColorSpace()), itp);
@@ -83,32 +70,18 @@ std::vector<float> ColorAccuracyObject::GetDeltaITP(const ScriptObjectPtr& frame
     Frame a;
     Frame b;
     if (!FrameOf(frameObjectA, a) || !FrameOf(frameObjectB, b)) return delta;
-    const zel::ColorManagementSettings settings = SettingsFor(whiteLuminance);
-    if (a.empty() || b.empty() || !settings.IsValid()) return delta;
-    const zel::Rect boundsA = a->GetBounds();
-    const zel::Rect boundsB = b->GetBounds();
-    const zel::ColorSpace colorSpaceA = a->GetColorSpace();
-    const zel::ColorSpace colorSpaceB = b->GetColorSpace();
-    if (boundsA.width != boundsB.width || boundsA.height != boundsB.height ||
-        !AreColorSpacesEquivalent(colorSpaceA, colorSpaceB, zel::kPixelFormat_Any, zel::kPixelFormat_Any,
-                                  zel::kMatchColorSpace_All) ||
-        x.size() != y.size())
-        return delta;
     bool sceneReferred = false;
-    if (IsSceneReferredMeasurement(colorSpaceA, colorSpaceB, sceneReferred) != 0) return delta;
+    if (CheckFramePair(a, b, MeasurementSettings(whiteLuminance), sceneReferred) != 0 || x.size() != y.size())
+        return delta;
 
     std::vector<float> itpA;
     std::vector<float> itpB;
+    const zel::ColorManagementSettings settings = MeasurementSettings(whiteLuminance);
     if (SampleITP(a, x, y, settings, sceneReferred, itpA) < 0) return delta;
     if (SampleITP(b, x, y, settings, sceneReferred, itpB) < 0) return delta;
 
     delta.resize(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const float dI = itpA[3 * i] - itpB[3 * i];
-        const float dT = itpA[3 * i + 1] - itpB[3 * i + 1];
-        const float dP = itpA[3 * i + 2] - itpB[3 * i + 2];
-        delta[i] = std::sqrt((Squared(dT) + Squared(dI)) + Squared(dP)) * kDeltaITPScale;
-    }
+    for (std::size_t i = 0; i < x.size(); ++i) delta[i] = DeltaITP(&itpA[3 * i], &itpB[3 * i]);
     return delta;
 }
 

@@ -99,6 +99,39 @@ int main(int argc, char** argv) {
                                                      "IDAT", international),
                                         "IDAT", packed));
 
+    // The colour chunks, good and damaged, in the order of precedence and out of it.
+    const Bytes base = WritePNG(Ramp(4, 3, kRGB, 16));
+    const Bytes cicp = MakeChunk("cICP", {9, 16, 0, 1});
+    const Bytes display = MakeChunk(
+        "mDCV",
+        Concat({{0x8A, 0x48, 0x39, 0x08, 0x21, 0x34, 0x9B, 0xAA, 0x19, 0x96, 0x08, 0xFC, 0x3D, 0x13, 0x40, 0x42},
+                BigEndian(10000000),
+                BigEndian(1)}));
+    const Bytes level = MakeChunk("cLLI", Concat({BigEndian(10000000), BigEndian(4000000)}));
+    Bytes chromaticities;
+    for (std::uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
+        chromaticities = Concat({chromaticities, BigEndian(v)});
+    const struct {
+        const char* name;
+        std::vector<Bytes> chunks;
+    } tagged[] = {
+        {"rgb16_cicp_hdr", {cicp, display, level}},
+        {"rgb16_cicp_short", {MakeChunk("cICP", {9, 16, 0}), MakeChunk("sRGB", {0})}},
+        {"rgb16_cicp_unknown", {MakeChunk("cICP", {99, 200, 0, 1})}},
+        {"rgb16_cicp_yuv", {MakeChunk("cICP", {9, 16, 9, 0})}},
+        {"rgb16_mdcv_long", {cicp, MakeChunk("mDCV", Bytes(25, 7)), MakeChunk("cLLI", Bytes(7, 1))}},
+        {"rgb16_srgb", {MakeChunk("sRGB", {1})}},
+        {"rgb16_gama_chrm", {MakeChunk("gAMA", BigEndian(45455)), MakeChunk("cHRM", chromaticities)}},
+        {"rgb16_iccp_unusable", {MakeChunk("iCCP", Concat({Text("bad"), {0, 0}, Deflate(Text("not a profile"))}))}},
+        {"rgb16_all",
+         {MakeChunk("gAMA", BigEndian(100000)), MakeChunk("cHRM", chromaticities), MakeChunk("sRGB", {0}), cicp}},
+    };
+    for (const auto& file : tagged) {
+        Bytes png = base;
+        for (const Bytes& chunk : file.chunks) png = InsertBefore(png, "IDAT", chunk);
+        save(file.name, png);
+    }
+
     std::printf("wrote %d files to %s\n", written, folder.c_str());
     return 0;
 }

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Arbitrary bytes into VF::DecompressPNG (a frame, an empty reference or VF::PNGException) and
+// Arbitrary bytes into VF::DecompressPNG, as it is and with the options that read 16-bit files into
+// float frames and the colour chunks (a frame, an empty reference or VF::PNGException), and
 // VF::GetPNGText (text within its bound, or none): never a crash, a hang, an access outside the
-// input or the frame, or a leak.
-#include <zlib.h>
-
+// input or the frame, or a leak. Small frames it gives make a round trip through the parallel
+// encoder.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VF/PNG.h"
+#include "png_checksums.h"
 
 namespace {
 
@@ -38,19 +41,50 @@ void CheckFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     }
 }
 
-// A mutated chunk almost always fails its checksum, and libpng stops at the first critical one;
-// with the checksums made right again the mutation reaches the chunk's parser.
-std::vector<std::uint8_t> WithChecksumsMended(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> bytes(data, data + size);
-    for (std::size_t offset = 8; offset + 12 <= size;) {
-        const std::uint8_t* p = &bytes[offset];
-        const std::size_t length = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
-        if (length > size - offset - 12) break;
-        const uLong crc = crc32(crc32(0, nullptr, 0), p + 4, uInt(length + 4));
-        for (int i = 0; i < 4; ++i) bytes[offset + 8 + length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
-        offset += 12 + length;
+// The options' frames: 8-bit files as above, 16-bit ones float, and a report that agrees.
+void CheckOptionsFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, const VF::PNGDecodeReport& report) {
+    if (report.bitDepth != 16) {
+        CheckFrame(frame);
+        return;
     }
-    return bytes;
+    const zel::Rect bounds = frame->GetBounds();
+    if (frame->GetPixelType() != zel::kPixelFormat_BGRA_4444_32f || bounds.width <= 0 || bounds.height <= 0 ||
+        std::uint64_t(bounds.width) * std::uint64_t(bounds.height) > kFuzzPixelBound) {
+        std::abort();
+    }
+    // Codes / 65535 lie in [0, 1].
+    const auto memory = frame.Query<zel::IVideoFrameMemoryAccess>();
+    const auto pixels2D = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto* base = static_cast<const std::uint8_t*>(memory->GetBaseAddress());
+    for (int line = 0; line < bounds.height; ++line) {
+        const auto* row = reinterpret_cast<const float*>(base + std::ptrdiff_t(line) * pixels2D->GetRowBytes());
+        for (int i = 0; i < 4 * bounds.width; ++i)
+            if (!(row[i] >= 0.0f && row[i] <= 1.0f)) std::abort();
+    }
+    if (report.colorSource == VF::PNGColorSource::kCICP && !report.codePoints) std::abort();
+}
+
+// Small frames go through the parallel encoder (bands of three rows on two threads) and back: the
+// same pixels, or the encoder or its stream is wrong.
+void CheckParallelRoundTrip(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    constexpr std::uint64_t kRoundTripPixels = std::uint64_t(1) << 16;
+    const zel::Rect bounds = frame->GetBounds();
+    if (std::uint64_t(bounds.width) * std::uint64_t(bounds.height) > kRoundTripPixels) return;
+    VF::PNGEncodeOptions options;
+    options.parallelDeflate = true;
+    options.deflateBandRows = 3;
+    options.deflateThreads = 2;
+    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
+    if (!png) std::abort();
+    const zel::InterfaceRef<zel::IVideoFrame> back = VF::DecompressPNG(png);
+    if (back.empty() || back->GetBounds().width != bounds.width || back->GetBounds().height != bounds.height)
+        std::abort();
+    const auto rows = [](const zel::InterfaceRef<zel::IVideoFrame>& f, int line) {
+        return static_cast<const std::uint8_t*>(f.Query<zel::IVideoFrameMemoryAccess>()->GetBaseAddress()) +
+               std::ptrdiff_t(line) * f.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
+    };
+    for (int line = 0; line < bounds.height; ++line)
+        if (std::memcmp(rows(frame, line), rows(back, line), std::size_t(bounds.width) * 4) != 0) std::abort();
 }
 
 // The caller's buffer itself, not a copy into a larger block: a read past its end is caught.
@@ -60,9 +94,21 @@ void Decode(const std::uint8_t* data, std::size_t size) {
     input->AttachToExternalBuffer(nullptr, const_cast<std::uint8_t*>(data), size);
     try {
         const zel::InterfaceRef<zel::IVideoFrame> frame = VF::DecompressPNG(input);
-        if (!frame.empty()) CheckFrame(frame);
+        if (!frame.empty()) {
+            CheckFrame(frame);
+            CheckParallelRoundTrip(frame);
+        }
     } catch (const VF::PNGException&) {
         // The documented outcome for chunks before the image data that cannot be read.
+    }
+    VF::PNGDecodeOptions options;
+    options.samples = VF::PNGDecodedSamples::kFileDepth;
+    options.colorSpaceChunks = true;
+    try {
+        VF::PNGDecodeReport report;
+        const zel::InterfaceRef<zel::IVideoFrame> frame = VF::DecompressPNG(input, options, &report);
+        if (!frame.empty()) CheckOptionsFrame(frame, report);
+    } catch (const VF::PNGException&) {
     }
     // Each byte of cut text becomes at most three in UTF-8 (U+FFFD for an ill-formed one).
     std::string text;

@@ -43,9 +43,10 @@ int ConvertFrame(void* source, void* destination, int width, int height, const z
 
 // The converter cache. When a new converter would take it beyond its capacity, the converter
 // least recently used goes (a converter still running on another thread finishes first). The
-// default, 1024, holds every conversion a host keeps using; a matrix-shaper ICC converter takes
-// about 74 KB, a model-to-model one a few KB, so images with profiles of their own from untrusted
-// files no longer grow memory for good. Process-wide; at least 1. Returns the previous capacity.
+// default, 1024, holds every conversion a host keeps using; a converter between matrix-shaper ICC
+// profiles takes about 90 to 120 KB, a model-to-model one about 2 KB, so images with profiles of
+// their own from untrusted files hold about 120 MB at most instead of growing memory for good.
+// Process-wide; at least 1. Returns the previous capacity.
 constexpr std::size_t kDefaultConverterCacheCapacity = 1024;
 std::size_t GetConverterCacheCapacity();
 std::size_t SetConverterCacheCapacity(std::size_t converters);

@@ -158,6 +158,9 @@ struct PNGDecodeOptions {
     // space or a profile the colour engine cannot open is passed over with a warning. False: the
     // embedded profile alone, as DecompressPNG.
     bool colorSpaceChunks = false;
+    // Non-empty: the frame's colour space, whatever the chunks say (the report still tells what
+    // they hold).
+    zel::ColorSpace colorSpace;
     // Above 0: frames of more pixels give an empty reference before anything is allocated
     // (PNGDecodeReport::tooLarge), besides GetMaxDecodedPNGPixels. A program that reads untrusted
     // files sets a budget here for each call.

@@ -295,13 +295,16 @@ std::unique_ptr<MatrixShaperPlan> PlanMatrixShaperTransform(cmsHPROFILE source, 
         for (int i = 0; i < 3 && kind == CurveKind::kParametric; ++i)
             plan->exact = plan->exact || curves[i].parametric.jumps || curves[i].parametric.exponent < kMinFastExponent;
     for (int i = 0; i < 3 && haveMatrix && plan->outputKind == CurveKind::kParametric; ++i)
-        plan->exact = plan->exact || SteepNearZero(plan->output[i].parametric);
+        plan->exactMatrix = plan->exactMatrix || SteepNearZero(plan->output[i].parametric);
     if (haveMatrix)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) plan->matrix[i][j] = matrix.v[i].n[j];
     for (int argb = 0; argb < 2; ++argb) {
         plan->portableRows[argb] = PortableMatrixShaperRow(plan->inputKind, plan->outputKind, haveMatrix, argb);
-        plan->avx2Rows[argb] = Avx2MatrixShaperRow(plan->inputKind, plan->outputKind, haveMatrix, argb, plan->exact);
+        plan->avx2Rows[argb] =
+            Avx2MatrixShaperRow(plan->inputKind, plan->outputKind, haveMatrix, argb, plan->exact, plan->exactMatrix);
+        plan->avx512Rows[argb] =
+            Avx512MatrixShaperRow(plan->inputKind, plan->outputKind, haveMatrix, argb, plan->exact, plan->exactMatrix);
     }
     return plan;
 }
@@ -312,7 +315,7 @@ bool PlanAgreesWithTransform(const MatrixShaperPlan& plan, cmsHTRANSFORM referen
     std::vector<float> expected = probes;
     cmsDoTransform(reference, expected.data(), expected.data(), static_cast<cmsUInt32Number>(count));
     // Whichever rows run the plan later.
-    for (const MatrixShaperRow row : {plan.portableRows[0], plan.avx2Rows[0]}) {
+    for (const MatrixShaperRow row : {plan.portableRows[0], plan.avx2Rows[0], plan.avx512Rows[0]}) {
         if (!row) continue;
         std::vector<float> actual = probes;
         row(plan, actual.data(), count);

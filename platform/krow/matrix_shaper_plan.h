@@ -60,19 +60,26 @@ struct MatrixShaperPlan {
     bool hasMatrix = false;
     double matrix[3][3] = {};  // applied to (R, G, B) columns, row by row
     // Every value must be LittleCMS's own, not only within 5e-6 of it: the output curves are
-    // tables (they look up a 16-bit word of their input), a curve jumps, or an output curve is
-    // steep near zero (where a matrix's cancelling terms leave values that differ by rounding).
+    // tables (they look up a 16-bit word of their input) or a curve jumps.
     bool exact = false;
+    // The matrix's results must be LittleCMS's own: an output curve is steep near zero, where the
+    // matrix's cancelling terms leave values that differ by rounding (even in sign), so the input
+    // curves and the matrix compute exactly and only the output curves in float.
+    bool exactMatrix = false;
     // The rows that run this plan, chosen when it is made; index 1 for A R G B pixels.
     MatrixShaperRow portableRows[2] = {};
-    MatrixShaperRow avx2Rows[2] = {};  // empty where the processor has no AVX2 and FMA
+    MatrixShaperRow avx2Rows[2] = {};    // empty where the processor has no AVX2 and FMA
+    MatrixShaperRow avx512Rows[2] = {};  // empty where the processor has no AVX-512
 };
 
 // The row of each kind of plan: pixels of four floats, B G R A (argb false) or A R G B. The
 // portable rows always compute exactly as LittleCMS.
 MatrixShaperRow PortableMatrixShaperRow(CurveKind input, CurveKind output, bool matrix, bool argb);
-// Empty when the processor lacks AVX2 or FMA; exact as the plan's field.
-MatrixShaperRow Avx2MatrixShaperRow(CurveKind input, CurveKind output, bool matrix, bool argb, bool exact);
+// Empty when the processor lacks AVX2 or FMA (AVX-512); exact and exactMatrix as the plan's fields.
+MatrixShaperRow Avx2MatrixShaperRow(CurveKind input, CurveKind output, bool matrix, bool argb, bool exact,
+                                    bool exactMatrix);
+MatrixShaperRow Avx512MatrixShaperRow(CurveKind input, CurveKind output, bool matrix, bool argb, bool exact,
+                                      bool exactMatrix);
 
 // The plan of LittleCMS's float transform from source to destination with the intent (and
 // LittleCMS's default black-point and adaptation choices); empty when its pipeline is not curves,
@@ -87,7 +94,7 @@ std::unique_ptr<MatrixShaperPlan> PlanMatrixShaperTransform(cmsHPROFILE source, 
 bool PlanAgreesWithTransform(const MatrixShaperPlan& plan, cmsHTRANSFORM reference);
 
 // Runs the plan in place on width pixels of four floats, B G R A (argb false) or A R G B (argb
-// true); alpha is left as it is. The AVX2 rows run where zel::UsableInstructionSet allows them.
+// true); alpha is left as it is. The widest rows zel::UsableInstructionSet allows run.
 void RunMatrixShaperPlan(const MatrixShaperPlan& plan, float* pixels, int width, bool argb);
 
 }  // namespace detail

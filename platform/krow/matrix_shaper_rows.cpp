@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The portable rows of matrix-shaper plans, and the choice between them and the AVX2 rows.
+// The portable rows of matrix-shaper plans, and the choice between them and the vector rows.
 #include "matrix_shaper_curves.h"
 #include "matrix_shaper_row_table.h"
 #include "zelcore.h"
@@ -46,9 +46,10 @@ MatrixShaperRow PortableMatrixShaperRow(CurveKind input, CurveKind output, bool 
 }
 
 void RunMatrixShaperPlan(const MatrixShaperPlan& plan, float* pixels, int width, bool argb) {
-    const MatrixShaperRow avx2 = plan.avx2Rows[argb];
-    const bool vector = avx2 && zel::UsableInstructionSet() >= zel::InstructionSet::kAVX2;
-    (vector ? avx2 : plan.portableRows[argb])(plan, pixels, width);
+    const zel::InstructionSet set = zel::UsableInstructionSet();
+    const MatrixShaperRow avx512 = set >= zel::InstructionSet::kAVX512 ? plan.avx512Rows[argb] : nullptr;
+    const MatrixShaperRow avx2 = set >= zel::InstructionSet::kAVX2 ? plan.avx2Rows[argb] : nullptr;
+    (avx512 ? avx512 : avx2 ? avx2 : plan.portableRows[argb])(plan, pixels, width);
 }
 
 }  // namespace detail

@@ -23,9 +23,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include "renderer.h"
 #include "renderer_internal.h"
@@ -65,11 +62,8 @@ using zel::kLightLimit;
 using zel::kPQCodeLimit;
 constexpr float kLn2 = 0.69314718055994531f;
 
-struct Row {
-    float m[9];        // linear-light matrix on (R, G, B)
-    bool nonnegative;  // no coefficient below 0 (nor -0): nonnegative inputs give nonnegative outputs
-    bool limitsLight;  // the matrix can take decoded light beyond the limit of the encode
-};
+// What a colour space prepared: the linear-light matrix on (R, G, B) and what it can do.
+using Row = IR::RowConversion::Plan;
 
 // The instruction sets the kernels are compiled for.
 enum class Isa { kPortable, kAVX2, kAVX512 };
@@ -656,7 +650,7 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
 template <Op op, Isa isa, bool kLimitLight, class V>
 IR_INLINE void Chunks(const float* source, float* destination, int width, const Row& row) {
     V m[9];
-    for (int i = 0; i < 9; ++i) m[i] = Splat<V>(row.m[i]);
+    for (int i = 0; i < 9; ++i) m[i] = Splat<V>(row.matrix[i]);
     ChunkPlanes c;
     int x = 0;
     for (; x + kChunk <= width; x += kChunk) {
@@ -697,37 +691,21 @@ __attribute__((target("avx2,fma,avx512f,avx512dq"))) void RowAVX512(const float*
 }
 #endif
 
-// Subnormal intermediates are common (black decodes to 2^-120, which the matrix takes below
-// 2^-126) and take the processor's slow path: several times the time of the whole row on frames
-// with black areas. They count as zero for the row, far below anything the curves resolve, and the
-// caller's mode comes back after it.
-class FlushSubnormals {
-public:
-#if defined(__SSE__)
-    FlushSubnormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
-    ~FlushSubnormals() { _mm_setcsr(saved_); }
-
-private:
-    static constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
-    unsigned saved_;
-#endif
-};
-
 template <Op op>
-void Run(const float* source, float* destination, int width, const Row& row) {
-    if (source == nullptr || destination == nullptr || width <= 0) return;
-    const FlushSubnormals flush;
+ir_detail::RowKernel KernelOf(zel::InstructionSet set) {
 #if defined(IR_HAVE_X86_KERNELS)
-    switch (zel::UsableInstructionSet()) {
+    switch (set) {
         case zel::InstructionSet::kAVX512:
-            return RowAVX512<op>(source, destination, width, row);
+            return RowAVX512<op>;
         case zel::InstructionSet::kAVX2:
-            return RowAVX2<op>(source, destination, width, row);
+            return RowAVX2<op>;
         case zel::InstructionSet::kScalar:
             break;
     }
+#else
+    (void)set;
 #endif
-    RowPortable<op>(source, destination, width, row);
+    return RowPortable<op>;
 }
 
 // The largest light an operation's decode gives (that of its code limit: for BT.1886,
@@ -745,57 +723,78 @@ constexpr double EncodedLightLimit(Op op) {
 }
 
 // primaries x scale x factor, in double, for the operation op.
-Row MakeRow(Op op, const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double factor) {
+IR::RowConversion Prepared(Op op, const IR::CSMatrix& primaries, const IR::CSMatrix& scale, double factor,
+                           IR::RowSamples input, IR::RowSamples output) {
     Row row;
+    row.operation = int(op);
+    row.input = input;
+    row.output = output;
     double gain = 0.0;  // the largest sum of a row's magnitudes
     for (int i = 0; i < 3; ++i) {
         double magnitudes = 0.0;
         for (int j = 0; j < 3; ++j) {
             double s = 0.0;
             for (int k = 0; k < 3; ++k) s += double(primaries.m[i * 3 + k]) * double(scale.m[k * 3 + j]);
-            row.m[i * 3 + j] = float(s * factor);
-            magnitudes += std::fabs(double(row.m[i * 3 + j]));
+            row.matrix[i * 3 + j] = float(s * factor);
+            magnitudes += std::fabs(double(row.matrix[i * 3 + j]));
         }
         gain = std::max(gain, magnitudes);
     }
     row.limitsLight = !(gain * DecodedLightLimit(op) <= EncodedLightLimit(op));
     // By the sign bit: -0 counts as negative, as it turns a zero into -0 (and this file is built
     // without signed zeros, so no floating-point test would tell).
-    row.nonnegative = std::all_of(row.m, row.m + 9, [](float v) {
+    row.nonnegative = std::all_of(row.matrix, row.matrix + 9, [](float v) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         return (bits >> 31) == 0;
     });
-    return row;
-}
-
-bool IsIdentity(const Row& row) {
+    // Between two gamma encodings the identity leaves every code as it is.
     static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    return std::memcmp(row.m, identity, sizeof identity) == 0;
-}
-
-void CopyRow(const float* source, float* destination, int width) {
-    if (source == nullptr || destination == nullptr || width <= 0 || source == destination) return;
-    std::memmove(destination, source, std::size_t(width) * 16);
+    row.copies = op == Op::kGammaToGamma && std::memcmp(row.matrix, identity, sizeof identity) == 0;
+    return IR::RowConversion(row);
 }
 
 }  // namespace
 
+ir_detail::RowKernel ir_detail::RowKernelFor(int operation, zel::InstructionSet set) {
+    switch (static_cast<Op>(operation)) {
+        case Op::kGammaToGamma:
+            return KernelOf<Op::kGammaToGamma>(set);
+        case Op::kGammaToPQ:
+            return KernelOf<Op::kGammaToPQ>(set);
+        case Op::kPQToGamma:
+            return KernelOf<Op::kPQToGamma>(set);
+        case Op::kGammaToHLG:
+            return KernelOf<Op::kGammaToHLG>(set);
+        case Op::kHLGToGamma:
+            return KernelOf<Op::kHLGToGamma>(set);
+    }
+    return nullptr;
+}
+
 namespace IR {
 
 // The base class: BT.1886 (gamma 2.4) on its own primaries.
-void ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
-                                         const CSMatrix& scale) const {
-    const Row row = MakeRow(Op::kGammaToGamma, fromRec709_, scale, 1.0);
-    if (IsIdentity(row)) return CopyRow(source, destination, width);
-    Run<Op::kGammaToGamma>(source, destination, width, row);
+RowConversion ColorSpace::Prepare(bool fromRec709, const CSMatrix& scale, RowSamples input, RowSamples output) const {
+    return Prepared(Op::kGammaToGamma, fromRec709 ? fromRec709_ : toRec709_, scale, 1.0, input, output);
+}
+RowConversion PQColorSpace::Prepare(bool fromRec709, const CSMatrix& scale, RowSamples input, RowSamples output) const {
+    return fromRec709 ? Prepared(Op::kGammaToPQ, fromRec709_, scale, 1.0 / kPQPeak, input, output)
+                      : Prepared(Op::kPQToGamma, toRec709_, scale, kPQPeak, input, output);
+}
+RowConversion HLGColorSpace::Prepare(bool fromRec709, const CSMatrix& scale, RowSamples input,
+                                     RowSamples output) const {
+    return fromRec709 ? Prepared(Op::kGammaToHLG, fromRec709_, scale, 1.0 / kHLGPeak, input, output)
+                      : Prepared(Op::kHLGToGamma, toRec709_, scale, kHLGPeak, input, output);
 }
 
+void ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
+                                         const CSMatrix& scale) const {
+    PrepareFromRec709(scale).Run(source, 0, destination, 0, width, 1);
+}
 void ColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
                                        const CSMatrix& scale) const {
-    const Row row = MakeRow(Op::kGammaToGamma, toRec709_, scale, 1.0);
-    if (IsIdentity(row)) return CopyRow(source, destination, width);
-    Run<Op::kGammaToGamma>(source, destination, width, row);
+    PrepareToRec709(scale).Run(source, 0, destination, 0, width, 1);
 }
 
 void Rec709ColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool reserved,
@@ -814,27 +813,27 @@ void Rec2020ColorSpace::ConvertPixelsToRec709(const float* source, float* destin
                                               const CSMatrix& scale) const {
     ColorSpace::ConvertPixelsToRec709(source, destination, width, reserved, scale);
 }
-
-void PQColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
+void PQColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool reserved,
                                            const CSMatrix& scale) const {
-    Run<Op::kGammaToPQ>(source, destination, width, MakeRow(Op::kGammaToPQ, fromRec709_, scale, 1.0 / kPQPeak));
+    ColorSpace::ConvertPixelsFromRec709(source, destination, width, reserved, scale);
 }
-void PQColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
+void PQColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool reserved,
                                          const CSMatrix& scale) const {
-    Run<Op::kPQToGamma>(source, destination, width, MakeRow(Op::kPQToGamma, toRec709_, scale, kPQPeak));
+    ColorSpace::ConvertPixelsToRec709(source, destination, width, reserved, scale);
+}
+void HLGColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool reserved,
+                                            const CSMatrix& scale) const {
+    ColorSpace::ConvertPixelsFromRec709(source, destination, width, reserved, scale);
+}
+void HLGColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool reserved,
+                                          const CSMatrix& scale) const {
+    ColorSpace::ConvertPixelsToRec709(source, destination, width, reserved, scale);
 }
 
-void HLGColorSpace::ConvertPixelsFromRec709(const float* source, float* destination, int width, bool,
-                                            const CSMatrix& scale) const {
-    Run<Op::kGammaToHLG>(source, destination, width, MakeRow(Op::kGammaToHLG, fromRec709_, scale, 1.0 / kHLGPeak));
-}
-void HLGColorSpace::ConvertPixelsToRec709(const float* source, float* destination, int width, bool,
-                                          const CSMatrix& scale) const {
-    Run<Op::kHLGToGamma>(source, destination, width, MakeRow(Op::kHLGToGamma, toRec709_, scale, kHLGPeak));
-}
+}  // namespace IR
 
 // V U Y A to B G R A with BT.2020 luma weights (ITU-R BT.2020-2 Table 4), chroma centred on 0.
-void Rec2020ColorSpace::ConvertPixelsFromYUVtoRGB(const float* source, float* destination, int width) const {
+void ir_detail::Bt2020YuvToRgbRow(const float* source, float* destination, int width) {
     if (source == nullptr || destination == nullptr || width <= 0) return;
     constexpr double kr = 0.2627, kb = 0.0593, kg = 1.0 - kr - kb;
     constexpr float crToR = float(2.0 * (1.0 - kr)), cbToB = float(2.0 * (1.0 - kb));
@@ -848,7 +847,7 @@ void Rec2020ColorSpace::ConvertPixelsFromYUVtoRGB(const float* source, float* de
     }
 }
 
-void Rec2020ColorSpace::ConvertPixelsFromRGBtoYUV(const float* source, float* destination, int width) const {
+void ir_detail::Bt2020RgbToYuvRow(const float* source, float* destination, int width) {
     if (source == nullptr || destination == nullptr || width <= 0) return;
     constexpr double kr = 0.2627, kb = 0.0593, kg = 1.0 - kr - kb;
     constexpr float yr = float(kr), yg = float(kg), yb = float(kb);
@@ -861,6 +860,16 @@ void Rec2020ColorSpace::ConvertPixelsFromRGBtoYUV(const float* source, float* de
         destination[4 * i + 2] = y;
         destination[4 * i + 3] = a;
     }
+}
+
+namespace IR {
+
+void Rec2020ColorSpace::ConvertPixelsFromYUVtoRGB(const float* source, float* destination, int width) const {
+    ir_detail::Bt2020YuvToRgbRow(source, destination, width);
+}
+
+void Rec2020ColorSpace::ConvertPixelsFromRGBtoYUV(const float* source, float* destination, int width) const {
+    ir_detail::Bt2020RgbToYuvRow(source, destination, width);
 }
 
 }  // namespace IR

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "renderer.h"
+#include "zelcore.h"
 
 namespace ir_detail {
 
@@ -121,5 +122,20 @@ RowStores StoresForLines(int rowBytes, int height, std::int64_t rowSize);
 // 16 MB), which the next reader can still find in the cache.
 constexpr std::int64_t kDefaultStreamingSpan = std::int64_t(24) << 20;
 void UseStreamingStoresFrom(std::int64_t spanBytes);
+
+}  // namespace ir_detail
+
+namespace ir_detail {
+
+// A row kernel of the colour-space classes: width B G R A float pixels from source to
+// destination (the same row, or rows apart) as the prepared plan says. Kernels assume the
+// caller's floating-point mode counts subnormals as zero.
+using RowKernel = void (*)(const float* source, float* destination, int width, const IR::RowConversion::Plan& plan);
+// The kernel of a prepared operation for an instruction set.
+RowKernel RowKernelFor(int operation, zel::InstructionSet set);
+
+// V U Y A rows to B G R A rows and back with the BT.2020 luma weights, in place or not.
+void Bt2020YuvToRgbRow(const float* source, float* destination, int width);
+void Bt2020RgbToYuvRow(const float* source, float* destination, int width);
 
 }  // namespace ir_detail

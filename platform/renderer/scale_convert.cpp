@@ -85,12 +85,23 @@ struct Plane {
     int destinationWidth, destinationHeight;
 };
 
+// The filter reads the source rows far ahead of itself: the hardware prefetchers leave each read
+// waiting on memory (every source line of a frame is read once, by this filter), and about 6 KB
+// ahead hides that wait; nearer it shows.
+constexpr std::ptrdiff_t kPrefetchBytesAhead = 6144;
+constexpr std::ptrdiff_t kCacheLineBytes = 64;
+
 void HorizontalFilter(const float* in, const Taps& taps, int width, float* out) {
+    const char* nextLine = reinterpret_cast<const char*>(in) + kPrefetchBytesAhead;
     for (int i = 0; i < width; ++i) {
         const int n = taps.count[std::size_t(i)];
         const float* w = taps.weights.data() + taps.offset[std::size_t(i)];
         const float* p = in + 4 * std::ptrdiff_t(taps.first[std::size_t(i)]);
 #if defined(__SSE2__)
+        // Every line up to the distance ahead of this pixel's taps, once (reductions skip lines).
+        for (const char* ahead = reinterpret_cast<const char*>(p) + kPrefetchBytesAhead; nextLine <= ahead;
+             nextLine += kCacheLineBytes)
+            _mm_prefetch(nextLine, _MM_HINT_T0);
         __m128 acc = _mm_mul_ps(_mm_set1_ps(w[0]), _mm_loadu_ps(p));
         for (int k = 1; k < n; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + 4 * k)));
         _mm_storeu_ps(out + 4 * i, acc);

@@ -214,13 +214,53 @@ TEST_F(ConvertAnyToAnyTest, RefusedArgumentsAndOptions) {
         {"no such tone map", kPQ, toneMapping},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CSC::kResultBadArgument,
-                  Convert(in, out, c.from, zel::ColorSpace::Model("sRGB"), c.options))
+        EXPECT_EQ(CSC::kResultBadArgument, Convert(in, out, c.from, zel::ColorSpace::Model("sRGB"), c.options))
             << c.what;
-    EXPECT_EQ(CSC::kResultBadArgument, CSC::ConvertAnyToAny(nullptr, out.data(), 1, 1, kACEScg, kFloat, 16,
-                                                                      kPQ, kFloat, 16, zel::ColorManagementSettings()));
+    EXPECT_EQ(CSC::kResultBadArgument, CSC::ConvertAnyToAny(nullptr, out.data(), 1, 1, kACEScg, kFloat, 16, kPQ, kFloat,
+                                                            16, zel::ColorManagementSettings()));
     EXPECT_EQ(int(0x80000000u), Convert(in, out, zel::ColorSpace(), kPQ));
     EXPECT_EQ(int(0xA00F0001u), Convert(in, out, zel::ColorSpace::OCIO("", "No Such Space"), kPQ));
+}
+
+// Row bytes as every converter takes a caller's buffer: 0 for packed rows, negative for rows that
+// run to lower addresses; too few for a line is refused before anything is touched.
+TEST_F(ConvertAnyToAnyTest, RowBytesOfBuffers) {
+    constexpr int kWidth = 3, kHeight = 2;
+    std::vector<Pixel> in;
+    for (int i = 0; i < kWidth * kHeight; ++i) in.push_back(FromRGB({0.1 * i, 0.5, 1.0 - 0.1 * i}));
+    std::vector<Pixel> packed(in.size());
+    const int line = kWidth * int(sizeof(Pixel));
+    ASSERT_EQ(0, CSC::ConvertAnyToAny(in.data(), packed.data(), kWidth, kHeight, kACEScg, kFloat, line, kPQ, kFloat,
+                                      line, zel::ColorManagementSettings()));
+    for (const zel::ColorSpace& to : {kPQ, zel::ColorSpace::OCIO("", "ACES")}) {
+        std::vector<Pixel> out(in.size());
+        ASSERT_EQ(0, CSC::ConvertAnyToAny(in.data(), out.data(), kWidth, kHeight, kACEScg, kFloat, 0, to, kFloat, 0,
+                                          zel::ColorManagementSettings()));
+        if (to.IsModel()) {
+            EXPECT_EQ(packed, out);
+        }
+        // Rows upward: the first row is the last in memory.
+        std::vector<Pixel> upward(in.size());
+        ASSERT_EQ(0, CSC::ConvertAnyToAny(in.data() + kWidth, upward.data() + kWidth, kWidth, kHeight, kACEScg, kFloat,
+                                          -line, to, kFloat, -line, zel::ColorManagementSettings()));
+        EXPECT_EQ(out, upward);
+        EXPECT_EQ(CSC::kResultBadArgument,
+                  CSC::ConvertAnyToAny(in.data(), out.data(), kWidth, kHeight, kACEScg, kFloat, line - 16, to, kFloat,
+                                       line, zel::ColorManagementSettings()));
+        // Rows that would split floats (between two OpenColorIO spaces the provider's code says so).
+        std::vector<std::uint8_t> wide((line + 2) * kHeight);
+        EXPECT_EQ(to.IsModel() ? CSC::kResultBadArgument : CSC::kResultProviderFailed,
+                  CSC::ConvertAnyToAny(wide.data(), out.data(), kWidth, kHeight, kACEScg, kFloat, line + 2, to, kFloat,
+                                       line, zel::ColorManagementSettings()));
+    }
+    // Into 8-bit rows through the working buffer, upward too.
+    std::vector<std::uint8_t> bytes(kWidth * kHeight * 4), upward(bytes.size());
+    ASSERT_EQ(0, CSC::ConvertAnyToAny(in.data(), bytes.data(), kWidth, kHeight, kACEScg, kFloat, line, kPQ,
+                                      zel::kPixelFormat_BGRA_4444_8u, kWidth * 4, zel::ColorManagementSettings()));
+    ASSERT_EQ(
+        0, CSC::ConvertAnyToAny(in.data() + kWidth, upward.data() + kWidth * 4, kWidth, kHeight, kACEScg, kFloat, -line,
+                                kPQ, zel::kPixelFormat_BGRA_4444_8u, -kWidth * 4, zel::ColorManagementSettings()));
+    EXPECT_EQ(bytes, upward);
 }
 
 // Converters built with options are kept like CSC::ConvertFrame's: once per key.

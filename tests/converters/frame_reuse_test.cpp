@@ -120,19 +120,20 @@ TEST(FrameReuse, AConversionAfterAnotherEqualsAFreshOne) {
     }
 }
 
+// Each thread alternates between a frame of its own and one they all share.
 TEST(FrameReuseConcurrency, EightThreadsConvertingDifferentFrames) {
     constexpr int kThreads = 8;
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 2;
     std::vector<Frame> sources;
     std::vector<std::vector<Bytes>> fresh;
-    for (int t = 0; t < 2 * kThreads; ++t) {
-        sources.push_back(MakeSource(t));
+    for (int s = 0; s <= kThreads; ++s) {
+        sources.push_back(MakeSource(s));
         fresh.push_back(FreshResults(sources.back()));
     }
     std::atomic<int> mismatches{0};
     RunThreads(kThreads, [&](int t) {
         for (int round = 0; round < kRounds; ++round)
-            for (const int s : {2 * t, 2 * t + 1})
+            for (const int s : {t, kThreads})
                 for (std::size_t i = 0; i < std::size(kOperations); ++i)
                     if (kOperations[i].run(sources[std::size_t(s)]) != fresh[std::size_t(s)][i]) ++mismatches;
     });

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "curves/Bt2390Eetf.h"
+#include "kernels/ToneMapKernels.h"
 #include "support/colorimetry.h"
 
 namespace {
@@ -73,6 +77,48 @@ TEST(Bt2390Eetf, NothingToMapIsTheIdentity) {
         const CSC::Bt2390Eetf eetf(1000, target);
         EXPECT_TRUE(eetf.IsIdentity());
         for (float code : {0.0f, 0.5f, 0.75f, 1.0f}) EXPECT_EQ(code, eetf(code));
+    }
+}
+
+// Every kernel gives the scalar kernel's floats, bit for bit, at the edges too (NaN, infinities,
+// negative codes, the knee and the peak), and leaves alpha alone.
+TEST(ToneMapKernels, EveryInstructionSetGivesTheScalarFloats) {
+    const CSC::Bt2390Eetf eetf(1000, 203);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> samples = {std::nanf(""),
+                                  inf,
+                                  -inf,
+                                  -0.5f,
+                                  -0.0f,
+                                  0.0f,
+                                  1.0f,
+                                  2.0f,
+                                  eetf.spline().threshold,
+                                  eetf.spline().peakCode,
+                                  eetf.spline().topCode};
+    for (int i = 0; i < 997; ++i) samples.push_back(-0.1f + 1.3f * float(i) / 996.0f);
+    std::vector<float> pixels;
+    for (float v : samples) pixels.insert(pixels.end(), {v, 0.5f * v, v + 0.01f, v - 0.25f});
+    const int count = int(pixels.size() / 4);
+    for (zel::InstructionSet set : {zel::InstructionSet::kAVX2, zel::InstructionSet::kAVX512}) {
+        if (zel::ProcessorInstructionSet() < set) continue;
+        SCOPED_TRACE(int(set));
+        std::vector<float> expected = pixels, actual = pixels;
+        CSC::kernels::EetfScalar(expected.data(), count, eetf.spline());
+        CSC::kernels::EetfKernelFor(set)(actual.data(), count, eetf.spline());
+        EXPECT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(float)));
+        expected = pixels, actual = pixels;
+        CSC::kernels::ClipScalar(expected.data(), count, 0.0f, 1.0f);
+        CSC::kernels::ClipKernelFor(set)(actual.data(), count, 0.0f, 1.0f);
+        EXPECT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(float)));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(0, std::memcmp(&pixels[4 * i + 3], &actual[4 * i + 3], 4));
+    }
+    // The scalar kernel is the EETF itself.
+    std::vector<float> viaKernel = pixels;
+    CSC::kernels::EetfScalar(viaKernel.data(), count, eetf.spline());
+    for (int i = 0; i < count; ++i) {
+        const float mapped = eetf(pixels[4 * i]);
+        EXPECT_TRUE(std::memcmp(&mapped, &viaKernel[4 * i], 4) == 0) << pixels[4 * i];
     }
 }
 

@@ -1,29 +1,35 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Sets (or, given nullptr, removes) the OCIO environment variable for a scope and puts back what
-// was there before.
+// Sets (or, given nullptr, removes) an environment variable for a scope and puts back what was
+// there before; ScopedOCIOVariable does so for OCIO.
 #pragma once
 
 #include <cstdlib>
 #include <string>
 
-class ScopedOCIOVariable {
+class ScopedEnvironmentVariable {
 public:
-    explicit ScopedOCIOVariable(const char* value) {
-        if (const char* old = std::getenv("OCIO")) old_ = old, had_ = true;
+    ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
         Set(value);
     }
-    ~ScopedOCIOVariable() { Set(had_ ? old_.c_str() : nullptr); }
-    ScopedOCIOVariable(const ScopedOCIOVariable&) = delete;
-    ScopedOCIOVariable& operator=(const ScopedOCIOVariable&) = delete;
+    ~ScopedEnvironmentVariable() { Set(had_ ? old_.c_str() : nullptr); }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
 
 private:
-    static void Set(const char* value) {
+    void Set(const char* value) {
         if (value)
-            setenv("OCIO", value, 1);
+            setenv(name_.c_str(), value, 1);
         else
-            unsetenv("OCIO");
+            unsetenv(name_.c_str());
     }
 
+    std::string name_;
     std::string old_;
     bool had_ = false;
+};
+
+class ScopedOCIOVariable : public ScopedEnvironmentVariable {
+public:
+    explicit ScopedOCIOVariable(const char* value) : ScopedEnvironmentVariable("OCIO", value) {}
 };

@@ -235,10 +235,12 @@ TEST(CscConvert, SeveralFilesIntoAFolder) {
     const std::string bad = scratch.Write("bad.png", std::string("not a PNG"));
     const std::string second = scratch.Write("second.png", RGBImage({{255, 255, 255}}, {128}));
     const std::string single = scratch.Path("single.png");
-    ASSERT_EQ(Csc({"convert", first, single, "--to", "BT.2100 PQ RGB Full"}).status, 0);
+    // 8 bits asked for: PQ outputs are 16-bit by default.
+    ASSERT_EQ(Csc({"convert", first, single, "--to", "BT.2100 PQ RGB Full", "--depth", "8"}).status, 0);
 
     const std::string folder = scratch.Path("converted");  // made by the tool
-    const ToolRun run = Csc({"convert", "--to", "BT.2100 PQ RGB Full", "--out-dir", folder, first, bad, second});
+    const ToolRun run =
+        Csc({"convert", "--to", "BT.2100 PQ RGB Full", "--depth", "8", "--out-dir", folder, first, bad, second});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("csc: " + bad + " is not a PNG file"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("csc: 1 of 3 files failed: " + bad), std::string::npos) << run.err;

@@ -12,6 +12,7 @@
 #include "CSC/CSC.h"
 #include "arguments/arguments.h"
 #include "commands/commands.h"
+#include "output/invocation.h"
 #include "output/output.h"
 #include "output/usage.h"
 
@@ -55,6 +56,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The "Creator" of the PNG files the tool writes.
     zel::config::SetClientName(u"csc " CSC_VERSION);
+    SetInvocation(argc > 0 ? argv[0] : nullptr);
     // A reader that goes away (a closed pipe, a FIFO's reader) is a write error with a message, not
     // a silent death halfway through a batch.
     std::signal(SIGPIPE, SIG_IGN);

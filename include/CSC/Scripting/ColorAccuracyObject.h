@@ -19,8 +19,10 @@
 // another caller wrote to it meanwhile. Safe to call from several threads at once.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include "mediaframework.h"
 #include "zelscripting.h"
 
 namespace CSC {
@@ -35,6 +37,25 @@ public:
     static void DefineObject();
     static const char* GetClassname();  // "ColorAccuracy"
     static const char* GetDescription();
+
+    // ΔE_ITP of every pixel of two frames, for C++ callers that measure whole frames: each value
+    // is what "deltaITP" gives for a test point at that pixel, bit for bit, with the same checks
+    // (sizes, equivalent colour spaces, scene or display referred alike, valid settings). The
+    // frames are measured in bands of rows, top row first: a band of each frame is copied into a
+    // working frame of the band's size (on the frames' own memory, so no copy of a whole frame and
+    // no list of test points or values is ever made), and consume receives the band's values
+    // before the next band is measured. bandRows 0 chooses bands of about 4096 pixels.
+    // Returns 0; 0xA00F000E when the frames or settings do not fit; 0x80000000 when a band cannot
+    // be copied or read (the bands handed over before it stay handed over).
+    struct DeltaITPBand {
+        unsigned int top = 0;  // the band's first picture row (0: the top row)
+        unsigned int rows = 0;
+        unsigned int width = 0;
+        const float* values = nullptr;  // rows × width values, row by row from the top
+    };
+    static int MeasureDeltaITP(const zel::InterfaceRef<zel::IVideoFrame>& frameA,
+                               const zel::InterfaceRef<zel::IVideoFrame>& frameB, unsigned int whiteLuminance,
+                               const std::function<void(const DeltaITPBand&)>& consume, unsigned int bandRows = 0);
 
 private:
     // "deltaITP"

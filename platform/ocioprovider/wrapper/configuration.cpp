@@ -47,14 +47,25 @@ OCIO::ConstConfigRcPtr ReadConfiguration(const std::string& path, std::string& w
         whyNot = ReadFailure(read);
         return nullptr;
     }
+    const std::string yaml(bytes.begin(), bytes.end());
+    if (const std::size_t line = FindYAMLAnchorOrAlias(yaml)) {
+        whyNot = "it holds a YAML anchor or alias (line " + std::to_string(line) +
+                 "), which configurations are not read with";
+        return nullptr;
+    }
     try {
-        std::istringstream text(std::string(bytes.begin(), bytes.end()));
+        std::istringstream text(yaml);
         OCIO::ConfigRcPtr config = OCIO::Config::CreateFromStream(text)->createEditableCopy();
         config->setWorkingDir(FolderOf(path).c_str());
         config->validate();
         const std::string cycle = FindReferenceCycle(*config);
         if (!cycle.empty()) {
             whyNot = "its references form a cycle: " + cycle;
+            return nullptr;
+        }
+        const std::string unsafe = FindUnsafeNamedFile(*config);
+        if (!unsafe.empty()) {
+            whyNot = unsafe;
             return nullptr;
         }
         return config;

@@ -43,7 +43,7 @@ public:
         if (!a.IsOCIO() || !b.IsOCIO()) return false;
         const std::string pathA = ConfigPath(a), pathB = ConfigPath(b);
         OCIO::ConstConfigRcPtr configA = LoadConfig(pathA), configB = LoadConfig(pathB);
-        if (!configA || !configB) return false;
+        if (!configA || !configB || !NamedFilesStillSafe(*configA) || !NamedFilesStillSafe(*configB)) return false;
         try {
             OCIO::ConstColorSpaceRcPtr spaceA = configA->getColorSpace(NameOf(a).c_str());
             OCIO::ConstColorSpaceRcPtr spaceB = configB->getColorSpace(NameOf(b).c_str());
@@ -92,7 +92,8 @@ public:
             if (found != processors_.end()) return found->second.get();
         }
         OCIO::ConstConfigRcPtr configFrom = LoadConfig(pathFrom), configTo = LoadConfig(pathTo);
-        if (!configFrom || !configTo) return Failed(ocioprovider::kOCIOErrorNoTransform);
+        if (!configFrom || !configTo || !NamedFilesStillSafe(*configFrom) || !NamedFilesStillSafe(*configTo))
+            return Failed(ocioprovider::kOCIOErrorNoTransform);
         int status = ocioprovider::kOCIOErrorNoTransform;
         OCIO::ConstCPUProcessorRcPtr cpu;
         try {
@@ -190,6 +191,12 @@ private:
             zel::Trace(kTraceLevel, kTraceCategory,
                        "OpenColorIO configuration \"" + path + "\" is not used: " + whyNot + "\r\n");
         return nullptr;
+    }
+
+    // The files were checked when the configuration was read; a processor reads them later, by
+    // which time one may have been replaced by a FIFO or a device.
+    static bool NamedFilesStillSafe(const OCIO::Config& config) {
+        return ociowrapper::FindUnsafeNamedFile(config).empty();
     }
 
     // The processor that answers status for requests that cannot be built: one per code, as long

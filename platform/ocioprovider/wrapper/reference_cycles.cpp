@@ -21,7 +21,7 @@ struct Node {
 
 class ReferenceGraph {
 public:
-    explicit ReferenceGraph(const OCIO::Config& config) : config_(config) {}
+    explicit ReferenceGraph(const OCIO::Config& config) : config_(config), context_(config.getCurrentContext()) {}
 
     // The items whose transforms the node's own transforms use.
     std::vector<Node> ReferencesOf(const Node& node) const {
@@ -71,10 +71,15 @@ public:
     }
 
 private:
-    // A colour space, role or alias, or a named transform; names that resolve to nothing (context
-    // variables, typing errors) lead nowhere.
-    void AddSpace(const char* name, std::vector<Node>& out) const {
-        if (!name || !*name) return;
+    // A colour space, role or alias, or a named transform; names that resolve to nothing (typing
+    // errors, context variables that are not set) lead nowhere. Context variables ($CS) are
+    // resolved as OpenColorIO resolves them when it builds a processor: from the configuration's
+    // environment defaults and the process environment, in the configuration's own context.
+    void AddSpace(const char* given, std::vector<Node>& out) const {
+        if (!given || !*given) return;
+        const std::string resolved = context_ ? std::string(context_->resolveStringVar(given)) : std::string(given);
+        const char* name = resolved.c_str();
+        if (!*name) return;
         if (OCIO::ConstColorSpaceRcPtr space = config_.getColorSpace(name)) {
             out.push_back({Kind::kColorSpace, space->getName()});
         } else if (OCIO::ConstNamedTransformRcPtr named = config_.getNamedTransform(name)) {
@@ -133,6 +138,7 @@ private:
     }
 
     const OCIO::Config& config_;
+    const OCIO::ConstContextRcPtr context_;
 };
 
 std::string Describe(const std::vector<Node>& chain) {

@@ -137,11 +137,9 @@ KROW::TransformHandle TransformOf(const Pair& pair) {
     return KROW::GetKROTransform(FromBytes(pair.source), FromBytes(pair.destination));
 }
 
-class KROWMatrixShaperPath : public testing::TestWithParam<bool> {
+class KROWMatrixShaperPath : public testing::TestWithParam<zel::InstructionSet> {
 protected:
-    void SetUp() override {
-        zel::CapInstructionSet(GetParam() ? zel::InstructionSet::kScalar : zel::InstructionSet::kAVX512);
-    }
+    void SetUp() override { zel::CapInstructionSet(GetParam()); }
     void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
 };
 
@@ -175,8 +173,14 @@ TEST_P(KROWMatrixShaperPath, AgreesWithLittleCMSOnADenseSweep) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KROWMatrixShaperPath, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Portable" : "Vector"; });
+INSTANTIATE_TEST_SUITE_P(Rows, KROWMatrixShaperPath,
+                         testing::Values(zel::InstructionSet::kAVX512, zel::InstructionSet::kScalar,
+                                         zel::InstructionSet::kAVX2),
+                         [](const testing::TestParamInfo<zel::InstructionSet>& info) {
+                             return info.param == zel::InstructionSet::kAVX512 ? "Vector"
+                                    : info.param == zel::InstructionSet::kAVX2 ? "AVX2"
+                                                                               : "Portable";
+                         });
 
 // The vector rows against the portable ones (LittleCMS's arithmetic): exact plans give the same
 // bits (but for rare halfway cases of the power function, where they have one); fast plans stay
@@ -191,25 +195,30 @@ TEST(KROWMatrixShaperPlan, VectorRowsStayWithTheirPortableRows) {
         const KROW::detail::MatrixShaperPlan* plan = KROW::detail::MatrixShaperPlanOf(transform, 0);
         ASSERT_TRUE(plan);
         if (!plan->avx2Rows[0]) GTEST_SKIP() << "no AVX2 on this processor";
-        std::vector<float> portable = sweep, vector = sweep;
+        std::vector<float> portable = sweep;
         plan->portableRows[0](*plan, portable.data(), count);
-        plan->avx2Rows[0](*plan, vector.data(), count);
-        int differing = 0;
-        double largest = 0;
-        for (std::size_t i = 0; i < sweep.size(); ++i) {
-            if (std::memcmp(&portable[i], &vector[i], sizeof(float)) != 0) ++differing;
-            if (std::isfinite(portable[i]))
-                largest =
-                    std::fmax(largest, std::fabs(portable[i] - vector[i]) / std::fmax(1.0, std::fabs(portable[i])));
-            else
-                EXPECT_EQ(std::isnan(portable[i]) ? 0 : portable[i], std::isnan(vector[i]) ? 0 : vector[i]) << i;
-        }
-        if (plan->exact) {
-            const bool powers = plan->inputKind == KROW::detail::CurveKind::kParametric ||
-                                plan->outputKind == KROW::detail::CurveKind::kParametric;
-            EXPECT_LE(differing, powers ? 8 : 0);
-        } else {
-            EXPECT_LE(largest, 5e-6);
+        for (const KROW::detail::MatrixShaperRow rows : {plan->avx2Rows[0], plan->avx512Rows[0]}) {
+            if (!rows) continue;  // no AVX-512 on this processor
+            SCOPED_TRACE(rows == plan->avx2Rows[0] ? "AVX2" : "AVX-512");
+            std::vector<float> vector = sweep;
+            rows(*plan, vector.data(), count);
+            int differing = 0;
+            double largest = 0;
+            for (std::size_t i = 0; i < sweep.size(); ++i) {
+                if (std::memcmp(&portable[i], &vector[i], sizeof(float)) != 0) ++differing;
+                if (std::isfinite(portable[i]))
+                    largest = std::fmax(largest,
+                                        std::fabs(portable[i] - vector[i]) / std::fmax(1.0, std::fabs(portable[i])));
+                else
+                    EXPECT_EQ(std::isnan(portable[i]) ? 0 : portable[i], std::isnan(vector[i]) ? 0 : vector[i]) << i;
+            }
+            if (plan->exact) {
+                const bool powers = plan->inputKind == KROW::detail::CurveKind::kParametric ||
+                                    plan->outputKind == KROW::detail::CurveKind::kParametric;
+                EXPECT_LE(differing, powers ? 8 : 0);
+            } else {
+                EXPECT_LE(largest, 5e-6);
+            }
         }
     }
 }

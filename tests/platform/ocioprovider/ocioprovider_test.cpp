@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -386,6 +389,156 @@ TEST_F(OCIOProviderHostileConfiguration, RelativeSearchPathsResolveBesideTheConf
     std::remove((folder + "luts/half.spi1d").c_str());
     std::remove(path.c_str());
     rmdir((folder + "luts").c_str());
+    rmdir(folder.c_str());
+}
+
+// Whether a configuration at path gives a provider through $OCIO, and what was traced about it;
+// promptly, whatever it holds.
+struct Refusal {
+    bool provider;
+    std::string traced;
+};
+Refusal RefusalOf(const std::string& path) {
+    const zeltest::TraceRecorder trace;
+    const auto start = std::chrono::steady_clock::now();
+    ScopedOCIOVariable variable(path.c_str());
+    Refusal refusal{bool(CreateOCIOAPIProvider()), OCIOTraces(trace)};
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    return refusal;
+}
+
+// References through context variables are followed as OpenColorIO follows them: from the
+// configuration's environment defaults and from the process environment (which overrides them),
+// so a harmless file is refused when the user's environment makes it cyclic.
+TEST_F(OCIOProviderHostileConfiguration, ContextVariableCyclesFromTheFileAndFromTheEnvironment) {
+    const std::string cyclic =
+        "  - !<ColorSpace>\n    name: a\n"
+        "    from_scene_reference: !<ColorSpaceTransform> {src: ref, dst: $CSC_TEST_CS}\n";
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* environment;  // the process's CSC_TEST_CS, or nullptr
+        bool cycle;
+    } cases[] = {
+        {"default in the file", "environment:\n  CSC_TEST_CS: a\n", nullptr, true},
+        {"process environment", "", "a", true},
+        {"harmless default, cyclic environment", "environment:\n  CSC_TEST_CS: ref\n", "a", true},
+        {"harmless default", "environment:\n  CSC_TEST_CS: ref\n", nullptr, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironmentVariable environment("CSC_TEST_CS", c.environment);
+        const std::string path =
+            WriteFile("ocioprovider_context" + std::to_string(index++) + ".ocio", ConfigText(cyclic, c.header));
+        const Refusal refusal = RefusalOf(path);
+        EXPECT_EQ(refusal.provider, !c.cycle) << refusal.traced;
+        if (c.cycle) {
+            EXPECT_NE(refusal.traced.find("cycle: \"a\" -> \"a\""), std::string::npos) << refusal.traced;
+        }
+        std::remove(path.c_str());
+    }
+}
+
+// A kilobyte of nested YAML aliases unfolds into billions of nodes as the reader walks them: it is
+// refused before OpenColorIO parses it, promptly and within a small memory limit.
+TEST_F(OCIOProviderHostileConfiguration, YAMLAliasesAreRefusedBeforeTheyUnfold) {
+    std::string bomb = "l0: &l0 [lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
+    for (int level = 1; level < 12; ++level) {
+        const std::string previous = "*l" + std::to_string(level - 1);
+        bomb += "l" + std::to_string(level) + ": &l" + std::to_string(level) + " [";
+        for (int i = 0; i < 9; ++i) bomb += (i ? ", " : "") + previous;
+        bomb += "]\n";
+    }
+    const std::string path = WriteFile("ocioprovider_aliases.ocio", ConfigText("    description: *l11\n", bomb));
+    ASSERT_LT(bomb.size(), 2048u);
+    const Refusal refusal = RefusalOf(path);
+    EXPECT_FALSE(refusal.provider);
+    EXPECT_NE(refusal.traced.find("YAML anchor or alias (line 2)"), std::string::npos) << refusal.traced;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // In a child limited to 1 GiB of address space more than it has: the bomb took 5.8 GB.
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        long size = 0;
+        char line[256];
+        while (status && std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmSize: %ld kB", &size) == 1) break;
+        if (status) std::fclose(status);
+        limit.rlim_cur = rlim_t(size + (1l << 20)) * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        ScopedOCIOVariable variable(path.c_str());
+        _exit(CreateOCIOAPIProvider() ? 1 : 0);
+    }
+    int childStatus = 0;
+    waitpid(child, &childStatus, 0);
+    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
+#endif
+    std::remove(path.c_str());
+}
+
+// Every file a configuration names is a regular file of bounded size before OpenColorIO reads it:
+// a LUT on a FIFO blocked for ever, on /dev/zero it took 21 s and 2.1 GB. A file replaced after
+// the configuration was read is caught before the next processor is built.
+TEST_F(OCIOProviderHostileConfiguration, NamedFilesAreRegularFilesOfBoundedSize) {
+    const std::string folder = testing::TempDir() + "ocioprovider_named/";
+    mkdir(folder.c_str(), 0700);
+    const std::string fifo = folder + "fifo.spi1d";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string huge = folder + "huge.spi1d";
+    { std::ofstream(huge) << "Version 1\n"; }
+    ASSERT_EQ(0, truncate(huge.c_str(), off_t(129) << 20));  // sparse: larger than it costs
+    const std::string half = "Version 1\nFrom 0.0 1.0\nLength 2\nComponents 1\n{\n0.0\n0.5\n}\n";
+    WriteFile("ocioprovider_named/half.spi1d", half);
+    const std::string searchPath = "search_path: " + folder + "\n";
+    auto withLUT = [](const std::string& lut) {
+        return "  - !<ColorSpace>\n    name: lut\n    from_scene_reference: !<FileTransform> {src: \"" + lut +
+               "\", interpolation: linear}\n";
+    };
+    struct Case {
+        const char* name;
+        std::string colorSpaces, header, traced;
+    } cases[] = {
+        {"a FIFO", withLUT(fifo), searchPath, "not a regular file"},
+        {"a FIFO on the search path", withLUT("fifo.spi1d"), searchPath, "not a regular file"},
+        {"a device", withLUT("/dev/zero"), searchPath, "not a regular file"},
+        {"a folder", withLUT(folder), searchPath, "not a regular file"},
+        {"a file above the bound", withLUT(huge), searchPath, "larger than 128 MiB"},
+        {"a search path that is a file", withLUT("half.spi1d"), "search_path: " + folder + "half.spi1d\n",
+         "is not a folder"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile("ocioprovider_named/config" + std::to_string(index++) + ".ocio",
+                                           ConfigText(c.colorSpaces, c.header));
+        const Refusal refusal = RefusalOf(path);
+        EXPECT_FALSE(refusal.provider);
+        EXPECT_NE(refusal.traced.find(c.traced), std::string::npos) << refusal.traced;
+        std::remove(path.c_str());
+    }
+
+    // Read while the LUT was a file; a FIFO in its place by the time a processor is asked for.
+    const std::string lut = folder + "swapped.spi1d";
+    WriteFile("ocioprovider_named/swapped.spi1d", half);
+    const std::string path = WriteFile("ocioprovider_named/swapped.ocio", ConfigText(withLUT(lut), searchPath));
+    ScopedOCIOVariable variable(path.c_str());
+    zel::InterfaceRef<IOCIOAPIProvider> provider = CreateOCIOAPIProvider();
+    ASSERT_TRUE(provider);
+    std::remove(lut.c_str());
+    ASSERT_EQ(0, mkfifo(lut.c_str(), 0600));
+    const auto start = std::chrono::steady_clock::now();
+    float px[4] = {0.8f, 0.4f, 0.2f, 1.0f};
+    EXPECT_EQ(ocioprovider::kOCIOErrorNoTransform,
+              provider->ConvertColorSpace(px, 16, zel::kPixelFormat_BGRA_4444_32f, Space("ref"), px, 16,
+                                          zel::kPixelFormat_BGRA_4444_32f, Space("lut"), 1, 1, settings_));
+    EXPECT_FALSE(provider->ColorSpacesMatch(Space("ref"), Space("lut")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(0.8f, px[0]);
+    for (const std::string& file : {fifo, huge, folder + "half.spi1d", lut, path}) std::remove(file.c_str());
     rmdir(folder.c_str());
 }
 

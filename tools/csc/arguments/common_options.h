@@ -39,6 +39,6 @@ inline constexpr Option kPeakOption{
     ValueKind::kNumber};
 inline constexpr Option kDisplayOption{"--display", true,
                                        "renders an ocio: source for this OpenColorIO display (csc names --ocio)",
-                                       "DISPLAY", ValueKind::kText};
+                                       "DISPLAY", ValueKind::kOCIODisplay};
 inline constexpr Option kViewOption{"--view", true, "the OpenColorIO view of --display to render with", "VIEW",
-                                    ValueKind::kText};
+                                    ValueKind::kOCIOView};

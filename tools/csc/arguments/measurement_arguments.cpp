@@ -12,8 +12,13 @@ bool MeasurementFromArguments(const Arguments& arguments, Measurement& measureme
         throw UsageError("--white needs a whole number of cd/m2 for a measurement, not '" +
                          *arguments.Value("--white") + "'");
     measurement.whiteLuminance = static_cast<unsigned int>(white);
-    if (const std::string* from = arguments.Value("--from"))
-        if (!ParseColorSpaceArgument(*from, measurement.from, error)) return false;
+    const struct {
+        const char* option;
+        zel::ColorSpace* colorSpace;
+    } froms[] = {{"--from", &measurement.from}, {"--from-a", &measurement.fromA}, {"--from-b", &measurement.fromB}};
+    for (const auto& from : froms)
+        if (const std::string* text = arguments.Value(from.option))
+            if (!ParseColorSpaceArgument(*text, *from.colorSpace, error)) return false;
     if (arguments.Has("--scene")) zel::DebugDatabase::Instance().SetEntry("CSC.IsScenePreferredConversion", "true");
     return true;
 }

@@ -16,6 +16,8 @@ enum class ValueKind {
     kDirectory,   // a folder
     kColorSpace,  // SPACE: a predefined name or alias, icc:PATH, icc-equivalent:NAME, ocio:NAME
     kChoice,      // one of the words in choices
+    kOCIODisplay, // a display of the OpenColorIO configuration
+    kOCIOView,    // a view of the --display given
 };
 
 struct Option {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// csc convert: PNG files from one colour space to another.
+// csc convert: image files from one colour space to another.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ constexpr Option kConvertOptions[] = {
     {"--quality", true, "the render quality, 1 (draft) to 5 (default 4)", "N", ValueKind::kChoice, "1 2 3 4 5"},
     {"--out-dir", true, "writes each IN to DIR under its own name (DIR is created)", "DIR", ValueKind::kDirectory},
     {"--jobs", true, "converts up to N files at once (default: one a processor)", "N", ValueKind::kNumber},
+    {"--depth", true,
+     "bits a sample of the output: 8, 16, or 32f (float) where the format holds it (default: the input's; 16 for "
+     "PQ and HLG)",
+     "D", ValueKind::kChoice, "8 16 32f"},
     {"--compression", true, "zlib's level 1, 6 or 9 for the files written (default: default)", "C", ValueKind::kChoice,
      "fast default best"},
     kJSONOption,
@@ -63,18 +68,54 @@ struct FileConversionSettings {
     zel::ColorSpace to;
     zel::ColorManagementSettings settings;
     zel::RenderQuality quality = zel::kRenderQuality_High;
+    std::optional<CSC::ImageSampleDepth> depth;  // --depth; empty: the input's, 16 for PQ and HLG
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
     std::uint64_t maxPixels = kDefaultMaxPixels;
+    int deflateThreads = 0;  // each file's share of the processors; 0: all of them
 };
 
+// --depth as the output format holds it: 16 is half float for OpenEXR.
+std::optional<CSC::ImageSampleDepth> DepthArgument(const std::string* text) {
+    if (!text) return std::nullopt;
+    if (*text == "8") return CSC::ImageSampleDepth::k8;
+    if (*text == "16") return CSC::ImageSampleDepth::k16;
+    if (*text == "32f") return CSC::ImageSampleDepth::k32Float;
+    throw UsageError("--depth needs 8, 16 or 32f, not '" + *text + "'");
+}
+
+// The depth of the output: the one asked for, else the input's as the output format holds it,
+// deepened to 16 bits for PQ and HLG (8-bit PQ has only 149 codes below 203 cd/m2).
+bool OutputDepth(const FileConversionSettings& request, const CSC::ImageFileInfo& input, CSC::ImageFileFormat format,
+                 const std::string& out, CSC::ImageSampleDepth& depth, std::string& error) {
+    depth = request.depth.value_or(input.depth);
+    if (!request.depth && CSC::IsHighDynamicRange(request.to) && depth == CSC::ImageSampleDepth::k8)
+        depth = CSC::ImageSampleDepth::k16;
+    if (format == CSC::ImageFileFormat::kOpenEXR && depth == CSC::ImageSampleDepth::k16)
+        depth = CSC::ImageSampleDepth::k16Float;
+    if (!request.depth) depth = CSC::DefaultDepthForFormat(format, depth);
+    if (CSC::ImageFileFormatHoldsDepth(format, depth)) return true;
+    error = out + ": " + CSC::ImageFileFormatName(format) + " does not hold --depth " +
+            CSC::ImageSampleDepthName(depth) + " samples";
+    return false;
+}
+
 // The input's pixels copied, with colour conversion, into a frame of the destination colour space
-// in the input's own 8-bit format, then written. False with error set.
+// (the input's own 8-bit format when the output is 8-bit too, else float), then rounded once to
+// the output's depth as it is written, with its colour tags. False with error set.
 bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
                  std::string& error) {
     Frame source;
-    if (!ReadImage(in, request.from, source, error, request.maxPixels)) return false;
+    CSC::ImageFileInfo info;
+    if (!ReadImage(in, request.from, source, info, error, request.maxPixels)) return false;
+    CSC::ImageWriteOptions written;
+    written.format = OutputFormat(out);
+    if (!OutputDepth(request, info, written.format, out, written.depth, error)) return false;
+    written.alpha = info.hasAlpha;
     const zel::Rect bounds = source->GetBounds();
-    const zel::PixelFormat format = source->GetPixelType();
+    const bool eightBit = written.depth == CSC::ImageSampleDepth::k8;
+    const zel::PixelFormat sourceFormat = source->GetPixelType();
+    const bool sourceEightBit = sourceFormat != zel::kPixelFormat_BGRA_4444_32f;
+    const zel::PixelFormat format = eightBit && sourceEightBit ? sourceFormat : zel::kPixelFormat_BGRA_4444_32f;
     Frame destination;
     const int created = VF::CreateVideoFrame(destination, format, bounds.width, bounds.height,
                                              source->GetPixelAspectRatio(), request.to, false, false);
@@ -99,7 +140,13 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
         error = in + ": the conversion gave no frame of the input's size and format";
         return false;
     }
-    return WriteImage(out, destination, error, ToolEncodeOptions(request.compression));
+    if (CSC::IsHighDynamicRange(request.to)) {
+        written.masteringDisplay = CSC::MasteringDisplayFor(request.to);
+        written.contentLightLevel = CSC::ContentLightLevel(destination);
+    }
+    written.png = ToolEncodeOptions(request.compression);
+    written.png.deflateThreads = request.deflateThreads;
+    return WriteImage(out, destination, written, error);
 }
 
 struct Job {
@@ -171,12 +218,15 @@ int RunConvert(const Arguments& arguments) {
     if (json && jobs.back().out == "-") throw UsageError("--json and the PNG file cannot both go to stdout");
     const unsigned jobCount = JobCount(arguments, jobs.size());
     FileConversionSettings request;
+    // Files in flight share the processors for their deflate threads, rather than each taking all.
+    if (jobCount > 1) request.deflateThreads = int(std::max(1u, AvailableProcessors() / jobCount));
     unsigned long quality = zel::kRenderQuality_High;
     if (const std::string* text = arguments.Value("--quality")) {
         if (!ParseWholeNumber(*text, zel::kRenderQuality_Max, quality) || quality < zel::kRenderQuality_Draft)
             throw UsageError("--quality needs a whole number from 1 to 5, not '" + *text + "'");
     }
     request.quality = zel::RenderQuality(quality);
+    request.depth = DepthArgument(arguments.Value("--depth"));
     request.compression = CompressionFromArguments(arguments);
     request.maxPixels = MaxPixelsOf(arguments);
     std::string error;
@@ -235,19 +285,24 @@ int RunConvert(const Arguments& arguments) {
 
 const Command kConvertCommand = {
     "convert",
-    "convert IN.png OUT.png --to SPACE [--from SPACE] [--white N] [--quality N] [--compression C]\n"
-    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--white N] [--quality N]\n"
-    "            [--compression C] IN.png ...",
-    "      converts PNG files into another colour space, 8 bits a sample as they came, alpha kept;\n"
-    "      --from replaces the colour space a file brings (its embedded ICC profile, else BT.709);\n"
-    "      the output holds no colour-space chunk, so give --from when reading it back. Quality 1-5\n"
-    "      (default 4). - is stdin or stdout. Each output is written whole under a temporary name,\n"
-    "      then renamed, so a failure or an interruption leaves none behind; a device or FIFO is\n"
-    "      written directly, a link through to its target. With --out-dir each IN goes to DIR under\n"
-    "      its own name (DIR is created), up to --jobs N at once; a bad file does not stop the\n"
-    "      others, and the exit status is 1 if any failed. --json lists each file's result.\n"
-    "      --compression fast, default or best: zlib's level 1, 6 or 9 for the files written (fast\n"
-    "      files are larger, best ones a little smaller and slower); every processor deflates\n",
+    "convert IN OUT --to SPACE [--from SPACE] [--depth D] [--white N] [--quality N] [--compression C]\n"
+    "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--depth D] [--white N]\n"
+    "              [--quality N] [--compression C] IN ...",
+    "      converts image files into another colour space, alpha kept. Reads PNG, OpenEXR, TIFF,\n"
+    "      DPX and JPEG (by content) and writes the format OUT's extension names (.png, .exr, .tif,\n"
+    "      .dpx, .jpg; PNG otherwise). A file's colour space comes from its tags (PNG: cICP, iCCP,\n"
+    "      sRGB, gAMA with cHRM; EXR chromaticities; TIFF and JPEG ICC profiles; DPX codes), else\n"
+    "      BT.709; --from replaces it. The output gets the input's depth (16 bits for PQ and HLG;\n"
+    "      --depth chooses), rounded once after the conversion, and its colour space in its tags\n"
+    "      (cICP, or iCCP for ICC spaces; mDCV and cLLI for PQ and HLG), so reading it back needs no\n"
+    "      --from. Quality 1-5 (default 4). - is stdin or stdout (PNG). Each output is written whole\n"
+    "      under a temporary name, then renamed, so a failure or an interruption leaves none behind;\n"
+    "      a device or FIFO is written directly, a link through to its target. With --out-dir each\n"
+    "      IN goes to DIR under its own name (DIR is created), up to --jobs N at once; a bad file\n"
+    "      does not stop the others, and the exit status is 1 if any failed. --json lists each\n"
+    "      file's result. --compression fast, default or best: zlib's level 1, 6 or 9 for the PNG\n"
+    "      files written (fast files are larger, best ones a little smaller and slower); every\n"
+    "      processor deflates\n",
     true,
     Options(kConvertOptions),
     RunConvert,

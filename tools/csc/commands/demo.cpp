@@ -10,6 +10,7 @@
 #include "arguments/arguments.h"
 #include "arguments/conversion_arguments.h"
 #include "commands/commands.h"
+#include "output/invocation.h"
 #include "output/output.h"
 #include "imaging/pixel_conversion.h"
 #include "imaging/sample_colours.h"
@@ -81,7 +82,8 @@ int RunDemo(const Arguments& arguments) {
         }
         std::printf("\n");
     }
-    std::printf("\nOne pixel at a time: build/bin/csc pixel --from \"%s\" --to \"%s\" 1 0 0\n", kSource, kTargets[0]);
+    std::printf("\nOne pixel at a time: %s pixel --from \"%s\" --to \"%s\" 1 0 0\n", Invocation().c_str(), kSource,
+                kTargets[0]);
     return 0;
 }
 

@@ -50,3 +50,8 @@ std::vector<float> ColorAccuracy::DeltaITP(const Frame& a, const Frame& b, const
                 {scripting::MakeValue(FrameObject(a)), scripting::MakeValue(FrameObject(b)),
                  scripting::MakeValue(points.x), scripting::MakeValue(points.y), scripting::MakeValue(whiteLuminance)});
 }
+
+int ColorAccuracy::EveryPixelDeltaITP(const Frame& a, const Frame& b, unsigned int whiteLuminance,
+                                      const std::function<void(const DeltaITPBand&)>& consume) {
+    return CSC::Scripting::ColorAccuracyObject::MeasureDeltaITP(a, b, whiteLuminance, consume);
+}

@@ -4,6 +4,7 @@
 // methods are called through their item invokers. So the tool measures exactly what a script does.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "CSC/Scripting/ColorAccuracyObject.h"
@@ -21,6 +22,13 @@ public:
     // "deltaITP": ΔE ITP per point; empty when the measurement fails.
     std::vector<float> DeltaITP(const Frame& a, const Frame& b, const TestPoints& points,
                                 unsigned int whiteLuminance) const;
+
+    // Every pixel's ΔE ITP, as "deltaITP" gives it, handed to consume a band of rows at a time
+    // (the library's whole-frame measurement: no list of points or values is made). Returns the
+    // library's result: 0, or a failure when the frames do not fit or cannot be measured.
+    using DeltaITPBand = CSC::Scripting::ColorAccuracyObject::DeltaITPBand;
+    static int EveryPixelDeltaITP(const Frame& a, const Frame& b, unsigned int whiteLuminance,
+                                  const std::function<void(const DeltaITPBand&)>& consume);
 
 private:
     zel::scripting::ScriptObjectPtr FrameObject(const Frame& frame) const;

@@ -1,15 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "imaging/image_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
-#include "VF/VideoFrameManipulators.h"
 #include "arguments/arguments.h"
 #include "arguments/common_options.h"
 #include "files/output_file.h"
@@ -18,70 +9,26 @@
 
 namespace {
 
-constexpr unsigned char kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // --max-pixels may raise the budget up to the decoder's own bound and beyond (it still holds).
 constexpr unsigned long kLargestMaxPixels = 1ul << 40;
 
-// Why a path is no PNG file the decoder should be given; empty when it is a regular file that
-// starts with the PNG signature. The open never blocks, so a FIFO or a device is refused at once.
-std::string NotAPNGFile(const std::string& path) {
-    // The library takes UTF-8 names: other bytes would reach it changed, naming another file.
-    if (zel::string::UTF16toStdString(zel::string::UTF8to16(path)) != path)
-        return path + " is not a UTF-8 file name, which the library needs";
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return "cannot read " + path + ": " + std::strerror(errno);
-    struct stat status {};
-    unsigned char signature[sizeof kPNGSignature] = {};
-    std::string problem;
-    if (fstat(descriptor, &status) != 0) {
-        problem = "cannot read " + path + ": " + std::strerror(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        problem = path + " is a directory, not a PNG file";
-    } else if (!S_ISREG(status.st_mode)) {
-        problem = path + " is not a regular file (a device, a FIFO or a socket), so it is not read";
-    } else if (status.st_size == 0) {
-        problem = path + " is empty, not a PNG file";
-    } else if (read(descriptor, signature, sizeof signature) != ssize_t(sizeof signature) ||
-               std::memcmp(signature, kPNGSignature, sizeof signature) != 0) {
-        problem = path + " is not a PNG file";
-    }
-    close(descriptor);
-    return problem;
-}
-
-// The frame's pixels in a new frame of another colour space: the frame library's frames cannot be
-// given one after they are made.
-bool WithColorSpace(const Frame& frame, const zel::ColorSpace& colorSpace, Frame& result) {
-    const zel::Rect bounds = frame->GetBounds();
-    Frame retagged;
-    if (VF::CreateVideoFrame(retagged, frame->GetPixelType(), bounds.width, bounds.height, frame->GetPixelAspectRatio(),
-                             colorSpace, false, false) != 0 ||
-        retagged.empty()) {
-        return false;
-    }
-    const auto from = frame.Query<zel::IVideoFrameMemoryAccess>(), to = retagged.Query<zel::IVideoFrameMemoryAccess>();
-    const auto fromRows = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    const auto toRows = retagged.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (from.empty() || to.empty() || fromRows.empty() || toRows.empty()) return false;
-    const std::size_t lineBytes = std::size_t(bounds.width) * std::size_t(fromRows->GetBytesPerPixel());
-    const auto* source = static_cast<const unsigned char*>(from->GetBaseAddress());
-    auto* destination = static_cast<unsigned char*>(to->GetBaseAddress());
-    for (int line = 0; line < bounds.height; ++line) {
-        std::memcpy(destination + std::ptrdiff_t(line) * toRows->GetRowBytes(),
-                    source + std::ptrdiff_t(line) * fromRows->GetRowBytes(), lineBytes);
-    }
-    retagged->SetFieldType(frame->GetFieldType());
-    retagged->SetAlphaType(frame->GetAlphaType());
-    result = retagged;
-    return true;
-}
-
-// Why stdin's bytes are no PNG data; empty when they start with the PNG signature.
-std::string NotPNGData(const zel::RecycledMemory& bytes) {
-    if (bytes.size() == 0) return "stdin is empty, not a PNG file";
-    if (bytes.size() < sizeof kPNGSignature || std::memcmp(bytes.data(), kPNGSignature, sizeof kPNGSignature) != 0)
-        return "stdin is not a PNG file";
-    return "";
+// Why an image was not decoded, for the sizes the library reports.
+std::string Refused(const std::string& name, const CSC::ImageFileInfo& info, std::uint64_t maxPixels,
+                    const std::string& error) {
+    const std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
+    const std::string size = std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
+    if (info.tooLarge && pixels > maxPixels)
+        return name + " is " + size + " (" + std::to_string(pixels) + "), more than --max-pixels " +
+               std::to_string(maxPixels) + " allows; it was not decoded";
+    if (info.tooLarge)
+        return name + " is " + size + " (" + std::to_string(pixels) + "), more than the decoder takes (" +
+               std::to_string(VF::GetMaxDecodedPNGPixels()) + ")";
+    // A frame the library could not have: memory, when the frame the header asks for does not fit.
+    const zel::PixelFormat format =
+        info.depth == CSC::ImageSampleDepth::k8 ? zel::kPixelFormat_BGRA_4444_8u : zel::kPixelFormat_BGRA_4444_32f;
+    if (!info.dataTooShort && info.width > 0 && !FrameFits(format, info.width, info.height))
+        return OutOfMemory(name, format, info.width, info.height);
+    return error;
 }
 
 }  // namespace
@@ -96,57 +43,55 @@ std::uint64_t MaxPixelsOf(const Arguments& arguments) {
     return pixels;
 }
 
-bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,
-               std::uint64_t maxPixels) {
-    const std::string name = InputName(path);
-    std::shared_ptr<const zel::RecycledMemory> bytes;
-    if (path == kStandardStreamPath) {
-        if (!ReadStandardInput(bytes, error)) return false;
-        error = NotPNGData(*bytes);
-    } else {
-        error = NotAPNGFile(path);
-    }
-    if (!error.empty()) return false;
-    Frame decoded;
-    VF::PNGDecodeOptions options;
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, CSC::ImageFileInfo& info,
+               std::string& error, std::uint64_t maxPixels) {
+    CSC::ImageReadOptions options;
+    options.colorSpace = colorSpace;
     options.maxPixels = maxPixels;
-    VF::PNGDecodeReport report;
-    try {
-        decoded = bytes ? VF::DecompressPNG(bytes, options, &report)
-                        : VF::DecompressPNG(zel::string::UTF8to16(path), options, &report);
-    } catch (const VF::PNGException&) {
-        error = name + " is a damaged PNG file: its header or the chunks before the image cannot be read";
-        return false;
+    const std::string name = InputName(path);
+    const bool standardInput = path == kStandardStreamPath;
+    int result = 0;
+    if (standardInput) {
+        std::shared_ptr<const zel::RecycledMemory> bytes;
+        if (!ReadStandardInput(bytes, error)) return false;
+        result = CSC::DecodeImageFile(bytes, name, options, frame, info, error);
+    } else {
+        result = CSC::ReadImageFile(path, options, frame, info, error);
     }
-    if (decoded.empty()) {
-        const std::string size = std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels";
-        const std::uint64_t pixels = std::uint64_t(report.width) * report.height;
-        if (report.tooLarge && pixels > maxPixels) {
-            error = name + " is " + size + " (" + std::to_string(pixels) + "), more than --max-pixels " +
-                    std::to_string(maxPixels) + " allows; it was not decoded";
-        } else if (report.tooLarge) {
-            error = name + " is " + size + " (" + std::to_string(pixels) + "), more than the decoder takes (" +
-                    std::to_string(VF::GetMaxDecodedPNGPixels()) + ")";
-        } else if (report.dataTooShort) {
-            error =
-                name + " is a damaged PNG file: its image data ends long before the " + size + " its header declares";
-        } else if (report.width > 0 &&
-                   !FrameFits(zel::kPixelFormat_BGRA_4444_8u, int(report.width), int(report.height))) {
-            error = OutOfMemory(name, zel::kPixelFormat_BGRA_4444_8u, int(report.width), int(report.height));
-        } else {
-            error = name + " is a damaged PNG file: its image data cannot be read";
-        }
-        return false;
-    }
-    if (colorSpace.empty()) {
-        frame = decoded;
-        return true;
-    }
-    if (!WithColorSpace(decoded, colorSpace, frame)) {
-        error = "cannot make a frame for " + name + " in the colour space given";
+    // The tool read PNG alone at first; what a file is not is said in those words first.
+    if (result == CSC::kImageFileUnknownFormat)
+        error = name +
+                (standardInput ? " is not a PNG file" : " is not a PNG file, nor an OpenEXR, TIFF, DPX or JPEG file");
+    if (result == CSC::kImageFileTooLarge || result == CSC::kImageFileDamaged || result == CSC::kImageFileOutOfMemory)
+        error = Refused(name, info, maxPixels, error);
+    if (result != 0) return false;
+    if (info.unusableProfile && colorSpace.empty()) {
+        error = name + " embeds an ICC profile that cannot be used (" +
+                (info.warnings.empty() ? std::string("the colour engine refuses it") : info.warnings.front()) +
+                "); --from SPACE says what colour space to read it in";
         return false;
     }
     return true;
+}
+
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,
+               std::uint64_t maxPixels) {
+    CSC::ImageFileInfo info;
+    return ReadImage(path, colorSpace, frame, info, error, maxPixels);
+}
+
+CSC::ImageFileFormat OutputFormat(const std::string& path) {
+    const CSC::ImageFileFormat format = CSC::ImageFileFormatForPath(path);
+    return format == CSC::ImageFileFormat::kUnknown ? CSC::ImageFileFormat::kPNG : format;
+}
+
+bool WriteImage(const std::string& path, const Frame& frame, const CSC::ImageWriteOptions& options,
+                std::string& error) {
+    CSC::ImageWriteOptions chosen = options;
+    if (chosen.format == CSC::ImageFileFormat::kUnknown) chosen.format = OutputFormat(path);
+    std::shared_ptr<zel::RecycledMemory> bytes;
+    if (CSC::EncodeImageFile(path, frame, chosen, bytes, error) != 0) return false;
+    return WriteOutputFile(path, bytes->data(), bytes->size(), error);
 }
 
 VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression) {
@@ -156,11 +101,12 @@ VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression) {
     return options;
 }
 
-bool WriteImage(const std::string& path, const Frame& frame, std::string& error, const VF::PNGEncodeOptions& options) {
-    const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
-    if (!png || !png->data() || png->size() == 0) {
-        error = "cannot encode " + path + " as PNG";
-        return false;
-    }
-    return WriteOutputFile(path, png->data(), png->size(), error);
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error) {
+    CSC::ImageWriteOptions options;
+    options.format = OutputFormat(path);
+    const bool floats = frame->GetPixelType() == zel::kPixelFormat_BGRA_4444_32f;
+    options.depth = CSC::DefaultDepthForFormat(options.format,
+                                               floats ? CSC::ImageSampleDepth::k16Float : CSC::ImageSampleDepth::k8);
+    options.png = ToolEncodeOptions();
+    return WriteImage(path, frame, options, error);
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// PNG files as the commands read and write them.
+// Image files as the commands read and write them, through the library's image files
+// (CSC/ImageFiles.h): PNG, OpenEXR, TIFF, DPX and JPEG, with their colour tags.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "CSC/CSC.h"
+#include "CSC/ImageFiles.h"
 #include "VF/PNG.h"
 
 using Frame = zel::InterfaceRef<zel::IVideoFrame>;
@@ -18,11 +20,15 @@ constexpr std::uint64_t kDefaultMaxPixels = std::uint64_t(1) << 26;
 // --max-pixels N, or the default; throws UsageError for a value that is not a whole number from 1.
 std::uint64_t MaxPixelsOf(const Arguments& arguments);
 
-// Reads the PNG at path into an 8-bit frame (BGRA, or BGRX without transparency) in the colour space
-// the file brings: its embedded ICC profile, or the default working space. A non-empty colorSpace
-// replaces that one (--from). False with error set, naming the file, when it cannot be read, is not
-// a PNG or is damaged, when it has more than maxPixels pixels (refused before its pixels are
-// decoded, the message naming its size), and when memory runs out for it.
+// Reads the image at path (its format by its content) in the colour space its tags say, or the
+// default working space when it has none. A non-empty colorSpace replaces that one (--from). False
+// with error set, naming the file, when it cannot be read, is of no format the library reads, is
+// damaged, or embeds an ICC profile that cannot be used and no colorSpace says what to use instead
+// (frame then holds the image in the colour space of the next tag, for a caller that only shows it),
+// when it has more than maxPixels pixels (refused before its pixels are decoded, the message naming
+// its size), and when memory runs out for it.
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, CSC::ImageFileInfo& info,
+               std::string& error, std::uint64_t maxPixels = kDefaultMaxPixels);
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,
                std::uint64_t maxPixels = kDefaultMaxPixels);
 
@@ -30,8 +36,14 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
 // (PNGEncodeOptions::parallelDeflate), at the zlib level given.
 VF::PNGEncodeOptions ToolEncodeOptions(VF::PNGCompression compression = VF::PNGCompression::kDefault);
 
-// Encodes the frame as PNG and writes it at path as files/output_file.h describes: "-" is stdout,
-// a new or regular file is replaced whole or not at all, a device or FIFO is streamed to. False
-// with error set when the frame cannot be encoded or the file cannot be written.
-bool WriteImage(const std::string& path, const Frame& frame, std::string& error,
-                const VF::PNGEncodeOptions& options = ToolEncodeOptions());
+// Encodes the frame as the options say (the format by the file name's extension, PNG for "-" and
+// names without one) and writes it at path as files/output_file.h describes: "-" is stdout, a new
+// or regular file is replaced whole or not at all, a device or FIFO is streamed to. False with
+// error set when the frame cannot be encoded or the file cannot be written.
+bool WriteImage(const std::string& path, const Frame& frame, const CSC::ImageWriteOptions& options, std::string& error);
+// 8 bits for 8-bit frames, and for float frames half floats, 16 bits or float as the format holds
+// them, with the colour tags: heat maps and other pictures the tool makes.
+bool WriteImage(const std::string& path, const Frame& frame, std::string& error);
+
+// The format a file written at path gets: its extension's, else PNG.
+CSC::ImageFileFormat OutputFormat(const std::string& path);

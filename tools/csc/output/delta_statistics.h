@@ -22,3 +22,31 @@ struct DeltaStatistics {
 
 // The statistics of a list that is not empty.
 DeltaStatistics Summarize(const std::vector<float>& deltas);
+
+// The same statistics of values too many to keep, which arrive in pieces: every value is handed
+// over twice, in the same order both times (the second pass gives the spread around the mean, as
+// Summarize takes it). Only the largest values the two percentiles can be are kept (a twentieth
+// of them, and half as many again between two prunings). Result() is exactly Summarize of the
+// list of all the values.
+class DeltaStatisticsInPasses {
+public:
+    explicit DeltaStatisticsInPasses(std::size_t count);
+
+    void First(const float* values, std::size_t n);
+    void Second(const float* values, std::size_t n);
+    // After both passes over all count values.
+    DeltaStatistics Result();
+
+private:
+    void Prune();
+
+    std::size_t count_;
+    std::size_t seen_ = 0;
+    double sum_ = 0;
+    std::size_t noticeable_ = 0;
+    double maximum_ = 0;
+    std::size_t maximumIndex_ = 0;
+    double squares_ = 0;
+    std::size_t kept_;  // the largest values the 95th percentile can be
+    std::vector<float> largest_;
+};

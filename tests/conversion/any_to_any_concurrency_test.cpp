@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// CSC::ConvertAnyToAny from many threads at once: converters built with options, shared by the
+// threads that ask for the same key, each giving the one-thread result.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "CSC/CSC.h"
+#include "support/run_threads.h"
+#include "support/scoped_ocio_variable.h"
+
+namespace {
+
+using Pixel = std::array<float, 4>;
+
+TEST(ConvertAnyToAnyConcurrency, ThreadsShareTheConvertersTheyBuild) {
+    ScopedOCIOVariable noVariable(nullptr);
+    constexpr int kThreads = 8, kPixels = 512;
+    std::vector<Pixel> source(kPixels);
+    for (int i = 0; i < kPixels; ++i) source[i] = {float(i % 17) / 16.0f, float(i % 5) / 4.0f, float(i % 3) / 2.0f, 1};
+    CSC::ConversionOptions toneMapped;
+    toneMapped.toneMapping = CSC::ToneMapping::kBT2390;
+    CSC::ConversionOptions rendered;
+    rendered.ocioDisplay = "sRGB";
+    rendered.ocioView = "ACES 1.0 - SDR Video";
+    const struct {
+        zel::ColorSpace from, to;
+        CSC::ConversionOptions options;
+    } conversions[] = {
+        {zel::ColorSpace::OCIO("", "ACEScg"), zel::ColorSpace::Model("BT.2100 PQ RGB Full"), {}},
+        {zel::ColorSpace::Model("BT.2100 PQ RGB Full"), zel::ColorSpace::Model("BT.709 RGB Full"), toneMapped},
+        {zel::ColorSpace::OCIO("", "ACES2065-1"), zel::ColorSpace::OCIO("", "sRGB - Display"), rendered},
+    };
+    const int bytes = kPixels * int(sizeof(Pixel));
+    const auto convert = [&](int which, std::vector<Pixel>& out) {
+        out.assign(kPixels, Pixel{});
+        const auto& c = conversions[which];
+        return CSC::ConvertAnyToAny(source.data(), out.data(), kPixels, 1, c.from, zel::kPixelFormat_BGRA_4444_32f,
+                                    bytes, c.to, zel::kPixelFormat_BGRA_4444_32f, bytes, zel::ColorManagementSettings(),
+                                    c.options);
+    };
+    std::vector<std::vector<Pixel>> results(kThreads);
+    std::vector<int> codes(kThreads, -1);
+    RunThreads(kThreads, [&](int t) { codes[t] = convert(t % 3, results[t]); });
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(0, codes[t]);
+        std::vector<Pixel> alone;
+        ASSERT_EQ(0, convert(t % 3, alone));
+        EXPECT_EQ(alone, results[t]) << t;
+    }
+}
+
+}  // namespace
