@@ -128,6 +128,30 @@ struct TabulatedPass {
     }
 };
 
+// The matrix on the red, green and blue planes, in place, in double lanes: each row summed from
+// zero product by product (kFused false, LittleCMS's own arithmetic) or in fused multiply-adds.
+template <class W, bool kFused>
+void MixPlanes(const double (&matrix)[3][3], float* const (&rgb)[3]) {
+    using D = typename W::Double;
+    const D* lane = nullptr;
+    D m[3][3];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) m[row][col] = Broadcast(lane, matrix[row][col]);
+    for (int i = 0; i < kBlock; i += W::kDoubles) {
+        const D in[3] = {W::LoadWidened(rgb[0] + i), W::LoadWidened(rgb[1] + i), W::LoadWidened(rgb[2] + i)};
+        for (int row = 0; row < 3; ++row) {
+            D sum;
+            if constexpr (kFused) {
+                sum = FusedMulAdd(in[2], m[row][2], FusedMulAdd(in[1], m[row][1], Mul(in[0], m[row][0])));
+            } else {
+                sum = Broadcast(lane, 0.0);
+                for (int col = 0; col < 3; ++col) sum = Add(sum, Mul(in[col], m[row][col]));
+            }
+            W::StoreNarrowed(rgb[row] + i, sum);
+        }
+    }
+}
+
 // --------------------------------------------------------------------------------------------
 // Exact arithmetic: double lanes, eight vectors side by side.
 
@@ -212,21 +236,7 @@ struct ExactArithmetic {
 
     // In place; each output row summed from zero in double, product by product, as the portable
     // matrix.
-    static void Mix(const double (&matrix)[3][3], float* const (&rgb)[3]) {
-        using D = typename W::Double;
-        const D* lane = nullptr;
-        D m[3][3];
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) m[row][col] = Broadcast(lane, matrix[row][col]);
-        for (int i = 0; i < kBlock; i += W::kDoubles) {
-            const D in[3] = {W::LoadWidened(rgb[0] + i), W::LoadWidened(rgb[1] + i), W::LoadWidened(rgb[2] + i)};
-            for (int row = 0; row < 3; ++row) {
-                D sum = Broadcast(lane, 0.0);
-                for (int col = 0; col < 3; ++col) sum = Add(sum, Mul(in[col], m[row][col]));
-                W::StoreNarrowed(rgb[row] + i, sum);
-            }
-        }
-    }
+    static void Mix(const double (&matrix)[3][3], float* const (&rgb)[3]) { MixPlanes<W, false>(matrix, rgb); }
 };
 
 // --------------------------------------------------------------------------------------------
@@ -329,18 +339,7 @@ struct FastArithmetic {
     using OutputPass = FastPass<W, Kind, true>;
 
     // In double lanes (the values before the output curves lose nothing more), fused.
-    static void Mix(const double (&matrix)[3][3], float* const (&rgb)[3]) {
-        using D = typename W::Double;
-        const D* lane = nullptr;
-        D m[3][3];
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) m[row][col] = Broadcast(lane, matrix[row][col]);
-        for (int i = 0; i < kBlock; i += W::kDoubles) {
-            const D r = W::LoadWidened(rgb[0] + i), g = W::LoadWidened(rgb[1] + i), b = W::LoadWidened(rgb[2] + i);
-            for (int row = 0; row < 3; ++row)
-                W::StoreNarrowed(rgb[row] + i, FusedMulAdd(b, m[row][2], FusedMulAdd(g, m[row][1], Mul(r, m[row][0]))));
-        }
-    }
+    static void Mix(const double (&matrix)[3][3], float* const (&rgb)[3]) { MixPlanes<W, true>(matrix, rgb); }
 };
 
 template <class W>

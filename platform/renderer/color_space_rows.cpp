@@ -104,23 +104,54 @@ IR_INLINE void GammaDecodeExp(V* x) {
     Exp2N<4, false, K, false>(x, 2.4f);
 }
 
-// The same as a function of w = log2(y): four Chebyshev fits of degree 6, each over 13 units of w
-// from -46 to 6, coefficients (highest degree first) in u = (w - centre) / 13, which runs over
-// [-0.5, 0.5]; largest error 5.9e-6, and 1e-8 at the 203 cd/m² white. Four segments fit one
-// 128-bit lane, so the AVX2 kernel looks them up with an in-lane permute, which costs far less
-// than a cross-lane one. Below w = -46 (y < 1.4e-14) the curve is within 3.2e-6 of its value
-// there. Chunks with a value of at least kPQTableTop (w > 5.97) take the formula.
-constexpr int kPQDegree = 6;
-constexpr float kPQTable[kPQDegree + 1][4] = {
-    {0.000342218293f, 0.0056085838f, 0.0698586926f, -0.0394011028f},
-    {0.000391595619f, 0.0282443631f, -0.0734966025f, 0.022685146f},
-    {0.000245817413f, 0.0446505845f, -0.201827541f, 0.120401591f},
-    {0.000180641349f, 0.0399525054f, 0.0943738967f, -0.220951661f},
-    {0.000120673365f, 0.0238335524f, 0.48479417f, -0.144683525f},
-    {5.5960063e-05f, 0.00910047069f, 0.443526417f, 0.955237806f},
-    {1.58665516e-05f, 0.00171927735f, 0.1425744f, 0.963487148f},
+// The same as a function of w = log2(y), as a table of Chebyshev fits over w from -46 to 6,
+// coefficients (highest degree first) in u = (w - centre) / width, which runs over [-0.5, 0.5].
+// Below w = -46 (y < 1.4e-14) the curve is within 3.2e-6 of its value there. Chunks with a value
+// of at least kPQTableTop (w > 5.97) take the formula. The segments are as many as a look-up of
+// one permute reaches: four, in one 128-bit lane, for the eight-lane kernels (an in-lane permute
+// costs far less than a cross-lane one there), sixteen for AVX-512, where the lower degree saves
+// two look-ups and two steps a value.
+template <int kSegments>
+struct PQEncodeTable;
+// Four fits of degree 6 over 13 units: largest error 5.9e-6, and 1e-8 at the 203 cd/m² white.
+template <>
+struct PQEncodeTable<4> {
+    static constexpr int kDegree = 6;
+    static constexpr float kWidth = 13.0f;
+    static constexpr float c[kDegree + 1][4] = {
+        {0.000342218293f, 0.0056085838f, 0.0698586926f, -0.0394011028f},
+        {0.000391595619f, 0.0282443631f, -0.0734966025f, 0.022685146f},
+        {0.000245817413f, 0.0446505845f, -0.201827541f, 0.120401591f},
+        {0.000180641349f, 0.0399525054f, 0.0943738967f, -0.220951661f},
+        {0.000120673365f, 0.0238335524f, 0.48479417f, -0.144683525f},
+        {5.5960063e-05f, 0.00910047069f, 0.443526417f, 0.955237806f},
+        {1.58665516e-05f, 0.00171927735f, 0.1425744f, 0.963487148f},
+    };
 };
-constexpr float kPQTableLow = -46.0f, kPQSegmentWidth = 13.0f;
+// Sixteen fits of degree 4 over 3.25 units: largest error 2.9e-7 (float arithmetic included).
+template <>
+struct PQEncodeTable<16> {
+    static constexpr int kDegree = 4;
+    static constexpr float kWidth = 3.25f;
+    static constexpr float c[kDegree + 1][16] = {
+        {1.4049499e-07f, 5.16836622e-07f, 2.0518462e-06f, 8.36740037e-06f, 3.2358992e-05f, 0.000106185755f,
+         0.000256270112f, 0.00036739037f, 0.000124247454f, -0.000507309916f, -0.000921399216f, -0.000662948529f,
+         -5.16961773e-05f, 0.000382730883f, 0.000477273279f, 0.000362652558f},
+        {4.89375395e-07f, 1.64298501e-06f, 6.10346069e-06f, 2.41987309e-05f, 9.61359619e-05f, 0.000350287446f,
+         0.00105498719f, 0.00235991366f, 0.00350154424f, 0.0027898578f, -0.000253729522f, -0.00362602528f,
+         -0.00507031102f, -0.00429973518f, -0.00248320471f, -0.000765876204f},
+        {1.39931444e-06f, 4.16049488e-06f, 1.39976819e-05f, 5.21056318e-05f, 0.000204562908f, 0.000787102967f,
+         0.00271549914f, 0.0077007832f, 0.0167802628f, 0.0269771852f, 0.0312805176f, 0.0251483656f, 0.0113698449f,
+         -0.00320303952f, -0.0134874918f, -0.0182226673f},
+        {3.19701417e-06f, 8.21153117e-06f, 2.42719252e-05f, 8.18647459e-05f, 0.000304430549f, 0.00117353012f,
+         0.00432778429f, 0.0140803084f, 0.0379593447f, 0.0820618719f, 0.141878039f, 0.200033158f, 0.23727642f,
+         0.245036557f, 0.227418795f, 0.194842622f},
+        {5.22536948e-06f, 1.04826995e-05f, 2.51388428e-05f, 7.20787284e-05f, 0.000240674752f, 0.000885268499f,
+         0.0033202183f, 0.0116979294f, 0.0361955687f, 0.0944823846f, 0.205719113f, 0.377706796f, 0.59868145f,
+         0.84228307f, 1.08022821f, 1.29214358f},
+    };
+};
+constexpr float kPQTableLow = -46.0f;
 constexpr float kPQTableTop = 63.0f;
 
 // Entry (index mod 4) of the four-entry table repeated in both halves of table: only the two low
@@ -147,25 +178,47 @@ IR_INLINE V LookUp4(V table, IntOf<V> index) {
 }
 #endif
 
+// The entries of a table of one entry per lane at the indices (each in [0, lanes)).
+#if defined(__clang__)
+template <class V>
+IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
+    V r;
+    for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k]];
+    return r;
+}
+#else
+template <class V>
+IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
+    return __builtin_shuffle(Load<V>(table), index);
+}
+#endif
+
 // The table on w = log2(y) (PQEncodeLog gives it), y in [0, kPQTableTop).
 template <int K, Isa isa, class V>
 IR_INLINE void PQEncodeFromLog(V* x) {
+    using Table = PQEncodeTable<kLanesOf<V> == 16 ? 16 : 4>;
+    constexpr int kDegree = Table::kDegree;
     // v is the position in segments, less 0.5: adding 1.5 * 2^23 rounds it to the nearest segment
     // n and leaves n in the low bits, which are all the look-up reads; u = v - n.
     const V shifter = Splat<V>(12582912.0f);
     V u[K];
     IntOf<V> segment[K];
     IR_EACH {
-        const V v = Max(x[k] * (1.0f / kPQSegmentWidth) + (-kPQTableLow / kPQSegmentWidth - 0.5f), Splat<V>(-0.5f));
+        const V v = Max(x[k] * (1.0f / Table::kWidth) + (-kPQTableLow / Table::kWidth - 0.5f), Splat<V>(-0.5f));
         const V shifted = v + shifter;
         segment[k] = (IntOf<V>)shifted;
         u[k] = v - (shifted - shifter);
     }
-    V table[kPQDegree + 1];
-    for (int i = 0; i <= kPQDegree; ++i)
-        for (int j = 0; j < kLanesOf<V>; ++j) table[i][j] = kPQTable[i][j % 4];
-    IR_EACH x[k] = LookUp4<isa>(table[0], segment[k]);
-    for (int i = 1; i <= kPQDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<isa>(table[i], segment[k]);
+    if constexpr (kLanesOf<V> == 16) {
+        IR_EACH x[k] = LookUpLanes<V>(Table::c[0], segment[k] & 15);
+        for (int i = 1; i <= kDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUpLanes<V>(Table::c[i], segment[k] & 15);
+    } else {
+        V table[kDegree + 1];
+        for (int i = 0; i <= kDegree; ++i)
+            for (int j = 0; j < kLanesOf<V>; ++j) table[i][j] = Table::c[i][j % 4];
+        IR_EACH x[k] = LookUp4<isa>(table[0], segment[k]);
+        for (int i = 1; i <= kDegree; ++i) IR_EACH x[k] = x[k] * u[k] + LookUp4<isa>(table[i], segment[k]);
+    }
 }
 template <int K, class V>
 IR_INLINE void PQEncodeLog(V* x) {
@@ -260,21 +313,6 @@ struct PQDecodeTable<8> {
          0.419260979f},
     };
 };
-
-// The entries of a table of one entry per lane at the indices (each in [0, lanes)).
-#if defined(__clang__)
-template <class V>
-IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
-    V r;
-    for (int k = 0; k < kLanesOf<V>; ++k) r[k] = table[index[k]];
-    return r;
-}
-#else
-template <class V>
-IR_INLINE V LookUpLanes(const float* table, IntOf<V> index) {
-    return __builtin_shuffle(Load<V>(table), index);
-}
-#endif
 
 // y of codes in [0, 1].
 template <int K, class V>
@@ -647,13 +685,25 @@ IR_INLINE void Process(const float* source, ChunkPlanes& c, float* destination, 
     }
 }
 
+constexpr int kPrefetchBytesAhead = 4096;
+constexpr int kCacheLineBytes = 64;
+
 template <Op op, Isa isa, bool kLimitLight, class V>
 IR_INLINE void Chunks(const float* source, float* destination, int width, const Row& row) {
     V m[9];
     for (int i = 0; i < 9; ++i) m[i] = Splat<V>(row.matrix[i]);
     ChunkPlanes c;
     int x = 0;
+    const bool inPlace = source == destination;
     for (; x + kChunk <= width; x += kChunk) {
+        // The lines 4 KB ahead, read (and, into another row, written) soon: the rows run far
+        // enough behind memory that the hardware prefetchers alone leave them waiting.
+        const char* read = reinterpret_cast<const char*>(source + 4 * x) + kPrefetchBytesAhead;
+        const char* write = reinterpret_cast<const char*>(destination + 4 * x) + kPrefetchBytesAhead;
+        for (int line = 0; line < kChunk * 16; line += kCacheLineBytes) {
+            __builtin_prefetch(read + line, 0, 3);
+            if (!inPlace) __builtin_prefetch(write + line, 1, 3);
+        }
         Process<op, isa, kLimitLight>(source + 4 * x, c, destination + 4 * x, m, row);
     }
     if (x < width) {

@@ -15,7 +15,7 @@
 
 #include "renderer.h"
 #include "renderer/renderer_internal.h"
-#include "zelcore.h"
+#include "support/instruction_sets.h"
 
 namespace {
 
@@ -262,11 +262,7 @@ TEST(RendererRows, ToRec709AgreesWithTheFormulas) {
 // single-channel pixels over the whole signed range, linearly and in log steps (every segment edge
 // of an approximation in log luminance is crossed many times), and positive colours.
 
-class RendererRowsSweep : public ::testing::TestWithParam<zel::InstructionSet> {
-protected:
-    void SetUp() override { zel::CapInstructionSet(GetParam()); }
-    void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
-};
+class RendererRowsSweep : public CappedInstructionSet {};
 
 // R, G, B triples of a sweep over [lo, hi]: grey, each channel alone, then in log steps of 1/1024
 // of |v| from 2^-30 to hi with both signs, then pseudo-random positive colours up to hi.
@@ -550,14 +546,7 @@ TEST_P(RendererRowsSweep, ANanPixelLeavesTheRestOfItsChunkAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep,
-                         ::testing::Values(zel::InstructionSet::kAVX512, zel::InstructionSet::kAVX2,
-                                           zel::InstructionSet::kScalar),
-                         [](const ::testing::TestParamInfo<zel::InstructionSet>& info) {
-                             return std::string(info.param == zel::InstructionSet::kAVX512 ? "AVX512"
-                                                : info.param == zel::InstructionSet::kAVX2 ? "AVX2"
-                                                                                           : "Portable");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, RendererRowsSweep, EveryInstructionSet(), InstructionSetName);
 
 TEST(RendererRows, BT2020YUVRowsUseTheBT2020LumaWeights) {
     // ITU-R BT.2020-2 Table 4: Y' = 0.2627 R' + 0.6780 G' + 0.0593 B', C'B = (B' - Y') / 1.8814,

@@ -11,7 +11,7 @@
 #endif
 
 #include "renderer.h"
-#include "zelcore.h"
+#include "support/instruction_sets.h"
 
 namespace {
 
@@ -50,11 +50,7 @@ const IR::ColorSpace& SpaceOf(int which) {
     return *spaces[which];
 }
 
-class PreparedRows : public ::testing::TestWithParam<zel::InstructionSet> {
-protected:
-    void SetUp() override { zel::CapInstructionSet(GetParam()); }
-    void TearDown() override { zel::CapInstructionSet(zel::InstructionSet::kAVX512); }
-};
+class PreparedRows : public CappedInstructionSet {};
 
 // One call over every row gives the floats of the row operation on each row, in place and from
 // one frame into another; the padding between rows is not touched.
@@ -121,14 +117,7 @@ TEST_P(PreparedRows, YUVSidesAreTheYUVRowsAroundTheRowOperation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, PreparedRows,
-                         ::testing::Values(zel::InstructionSet::kAVX512, zel::InstructionSet::kAVX2,
-                                           zel::InstructionSet::kScalar),
-                         [](const ::testing::TestParamInfo<zel::InstructionSet>& info) {
-                             return std::string(info.param == zel::InstructionSet::kAVX512 ? "AVX512"
-                                                : info.param == zel::InstructionSet::kAVX2 ? "AVX2"
-                                                                                           : "Portable");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, PreparedRows, EveryInstructionSet(), InstructionSetName);
 
 // Float V U Y A samples may hold any value: the matrix meets them only within the light limit, so
 // huge ones come out as the limit's result, finite, and a NaN stays in its own pixel.
