@@ -99,6 +99,23 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     // The reader is given a copy in which no embedded profile can be found; the library reads it.
     std::vector<std::uint8_t> copy(bytes, bytes + size);
     const std::vector<std::uint8_t> profile = TakeEmbeddedProfile(format, copy);
+    if (format == ImageFileFormat::kDPX && !DPXHeaderFits(copy)) {
+        error = path + " is a damaged DPX file: its header's sizes reach beyond the file";
+        return kImageFileDamaged;
+    }
+    std::uint64_t bound = VF::GetMaxDecodedPNGPixels();
+    if (options.maxPixels > 0) bound = std::min(bound, options.maxPixels);
+    const OpenEXRWindows windows =
+        format == ImageFileFormat::kOpenEXR ? CheckOpenEXRWindows(copy, bound) : OpenEXRWindows::kFit;
+    if (windows == OpenEXRWindows::kDamaged) {
+        error = path + " is a damaged OpenEXR file: its header runs past its end";
+        return kImageFileDamaged;
+    }
+    if (windows == OpenEXRWindows::kTooLarge) {
+        info.tooLarge = true;
+        error = path + " is an OpenEXR file of more pixels than the decoder takes";
+        return kImageFileTooLarge;
+    }
     OIIO::Filesystem::IOMemReader proxy(copy.data(), copy.size());
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
     if (!in || !in->set_ioproxy(&proxy)) {
