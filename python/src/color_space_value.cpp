@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "failure.h"
+#include "named_values.h"
 
 namespace py = pybind11;
 
@@ -21,23 +22,14 @@ struct ColorSpaceValue {
 
 Failure ColorSpaceFailure(const std::string& message) { return Failure(FailureKind::kColorSpaceError, message); }
 
-struct KindName {
-    std::uint32_t kind;
-    const char* name;
+constexpr NamedValue<std::uint32_t> kKinds[] = {
+    {"model", zel::kColorSpaceKind_Model},
+    {"icc", zel::kColorSpaceKind_ICC},
+    {"ocio", zel::kColorSpaceKind_OCIO},
+    {"non-colour-managed", zel::kColorSpaceKind_NonColorManaged},
 };
 
-constexpr KindName kKindNames[] = {
-    {zel::kColorSpaceKind_Model, "model"},
-    {zel::kColorSpaceKind_ICC, "icc"},
-    {zel::kColorSpaceKind_OCIO, "ocio"},
-    {zel::kColorSpaceKind_NonColorManaged, "non-colour-managed"},
-};
-
-const char* KindName(const zel::ColorSpace& colorSpace) {
-    for (const auto& entry : kKindNames)
-        if (entry.kind == colorSpace.kind) return entry.name;
-    return "empty";
-}
+const char* KindName(const zel::ColorSpace& colorSpace) { return NameOfValue(kKinds, colorSpace.kind, "empty"); }
 
 py::object Codes(const zel::ColorSpace& colorSpace) {
     zel::SEIColorCodesRec codes;

@@ -3,31 +3,22 @@
 
 #include <cstdio>
 
+#include "named_values.h"
+
 namespace py = pybind11;
 
 namespace csc_python {
 
 namespace {
 
-struct FailureClass {
-    FailureKind kind;
-    const char* name;
+constexpr NamedValue<FailureKind> kFailureClasses[] = {
+    {"Error", FailureKind::kError},
+    {"ArgumentError", FailureKind::kArgumentError},
+    {"ArrayError", FailureKind::kArrayError},
+    {"ColorSpaceError", FailureKind::kColorSpaceError},
+    {"ConversionError", FailureKind::kConversionError},
+    {"ImageFileError", FailureKind::kImageFileError},
 };
-
-constexpr FailureClass kFailureClasses[] = {
-    {FailureKind::kError, "Error"},
-    {FailureKind::kArgumentError, "ArgumentError"},
-    {FailureKind::kArrayError, "ArrayError"},
-    {FailureKind::kColorSpaceError, "ColorSpaceError"},
-    {FailureKind::kConversionError, "ConversionError"},
-    {FailureKind::kImageFileError, "ImageFileError"},
-};
-
-const char* ClassName(FailureKind kind) {
-    for (const FailureClass& entry : kFailureClasses)
-        if (entry.kind == kind) return entry.name;
-    return "Error";
-}
 
 }  // namespace
 
@@ -50,7 +41,7 @@ void RegisterFailures(py::module_& module) {
             std::rethrow_exception(pointer);
         } catch (const Failure& failure) {
             const py::object errors = py::module_::import("csc.errors");
-            const py::object type = errors.attr(ClassName(failure.kind()));
+            const py::object type = errors.attr(NameOfValue(kFailureClasses, failure.kind(), "Error"));
             const py::object instance = type(failure.what(), CodeForPython(failure.code()));
             PyErr_SetObject(type.ptr(), instance.ptr());
         }
