@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Whole image files converted, against the same files decoded and encoded with the same settings
-// and no conversion in the same run (a conversion into the file's own colour space is skipped): the
-// share the conversion adds. 3840x2160.
+// Whole image files converted, against the converted files decoded and encoded again with the same
+// settings and no conversion in the same run (a conversion into the file's own colour space is
+// skipped): the share the conversion adds. The baseline holds the converted samples because deflate
+// takes longer over PQ codes than over the smooth BT.709 gradient they came from (perf: zlib 56 %
+// of the conversion's run, the conversion itself 2 %). 3840x2160.
 //   BM_PNG16_BT709ToPQ_Banded / BM_PNG16_NoConversion_Banded: a 16-bit PNG through
-//     CSC::ConvertImageFile, a band of rows at a time. Target: at most 1.3 times.
+//     CSC::ConvertImageFile, a band of rows at a time (the baseline: the PQ result into PQ).
+//     Target: at most 1.3 times.
 //   BM_PNG16_BT709ToPQ_Whole / BM_PNG16_NoConversion_Whole: the same through whole frames
 //     (DecodeImageFile, CopyFrame, EncodeImageFile), the way csc convert goes.
 //   BM_EXRHalf_LinearToPQ / BM_EXRHalf_NoConversion: a half-float OpenEXR file read, converted and
@@ -52,10 +55,26 @@ std::shared_ptr<const zel::RecycledMemory> Picture(const zel::ColorSpace& colorS
     return bytes;
 }
 
-void Banded(benchmark::State& state, const char* to) {
-    static const auto input = Picture(Named("BT.709 RGB Full"), "in.png", CSC::ImageSampleDepth::k16);
+// The 16-bit BT.709 picture, or that picture converted to PQ by the library.
+std::shared_ptr<const zel::RecycledMemory> PNGInput(bool converted) {
+    static const auto bt709 = Picture(Named("BT.709 RGB Full"), "in.png", CSC::ImageSampleDepth::k16);
+    static const std::shared_ptr<const zel::RecycledMemory> pq = [] {
+        CSC::ImageConversion conversion;
+        conversion.to = Named("BT.2100 PQ RGB Full");
+        std::shared_ptr<zel::RecycledMemory> output;
+        CSC::ImageFileInfo info;
+        std::string error;
+        CSC::ConvertImageFile(bt709, "in.png", "out.png", {}, conversion, output, info, error);
+        return std::shared_ptr<const zel::RecycledMemory>(output);
+    }();
+    return converted ? pq : bt709;
+}
+
+// From BT.709 into PQ, or (the baseline) from the PQ file into PQ.
+void Banded(benchmark::State& state, bool fromConverted) {
+    const auto input = PNGInput(fromConverted);
     CSC::ImageConversion conversion;
-    conversion.to = Named(to);
+    conversion.to = Named("BT.2100 PQ RGB Full");
     conversion.depth = CSC::ImageSampleDepth::k16;
     for (auto _ : state) {
         std::shared_ptr<zel::RecycledMemory> output;
@@ -68,9 +87,9 @@ void Banded(benchmark::State& state, const char* to) {
     csc_bench::ReportPixels(state, kPixels);
 }
 
-void Whole(benchmark::State& state, const char* to) {
-    static const auto input = Picture(Named("BT.709 RGB Full"), "in.png", CSC::ImageSampleDepth::k16);
-    const zel::ColorSpace target = Named(to);
+void Whole(benchmark::State& state, bool fromConverted) {
+    const auto input = PNGInput(fromConverted);
+    const zel::ColorSpace target = Named("BT.2100 PQ RGB Full");
     for (auto _ : state) {
         zel::InterfaceRef<zel::IVideoFrame> frame, converted;
         CSC::ImageFileInfo info;
@@ -110,10 +129,10 @@ void OpenEXR(benchmark::State& state, const char* to) {
     csc_bench::ReportPixels(state, kPixels);
 }
 
-void BM_PNG16_BT709ToPQ_Banded(benchmark::State& state) { Banded(state, "BT.2100 PQ RGB Full"); }
-void BM_PNG16_NoConversion_Banded(benchmark::State& state) { Banded(state, "BT.709 RGB Full"); }
-void BM_PNG16_BT709ToPQ_Whole(benchmark::State& state) { Whole(state, "BT.2100 PQ RGB Full"); }
-void BM_PNG16_NoConversion_Whole(benchmark::State& state) { Whole(state, "BT.709 RGB Full"); }
+void BM_PNG16_BT709ToPQ_Banded(benchmark::State& state) { Banded(state, false); }
+void BM_PNG16_NoConversion_Banded(benchmark::State& state) { Banded(state, true); }
+void BM_PNG16_BT709ToPQ_Whole(benchmark::State& state) { Whole(state, false); }
+void BM_PNG16_NoConversion_Whole(benchmark::State& state) { Whole(state, true); }
 void BM_EXRHalf_LinearToPQ(benchmark::State& state) { OpenEXR(state, "BT.2100 PQ RGB Full"); }
 void BM_EXRHalf_NoConversion(benchmark::State& state) { OpenEXR(state, "BT.2020 Linear RGB Full"); }
 

@@ -20,4 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CSC_PRIVATE_LIBRARY_OUTPUT_DIR
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # The exported headers use Boost; programs are built against them with pkg-config or CMake.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libboost-dev, pkg-config")
+# The Python module (in /usr/lib/python3/dist-packages) runs in Debian's python3 with numpy; its
+# batches need Dask distributed.
+if(CSC_PYTHON_FOUND)
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3, python3-numpy, python3-distributed")
+endif()
 include(CPack)

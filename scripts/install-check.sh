@@ -69,6 +69,19 @@ env -u OCIO "$prefix/bin/csc" pixel --from ocio:ACEScg --to ocio:sRGB 0.5 0.25 0
 "$prefix/bin/csc" convert "$work/sample.png" "$work/sample-pq.png" --to "BT.2100 PQ RGB Full"
 "$prefix/bin/csc" info "$work/sample-pq.png"
 "$prefix/bin/csc" delta-itp "$work/sample.png" "$work/sample.png" --fail-above 0 --json
+
+module=$(find "$prefix" -name '_csc*.so' -print -quit)
+if [ -n "$module" ]; then
+  echo "== the installed Python module and csc-batch"
+  python=$(sed -n 's/^#!//p;q' "$prefix/bin/csc-batch")
+  PYTHONPATH=$(dirname "$(dirname "$module")") "$python" -c '
+import csc, numpy
+white = csc.convert(numpy.ones((1, 1, 3), numpy.float32), "BT.709", "BT.2100 PQ RGB Full")
+assert abs(white[0, 0, 0] - 509 / 876) < 1e-5, white
+print("csc", csc.__version__, "from", csc.__file__)'
+  "$prefix/bin/csc-batch" --to "BT.2100 PQ RGB Full" --out-dir "$work/batch" --workers 1 --quiet "$work/sample.png"
+  cmp "$work/batch/sample.png" "$work/sample-pq.png" || { echo "csc-batch wrote another file than csc convert"; exit 1; }
+fi
 if grep -rq --binary-files=text "$build" "$prefix"; then
   echo "the installed files still name the build folder"; exit 1
 fi

@@ -36,6 +36,13 @@ echo "== the installed tool"
 (cd "$work" && csc pixel --from "BT.709" --to "BT.2100 PQ RGB Full" 1 1 1)
 (cd "$work" && env -u OCIO csc pixel --from ocio:ACEScg --to ocio:sRGB 0.5 0.25 0.75)
 
+if dpkg -L csc | grep -q '/_csc[^/]*\.so$'; then
+  echo "== the installed Python module, found by the system's python3"
+  (cd "$work" && /usr/bin/python3 -c 'import csc; print("csc", csc.__version__, "from", csc.__file__)' |
+    grep -q "from /usr/lib/python3/dist-packages/csc/") || { echo "python3 does not find the installed csc"; exit 1; }
+  (cd "$work" && csc-batch --help >/dev/null)
+fi
+
 echo "== consumer with find_package(csc)"
 cmake -S tests/install/consumer -B "$work/consumer" >/dev/null
 cmake --build "$work/consumer" >/dev/null

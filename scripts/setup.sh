@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
           libopenimageio-dev openimageio-tools python3-pil imagemagick
           libboost-dev liblcms2-dev libopencolorio-dev opencolorio-tools clang libclang-rt-14-dev pngcheck dpkg-dev file
-          time man-db groff-base bash-completion)
+          time man-db groff-base bash-completion
+          python3-dev python3-numpy pybind11-dev python3-pytest python3-distributed python3-psutil)
 
 missing=()
 for p in "${packages[@]}"; do

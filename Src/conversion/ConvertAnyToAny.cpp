@@ -86,6 +86,25 @@ int ChangeFormat(const void* source, zel::PixelFormat sourceFormat, int sourceRo
     return kResultSuccess;
 }
 
+// Both entry points: the options checked, the converter prepared, then the pixels through it, or
+// only their format changed for equivalent colour spaces.
+template <class ChangeFormatOnly, class RunConverter>
+int Convert(const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const zel::ColorSpace& destination,
+            zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
+            const ConversionOptions& options, ChangeFormatOnly changeFormat, RunConverter run) {
+    if (!Fits(options, source)) return kResultBadArgument;
+    const ConverterHandle* converter = nullptr;
+    zel::Guid key;
+    switch (Prepare(source, sourceFormat, destination, destinationFormat, settings, options, converter, key)) {
+        case Preparation::kEquivalent:
+            return changeFormat();
+        case Preparation::kLookedUp:
+            return converter ? run(**converter, key) : kResultFailure;
+        default:
+            return kResultFailure;
+    }
+}
+
 }  // namespace
 
 ConverterCache& OptionsConverterCache() { return gOptionsConverterCache; }
@@ -94,19 +113,12 @@ int ConvertAnyToAny(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Color
                     zel::PixelFormat sourceFormat, const zel::ColorSpace& destinationColorSpace,
                     zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
                     const ConversionOptions& options) {
-    if (!Fits(options, sourceColorSpace)) return kResultBadArgument;
-    const ConverterHandle* converter = nullptr;
-    zel::Guid key;
-    switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
-                    converter, key)) {
-        case Preparation::kEquivalent:
-            return ChangeFormat(frame, sourceFormat, destinationColorSpace, destinationFormat);
-        case Preparation::kLookedUp:
-            if (converter) return (*converter)->ConvertVideoFrame(frame, &key);
-            return kResultFailure;
-        default:
-            return kResultFailure;
-    }
+    return Convert(
+        sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
+        [&] { return ChangeFormat(frame, sourceFormat, destinationColorSpace, destinationFormat); },
+        [&](IColorSpaceConverter& converter, const zel::Guid& key) {
+            return converter.ConvertVideoFrame(frame, &key);
+        });
 }
 
 int ConvertAnyToAny(const void* source, void* destination, int width, int height,
@@ -114,23 +126,16 @@ int ConvertAnyToAny(const void* source, void* destination, int width, int height
                     const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,
                     int destinationRowBytes, const zel::ColorManagementSettings& settings,
                     const ConversionOptions& options) {
-    if (!Fits(options, sourceColorSpace)) return kResultBadArgument;
-    const ConverterHandle* converter = nullptr;
-    zel::Guid key;
-    switch (Prepare(sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
-                    converter, key)) {
-        case Preparation::kEquivalent:
+    return Convert(
+        sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
+        [&] {
             return ChangeFormat(source, sourceFormat, sourceRowBytes, destination, destinationFormat,
                                 destinationRowBytes, width, height);
-        case Preparation::kLookedUp:
-            if (converter)
-                return (*converter)
-                    ->ConvertBuffers(const_cast<void*>(source), sourceRowBytes, destination, destinationRowBytes, width,
-                                     height, &key);
-            return kResultFailure;
-        default:
-            return kResultFailure;
-    }
+        },
+        [&](IColorSpaceConverter& converter, const zel::Guid& key) {
+            return converter.ConvertBuffers(const_cast<void*>(source), sourceRowBytes, destination, destinationRowBytes,
+                                            width, height, &key);
+        });
 }
 
 }  // namespace CSC

@@ -5,6 +5,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "VideoFrameManipulators/FloatFrames.h"
@@ -17,6 +18,9 @@
 namespace CSC::imagefiles {
 
 namespace {
+
+// Samples of the rows read or written with one call.
+constexpr std::size_t kBandSamples = std::size_t(1) << 18;
 
 // OpenImageIO keeps the last error per thread; taking it also clears it.
 std::string ErrorOf(OIIO::ImageInput& in) {
@@ -89,6 +93,26 @@ void CodesToValues(const std::uint16_t* codes, std::size_t count, int bits, floa
     }
 }
 
+// OpenImageIO 2.4's memory reader adds an offset and a size that the file gives without checking
+// that the sum does not wrap, and copies from past the end of the block; reads here stop at its end.
+class BoundedMemoryReader final : public OIIO::Filesystem::IOMemReader {
+public:
+    using IOMemReader::IOMemReader;
+    size_t read(void* buffer, size_t size) override {
+        const size_t done = pread(buffer, size, m_pos);
+        m_pos += std::int64_t(done);
+        return done;
+    }
+    size_t pread(void* buffer, size_t size, std::int64_t offset) override {
+        const OIIO::cspan<unsigned char> block = this->buffer();
+        const auto total = std::size_t(block.size());
+        if (offset < 0 || std::uint64_t(offset) >= total) return 0;
+        size = std::min(size, total - std::size_t(offset));
+        std::memcpy(buffer, block.data() + offset, size);
+        return size;
+    }
+};
+
 }  // namespace
 
 int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFormat format, const std::string& path,
@@ -99,7 +123,24 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     // The reader is given a copy in which no embedded profile can be found; the library reads it.
     std::vector<std::uint8_t> copy(bytes, bytes + size);
     const std::vector<std::uint8_t> profile = TakeEmbeddedProfile(format, copy);
-    OIIO::Filesystem::IOMemReader proxy(copy.data(), copy.size());
+    if (format == ImageFileFormat::kDPX && !DPXHeaderFits(copy)) {
+        error = path + " is a damaged DPX file: its header's sizes reach beyond the file";
+        return kImageFileDamaged;
+    }
+    std::uint64_t bound = VF::GetMaxDecodedPNGPixels();
+    if (options.maxPixels > 0) bound = std::min(bound, options.maxPixels);
+    const OpenEXRWindows windows =
+        format == ImageFileFormat::kOpenEXR ? CheckOpenEXRWindows(copy, bound) : OpenEXRWindows::kFit;
+    if (windows == OpenEXRWindows::kDamaged) {
+        error = path + " is a damaged OpenEXR file: its header runs past its end";
+        return kImageFileDamaged;
+    }
+    if (windows == OpenEXRWindows::kTooLarge) {
+        info.tooLarge = true;
+        error = path + " is an OpenEXR file of more pixels than the decoder takes";
+        return kImageFileTooLarge;
+    }
+    BoundedMemoryReader proxy(copy.data(), copy.size());
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
     if (!in || !in->set_ioproxy(&proxy)) {
         error = "cannot read " + path + ": OpenImageIO has no " + kind + " reader";
@@ -145,30 +186,37 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     const int channels = std::min(spec.nchannels, 4);
     const bool grey = channels <= 2;
     const std::size_t samples = std::size_t(spec.width) * std::size_t(channels);
-    std::vector<float> row(samples);
+    // Rows are asked for in bands: each call costs the reader a buffer of its own, which for a tall
+    // narrow picture read row by row costs more than its pixels.
+    const int bandRows = int(std::clamp<std::size_t>(kBandSamples / samples, 1, std::size_t(spec.height)));
+    std::vector<float> rows(samples * std::size_t(bandRows));
     // Integer samples are read as integers and divided here, so that each is code / largest code
     // exactly (the reader's own conversion multiplies by a reciprocal, one unit off at times).
     const int bits = IntegerBits(info.depth);
-    std::vector<std::uint16_t> codes(bits > 0 ? samples : 0);
+    std::vector<std::uint16_t> codes(bits > 0 ? rows.size() : 0);
     const OIIO::TypeDesc readAs = bits == 8  ? OIIO::TypeDesc::UINT8
                                   : bits > 0 ? OIIO::TypeDesc::UINT16
                                              : OIIO::TypeDesc::FLOAT;
-    for (int y = 0; y < spec.height; ++y) {
-        void* target = bits > 0 ? static_cast<void*>(codes.data()) : static_cast<void*>(row.data());
-        if (!in->read_scanlines(0, 0, spec.y + y, spec.y + y + 1, 0, 0, channels, readAs, target)) {
+    for (int first = 0; first < spec.height; first += bandRows) {
+        const int count = std::min(bandRows, spec.height - first);
+        void* target = bits > 0 ? static_cast<void*>(codes.data()) : static_cast<void*>(rows.data());
+        if (!in->read_scanlines(0, 0, spec.y + first, spec.y + first + count, 0, 0, channels, readAs, target)) {
             error = path + " is a damaged " + kind + " file: " + ErrorOf(*in);
             return kImageFileDamaged;
         }
-        if (bits > 0) CodesToValues(codes.data(), samples, bits, row.data());
-        const int line = bottomUp ? spec.height - 1 - y : y;
-        auto* out = reinterpret_cast<float*>(static_cast<std::uint8_t*>(memory->GetBaseAddress()) +
-                                             std::ptrdiff_t(line) * rowBytes);
-        const float* in = row.data();
-        for (int x = 0; x < spec.width; ++x, in += channels, out += 4) {
-            out[0] = grey ? in[0] : in[2];
-            out[1] = grey ? in[0] : in[1];
-            out[2] = in[0];
-            out[3] = channels == 2 ? in[1] : channels == 4 ? in[3] : 1.0f;
+        if (bits > 0) CodesToValues(codes.data(), samples * std::size_t(count), bits, rows.data());
+        for (int r = 0; r < count; ++r) {
+            const int y = first + r;
+            const int line = bottomUp ? spec.height - 1 - y : y;
+            auto* out = reinterpret_cast<float*>(static_cast<std::uint8_t*>(memory->GetBaseAddress()) +
+                                                 std::ptrdiff_t(line) * rowBytes);
+            const float* sample = rows.data() + samples * std::size_t(r);
+            for (int x = 0; x < spec.width; ++x, sample += channels, out += 4) {
+                out[0] = grey ? sample[0] : sample[2];
+                out[1] = grey ? sample[0] : sample[1];
+                out[2] = sample[0];
+                out[3] = channels == 2 ? sample[1] : channels == 4 ? sample[3] : 1.0f;
+            }
         }
     }
     in->close();
@@ -210,20 +258,27 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
     const auto memory = floats.Query<zel::IVideoFrameMemoryAccess>();
     const int rowBytes = floats.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
     const bool bottomUp = IR_IsOriginBottomLeft(kIRFormat_BGRA_32f);
-    std::vector<float> row(std::size_t(bounds.width) * std::size_t(channels));
-    for (int y = 0; y < bounds.height; ++y) {
-        const int line = bottomUp ? bounds.height - 1 - y : y;
-        const auto* in = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(memory->GetBaseAddress()) +
-                                                        std::ptrdiff_t(line) * rowBytes);
-        float* o = row.data();
-        for (int x = 0; x < bounds.width; ++x, in += 4, o += channels) {
-            o[0] = in[2];
-            o[1] = in[1];
-            o[2] = in[0];
-            if (withAlpha) o[3] = in[3];
+    // Written in bands, as read: a call per row costs the writer more than the row.
+    const std::size_t samples = std::size_t(bounds.width) * std::size_t(channels);
+    const int bandRows = int(std::clamp<std::size_t>(kBandSamples / samples, 1, std::size_t(bounds.height)));
+    std::vector<float> rows(samples * std::size_t(bandRows));
+    for (int first = 0; first < bounds.height; first += bandRows) {
+        const int count = std::min(bandRows, bounds.height - first);
+        for (int r = 0; r < count; ++r) {
+            const int y = first + r;
+            const int line = bottomUp ? bounds.height - 1 - y : y;
+            const auto* in = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(memory->GetBaseAddress()) +
+                                                            std::ptrdiff_t(line) * rowBytes);
+            float* o = rows.data() + samples * std::size_t(r);
+            for (int x = 0; x < bounds.width; ++x, in += 4, o += channels) {
+                o[0] = in[2];
+                o[1] = in[1];
+                o[2] = in[0];
+                if (withAlpha) o[3] = in[3];
+            }
         }
-        Quantize(row.data(), int(row.size()), options.depth);
-        if (!out->write_scanline(y, 0, OIIO::TypeDesc::FLOAT, row.data())) {
+        Quantize(rows.data(), int(samples * std::size_t(count)), options.depth);
+        if (!out->write_scanlines(first, first + count, 0, OIIO::TypeDesc::FLOAT, rows.data())) {
             error = "cannot encode " + name + " as " + kind + ": " + ErrorOf(*out);
             return kImageFileCannotWrite;
         }

@@ -10,40 +10,20 @@
 #include <vector>
 
 #include "CSC/CSC.h"
+#include "../fuzz_input.h"
 #include "krow.h"
 
 namespace {
 
-class Input {
+// The input, and names for the OpenColorIO options: one from a list, or (for a high first byte) up
+// to 63 bytes of the input as they are.
+class Input : public FuzzInput {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    template <class T>
-    T Take() {
-        T value{};
-        const std::size_t n = size_ < sizeof value ? size_ : sizeof value;
-        std::memcpy(&value, data_, n);
-        data_ += n;
-        size_ -= n;
-        return value;
-    }
-    int Small(int count) { return Take<std::uint8_t>() % count; }
-    // A name from the list, or (for a high first byte) up to 31 bytes of the input as they are.
+    using FuzzInput::FuzzInput;
     std::string Name(const char* const* names, int count) {
         const std::uint8_t pick = Take<std::uint8_t>();
-        if (pick < 0xC0) return names[pick % count];
-        const std::size_t length = std::min<std::size_t>(pick - 0xC0, size_);
-        std::string text(reinterpret_cast<const char*>(data_), length);
-        data_ += length;
-        size_ -= length;
-        return text;
+        return pick < 0xC0 ? names[pick % count] : Text(pick - 0xC0);
     }
-    const std::uint8_t* rest() const { return data_; }
-    std::size_t restSize() const { return size_; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
 };
 
 const zel::ColorSpace& ColorSpaceNumber(int number) {

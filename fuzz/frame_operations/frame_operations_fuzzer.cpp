@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../fuzz_input.h"
 #include "VF/VideoFrameManipulators.h"
 #include "framelibrary.h"
 
@@ -14,30 +15,15 @@ namespace {
 using Frame = zel::InterfaceRef<zel::IVideoFrame>;
 using namespace VF::VideoFrameManipulators;
 
-// Takes values from the input; zeros once it runs out.
-class Input {
+// The input, with the rectangles the operations take.
+class Input : public FuzzInput {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    template <class T>
-    T Take() {
-        T value{};
-        const std::size_t n = size_ < sizeof value ? size_ : sizeof value;
-        std::memcpy(&value, data_, n);
-        data_ += n;
-        size_ -= n;
-        return value;
-    }
-    int Small(int count) { return Take<std::uint8_t>() % count; }
+    using FuzzInput::FuzzInput;
     zel::Rect Rectangle() {
         const int left = Take<std::int32_t>(), top = Take<std::int32_t>();
         const int width = Take<std::int32_t>(), height = Take<std::int32_t>();
         return zel::Rect(left, top, width, height);
     }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
 };
 
 const zel::PixelFormat kFormats[] = {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CSC/ConvertAnyToAny.h"
 #include "CSC/ResultCodes.h"
 #include "mediaframework.h"
 
@@ -32,5 +33,13 @@ int GetOCIOConfigurationContents(const std::string& configuration, OCIOConfigura
 // or kResultProviderFailed as above.
 int OCIODisplayViewColorSpace(const std::string& configuration, const std::string& display, const std::string& view,
                               zel::ColorSpace& colorSpace);
+
+// The model colour space whose code values mean what those of an OpenColorIO display colour space
+// mean (the same primaries, white and curve, and for PQ and HLG the same light), so that pixels
+// rendered for that display can be tagged with ITU-T H.273 codes: sRGB, BT.709, BT.709 with
+// gamma 2.2, P3-D65 with the sRGB curve or PQ, BT.2020, BT.2100 PQ and HLG are tried, each on a few
+// test colours. Empty when none matches (gamma 2.6 cinema displays have no H.273 curve), and for
+// colour spaces that are not OpenColorIO ones.
+zel::ColorSpace ModelColorSpaceWithSameCodes(const zel::ColorSpace& colorSpace);
 
 }  // namespace CSC

@@ -135,4 +135,28 @@ TEST_F(DisplayView, AViewCarriesOnToAnotherKind) {
     EXPECT_EQ(CSC::kResultNoOCIODisplayView, CSC::OCIODisplayViewColorSpace("", "No Such Display", "Raw", none));
 }
 
+// The display colour spaces whose codes a model colour space holds, for their H.273 tags; the gamma
+// 2.6 cinema displays have no H.273 curve, and scene spaces are no display's.
+TEST_F(DisplayView, DisplaysCodedAsModelColourSpaces) {
+    const struct {
+        const char* ocio;
+        const char* model;
+    } cases[] = {
+        {"sRGB - Display", "sRGB"},
+        {"Rec.1886 Rec.709 - Display", "BT.709 RGB Full"},
+        {"Gamma 2.2 Rec.709 - Display", "H273 P1 T4 M0 full ref2 d8"},
+        {"Rec.2100-PQ - Display", "BT.2100 PQ RGB Full"},
+        {"Rec.2100-HLG - Display", "BT.2100 HLG RGB Full"},
+        {"ST2084-P3-D65 - Display", "P3D65 PQ Full"},
+        {"P3-D65 - Display", ""},
+        {"DCI-P3 - Display", ""},
+        {"ACEScg", ""},
+    };
+    for (const auto& c : cases) {
+        const zel::ColorSpace model = CSC::ModelColorSpaceWithSameCodes(zel::ColorSpace::OCIO("", c.ocio));
+        EXPECT_EQ(std::string(c.model), model.identifier) << c.ocio;
+    }
+    EXPECT_TRUE(CSC::ModelColorSpaceWithSameCodes(zel::ColorSpace::Model("sRGB")).empty());
+}
+
 }  // namespace

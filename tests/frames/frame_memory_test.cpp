@@ -6,21 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "framelibrary.h"
+#include "VideoFrameManipulators/frame_test_support.h"
 #include "frames/FrameMemory.h"
 
 namespace VF {
 namespace {
 
-using Frame = zel::InterfaceRef<zel::IVideoFrame>;
-
-Frame MakeFrame(zel::PixelFormat format, int width, int height, const FrameTraits& traits = FrameTraits()) {
-    Frame frame;
-    EXPECT_EQ(
-        CreateVideoFrameWithTraits(frame, format, width, height, zel::PixelAspectRatio(), zel::ColorSpace(), traits),
-        0);
-    return frame;
-}
+using frame_test::Frame;
+using frame_test::MakeFrame;
+using frame_test::Rec709;
 
 FrameMemory Memory(int rowBytes, std::uint64_t dataSize) {
     FrameMemory memory;
@@ -94,9 +88,7 @@ TEST(FrameMemoryTest, MemoryOfTakesBothAccessors) {
 }
 
 TEST(FrameMemoryTest, WithoutThe2DAccessorTheMemoryIsOneLine) {
-    FrameTraits traits;
-    traits.offers2DPixelMemoryAccess = false;
-    const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 5, 3, traits);
+    const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 5, 3, Rec709(), frame_test::Without2DAccess());
     FrameMemory memory;
     EXPECT_FALSE(MemoryOf2D(frame, memory));
     ASSERT_TRUE(MemoryOf(frame, memory));
@@ -109,9 +101,7 @@ TEST(FrameMemoryTest, WithoutThe2DAccessorTheMemoryIsOneLine) {
 }
 
 TEST(FrameMemoryTest, WithoutAMemoryAccessorThereIsNoMemory) {
-    FrameTraits traits;
-    traits.offersMemoryAccess = false;
-    const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 5, 3, traits);
+    const Frame frame = MakeFrame(zel::kPixelFormat_BGRA_4444_8u, 5, 3, Rec709(), frame_test::WithoutMemoryAccess());
     FrameMemory memory;
     EXPECT_FALSE(MemoryOf(frame, memory));
     EXPECT_FALSE(MemoryOf2D(frame, memory));

@@ -112,7 +112,7 @@ TEST(CscBatch, ProgressOnATerminalOnly) {
     EXPECT_EQ(quiet.screen, "");
 }
 
-// Batch options that do not fit are usage errors, before any file is read.
+// Batch options, and outputs that would share stdout, are usage errors before any file is read.
 TEST(CscBatch, UsageErrors) {
     const struct {
         std::vector<std::string> arguments;
@@ -122,6 +122,8 @@ TEST(CscBatch, UsageErrors) {
         {{"convert", "--to", kTo, "--out-dir", "o", "--jobs", "many", "a.png"}, "--jobs needs a whole number from 1"},
         {{"convert", "--to", kTo, "--out-dir", "o", "-"}, "--out-dir needs file names"},
         {{"convert", "--to", kTo, "--json", "a.png", "-"}, "--json and the PNG file cannot both go to stdout"},
+        {{"delta-itp", "a.png", "b.png", "--map", "-"}, "--map - and the report cannot both go to stdout"},
+        {{"delta-itp", "-", "-"}, "only one of A.png and B.png can be - (stdin)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.arguments));

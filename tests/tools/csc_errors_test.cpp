@@ -7,30 +7,17 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "tools/island_configuration.h"
 #include "tools/tool_run.h"
 
 namespace {
 
 using namespace tool_run;
 
-// A configuration with one space and no interchange role, so nothing joins it to other kinds.
-const char kIsland[] = R"(ocio_profile_version: 2.1
-roles:
-  default: linear
-file_rules:
-  - !<Rule> {name: Default, colorspace: default}
-displays:
-  screen:
-    - !<View> {name: raw, colorspace: linear}
-colorspaces:
-  - !<ColorSpace>
-    name: linear
-)";
-
 TEST(CscErrors, EachFailureSaysWhatIsWrong) {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.ok());
-    const std::string island = scratch.Write("island.ocio", std::string(kIsland));
+    const std::string island = scratch.Write("island.ocio", std::string(kIslandConfiguration));
     const struct {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
@@ -66,6 +53,25 @@ TEST(CscErrors, EachFailureSaysWhatIsWrong) {
     // Found by alias, by role and in another case, a name is no error.
     for (const char* name : {"ocio:acescg", "ocio:aces_interchange", "ocio:srgb_display"})
         EXPECT_EQ(Csc({"pixel", "--from", "ocio:ACEScg", "--to", name, "0.5", "0.5", "0.5"}).status, 0) << name;
+}
+
+// Names from outside (paths, colour-space names) are printed with their control characters as '?',
+// so a file name cannot move the cursor or restyle the terminal; JSON escapes them.
+TEST(CscErrors, ControlCharactersNeverReachTheTerminal) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string escape = "\x1B[2J\x1B]0;owned\x07";
+    const std::string bad = scratch.Write("red" + escape + ".png", std::string("not a PNG"));
+    const std::string shown = scratch.Path("red?[2J?]0;owned?.png");
+    const ToolRun convert = Csc({"convert", "--to", "PQ", "--out-dir", scratch.Path("out"), "--json", bad});
+    EXPECT_EQ(convert.status, 1);
+    EXPECT_NE(convert.err.find("csc: " + shown + " is not a PNG file"), std::string::npos) << convert.err;
+    EXPECT_NE(convert.out.find("red\\u001b[2J\\u001b]0;owned\\u0007.png"), std::string::npos) << convert.out;
+    const ToolRun pixel = Csc({"pixel", "--from", "BT.709", "--to", "ocio:" + escape, "1", "1", "1"});
+    EXPECT_EQ(pixel.status, 1);
+    EXPECT_NE(pixel.err.find("no colour space '?[2J?]0;owned?'"), std::string::npos) << pixel.err;
+    for (const ToolRun* run : {&convert, &pixel})
+        for (const char c : run->err + run->out) EXPECT_FALSE(c == '\x1B' || c == '\x07');
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
 #include "tools/tool_run.h"
 
 namespace {
@@ -81,6 +85,55 @@ TEST(CscAcrossKinds, DisplayAndView) {
     EXPECT_EQ(model.status, 1);
     EXPECT_NE(model.err.find("give --from ocio:NAME"), std::string::npos) << model.err;
     EXPECT_EQ(Csc({"pixel", "--from", "ocio:ACES", "--display", "sRGB", "0.18", "0.18", "0.18"}).status, 2);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The line of csc info that starts with label, without the label.
+std::string InfoLine(const std::string& path, const std::string& label) {
+    const ToolRun run = Csc({"info", path});
+    const std::size_t at = run.out.find("\n" + label);
+    if (at == std::string::npos) return {};
+    const std::size_t end = run.out.find('\n', at + 1);
+    return run.out.substr(at + 1 + label.size(), end - at - 1 - label.size());
+}
+
+// Whole files: a PQ picture whose white is at 1000 cd/m², tone mapped into BT.709 from the file's own
+// light level, and an OpenColorIO space rendered for an HDR display, tagged for it.
+TEST(CscAcrossKinds, ConvertFiles) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string sample = scratch.Path("sample.png"), pq = scratch.Path("pq.png");
+    ASSERT_EQ(std::system(("'" CSC_MAKE_SAMPLE_PATH "' '" CSC_SAMPLES_DIR "/colour-bars.txt' " + sample).c_str()), 0);
+    ASSERT_EQ(Csc({"convert", sample, pq, "--to", "PQ", "--white", "1000"}).status, 0);
+    const std::string level = InfoLine(pq, "light level");
+    const std::size_t at = level.find("MaxCLL ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string maxCLL = level.substr(at + 7, level.find(' ', at + 7) - at - 7);
+
+    const std::string plain = scratch.Path("plain.png"), mapped = scratch.Path("mapped.png");
+    const std::string fromFile = scratch.Path("from_file.png"), brighter = scratch.Path("brighter.png");
+    ASSERT_EQ(Csc({"convert", pq, plain, "--to", "BT.709 RGB Full"}).status, 0);
+    ASSERT_EQ(Csc({"convert", pq, mapped, "--to", "BT.709 RGB Full", "--tone-map", "bt2390"}).status, 0);
+    ASSERT_EQ(
+        Csc({"convert", pq, fromFile, "--to", "BT.709 RGB Full", "--tone-map", "bt2390", "--peak", maxCLL}).status, 0);
+    ASSERT_EQ(
+        Csc({"convert", pq, brighter, "--to", "BT.709 RGB Full", "--tone-map", "bt2390", "--peak", "4000"}).status, 0);
+    EXPECT_NE(Contents(plain), Contents(mapped));
+    EXPECT_EQ(Contents(fromFile), Contents(mapped));  // the file's MaxCLL is the peak
+    EXPECT_NE(Contents(brighter), Contents(mapped));
+
+    // ACES rendered for the Rec.2100 PQ display: the view's colour space, tagged with its codes.
+    const std::string aces = scratch.Path("aces.exr"), rendered = scratch.Path("rendered.png");
+    ASSERT_EQ(Csc({"convert", sample, aces, "--to", "ocio:ACES2065-1"}).status, 0);
+    const ToolRun view = Csc({"convert", aces, rendered, "--from", "ocio:ACES2065-1", "--display", "Rec.2100-PQ",
+                              "--view", "ACES 1.1 - HDR Video (1000 nits & Rec.2020 lim)"});
+    ASSERT_EQ(view.status, 0) << view.err;
+    EXPECT_EQ(InfoLine(rendered, "colour space"), "  BT.2100 PQ RGB Full (cICP chunk)");
+    EXPECT_EQ(Csc({"convert", aces, rendered, "--from", "ocio:ACES2065-1"}).status, 2);  // neither --to nor --view
 }
 
 TEST(CscNames, ListsTheOpenColorIOConfiguration) {

@@ -39,6 +39,22 @@ std::string Expected(const ScratchDirectory& scratch, const std::string& in) {
     return bytes;
 }
 
+std::vector<std::string> Hidden(const std::string& directory);
+
+// A scratch folder with a small image in it and the bytes the tool writes for it as a new file.
+class CscOutputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        in = SmallImage(scratch, "in.png");
+        expected = Expected(scratch, in);
+    }
+
+    ScratchDirectory scratch;
+    std::string in;
+    std::string expected;
+};
+
 std::vector<std::string> Hidden(const std::string& directory) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory))
@@ -48,10 +64,7 @@ std::vector<std::string> Hidden(const std::string& directory) {
 
 // Device nodes made here, like /dev/null and /dev/full: written to, never replaced by a file. Only
 // where the test may make device nodes (as root, as CI runs).
-TEST(CscOutputs, DevicesStayDevices) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string in = SmallImage(scratch, "in.png");
+TEST_F(CscOutputs, DevicesStayDevices) {
     const std::string null = scratch.Path("null"), full = scratch.Path("full");
     if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 || mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)))
         GTEST_SKIP() << "no permission to make device nodes";
@@ -76,11 +89,7 @@ TEST(CscOutputs, DevicesStayDevices) {
 }
 
 // A FIFO is written as a stream: its reader receives the whole file, and it stays a FIFO.
-TEST(CscOutputs, AFIFOsReaderReceivesThePNG) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string in = SmallImage(scratch, "in.png");
-    const std::string expected = Expected(scratch, in);
+TEST_F(CscOutputs, AFIFOsReaderReceivesThePNG) {
     const std::string fifo = scratch.Fifo("pipe");
     std::string received;
     std::thread reader([&] { received = ReadAll(fifo); });
@@ -93,11 +102,7 @@ TEST(CscOutputs, AFIFOsReaderReceivesThePNG) {
 
 // A link is written through: the link stays, its target gets the file (made when missing); a loop
 // of links and a directory are errors that leave everything as it was.
-TEST(CscOutputs, LinksAreWrittenThrough) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string in = SmallImage(scratch, "in.png");
-    const std::string expected = Expected(scratch, in);
+TEST_F(CscOutputs, LinksAreWrittenThrough) {
     scratch.Directory("real");
     scratch.Write("real/old.png", std::string("earlier file"));
     fs::create_symlink("real/old.png", scratch.Path("to-old.png"));
@@ -134,11 +139,7 @@ TEST(CscOutputs, LinksAreWrittenThrough) {
 }
 
 // The temporary name beside an output fits the folder's name limit, whatever the output's length.
-TEST(CscOutputs, NamesUpToTheLimitWork) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string in = SmallImage(scratch, "in.png");
-    const std::string expected = Expected(scratch, in);
+TEST_F(CscOutputs, NamesUpToTheLimitWork) {
     for (const std::size_t length : {std::size_t(243), std::size_t(244), std::size_t(250), std::size_t(255)}) {
         const std::string out = scratch.Path(std::string(length - 4, 'n') + ".png");
         const ToolRun run = Csc({"convert", in, out, "--to", kTo});
@@ -150,11 +151,7 @@ TEST(CscOutputs, NamesUpToTheLimitWork) {
 
 // "-" is stdin and stdout; both at once give the same bytes as the file form. Binary data never
 // goes to a terminal.
-TEST(CscOutputs, StandardStreams) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string in = SmallImage(scratch, "in.png");
-    const std::string expected = Expected(scratch, in);
+TEST_F(CscOutputs, StandardStreams) {
     const std::string out = scratch.Path("stdout.png");
     tool_process::Streams streams;
     streams.out = out;
@@ -179,10 +176,7 @@ TEST(CscOutputs, StandardStreams) {
 }
 
 // IN OUT naming one file is refused as --out-dir refuses it: the converted file could not be undone.
-TEST(CscOutputs, AnInputIsNeverItsOwnOutput) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string in = SmallImage(scratch, "in.png");
+TEST_F(CscOutputs, AnInputIsNeverItsOwnOutput) {
     const std::string before = ReadAll(in);
     fs::create_symlink("in.png", scratch.Path("alias.png"));
     for (const std::string& out : {in, scratch.Path("alias.png")}) {
@@ -205,9 +199,7 @@ pngtest::Bytes NoiseImage(unsigned seed) {
 
 // Interrupted the moment its first temporary file appears, a batch ends by that signal and leaves no
 // temporary file; every output it left is complete.
-TEST(CscOutputs, InterruptionsLeaveNoTemporaryFile) {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.ok());
+TEST_F(CscOutputs, InterruptionsLeaveNoTemporaryFile) {
     scratch.Directory("in");
     std::vector<std::string> inputs;
     for (unsigned i = 0; i < 12; ++i)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "tools/island_configuration.h"
 #include "tools/tool_run.h"
 
 namespace {
@@ -234,18 +235,7 @@ TEST(CscPixel, UnknownColourSpacesExitWithOne) {
 TEST(CscPixel, ConversionFailureShowsTheCode) {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.ok());
-    const std::string configuration = scratch.Write("island.ocio", std::string(R"(ocio_profile_version: 2.1
-roles:
-  default: linear
-file_rules:
-  - !<Rule> {name: Default, colorspace: default}
-displays:
-  screen:
-    - !<View> {name: raw, colorspace: linear}
-colorspaces:
-  - !<ColorSpace>
-    name: linear
-)"));
+    const std::string configuration = scratch.Write("island.ocio", std::string(kIslandConfiguration));
     const ToolRun run = Csc({"pixel", "--from", "Sony S-Log3/S-Gamut3", "--to", "ocio:linear", "0.5", "0.5", "0.5"},
                             {"OCIO=" + configuration});
     EXPECT_EQ(run.status, 1);

@@ -10,25 +10,12 @@
 
 #include "ocioprovider.h"
 #include "support/colorimetry.h"
+#include "support/ocio_wrapper_module.h"
 #include "support/scoped_ocio_variable.h"
 
 namespace {
 
 using Pixel = std::array<float, 4>;  // B G R A
-
-class Module {
-public:
-    Module() : handle_(dlopen(CSC_OCIO_WRAPPER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Module() { Unload(); }
-    void Unload() {
-        if (handle_) dlclose(handle_);
-        handle_ = nullptr;
-    }
-    bool loaded() const { return handle_ != nullptr; }
-
-private:
-    void* handle_;
-};
 
 zel::ColorSpace Space(const char* name) { return zel::ColorSpace::OCIO("", name); }
 
@@ -39,18 +26,7 @@ OCIOProcessorRequest Request(const char* from, const char* to) {
     return request;
 }
 
-class OCIOProcessors : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(module_.loaded());
-        provider_ = CreateOCIOAPIProvider();
-        ASSERT_TRUE(provider_);
-    }
-
-    ScopedOCIOVariable noVariable_{nullptr};
-    Module module_;
-    zel::InterfaceRef<IOCIOAPIProvider> provider_;
-};
+using OCIOProcessors = OCIOProviderFixture;
 
 // ACEScg to the configuration's XYZ D65 and back: AP1 with Bradford from the ACES white to D65.
 TEST_F(OCIOProcessors, InterchangeEndsAreXYZD65) {
@@ -123,7 +99,7 @@ TEST(OCIOProcessorLifetime, OneKeptPastTheModuleUnloadFailsCleanly) {
     ScopedOCIOVariable noVariable(nullptr);
     std::vector<OCIOProcessor> kept;
     {
-        Module module;
+        OCIOWrapperModule module;
         ASSERT_TRUE(module.loaded());
         kept.push_back(CreateOCIOAPIProvider()->CreateProcessor(Request("ACEScg", "ACES2065-1")));
         ASSERT_EQ(0, kept.back().status());
@@ -135,7 +111,7 @@ TEST(OCIOProcessorLifetime, OneKeptPastTheModuleUnloadFailsCleanly) {
                                                                        16, zel::kPixelFormat_BGRA_4444_32f, 1, 1));
     EXPECT_EQ(before, px);
 
-    Module again;
+    OCIOWrapperModule again;
     ASSERT_TRUE(again.loaded());
     EXPECT_EQ(ocioprovider::kOCIOErrorNoTransform, kept.back().ApplyToBGRA(px.data(), 1, 1, 16));
     const OCIOProcessor fresh = CreateOCIOAPIProvider()->CreateProcessor(Request("ACEScg", "ACES2065-1"));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ocioprovider.h"
+#include "support/ocio_wrapper_module.h"
 #include "support/scoped_ocio_variable.h"
 #include "support/trace_recorder.h"
 
@@ -26,17 +27,7 @@ constexpr double kAP1ToAP0[3][3] = {{0.6954522414, 0.1406786965, 0.1638690622},
                                     {0.0447945634, 0.8596711185, 0.0955343182},
                                     {-0.0055258826, 0.0040252103, 1.0015006723}};
 
-class WrapperModule {
-public:
-    WrapperModule() : handle_(dlopen(CSC_OCIO_WRAPPER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-    ~WrapperModule() {
-        if (handle_) dlclose(handle_);
-    }
-    bool loaded() const { return handle_ != nullptr; }
-
-private:
-    void* handle_;
-};
+using WrapperModule = OCIOWrapperModule;
 
 zel::ColorSpace Space(const char* name, const std::string& config = "") { return zel::ColorSpace::OCIO(config, name); }
 
@@ -81,17 +72,8 @@ TEST(OCIOProvider, OneKeptPastTheModuleUnloadFailsCleanly) {
     provider.Reset();
 }
 
-class OCIOProviderTest : public testing::Test {
+class OCIOProviderTest : public OCIOProviderFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(module_.loaded());
-        provider_ = CreateOCIOAPIProvider();
-        ASSERT_TRUE(provider_);
-    }
-
-    ScopedOCIOVariable noVariable_{nullptr};
-    WrapperModule module_;
-    zel::InterfaceRef<IOCIOAPIProvider> provider_;
     zel::ColorManagementSettings settings_;
 };
 

@@ -14,24 +14,13 @@
 
 #include "ocioprovider.h"
 #include "support/colorimetry.h"
+#include "support/ocio_wrapper_module.h"
 #include "support/scoped_ocio_variable.h"
 
 namespace {
 
 using colorimetry::Matrix3;
 using colorimetry::Vector3;
-
-class WrapperModule {
-public:
-    WrapperModule() : handle_(dlopen(CSC_OCIO_WRAPPER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-    ~WrapperModule() {
-        if (handle_) dlclose(handle_);
-    }
-    bool loaded() const { return handle_ != nullptr; }
-
-private:
-    void* handle_;
-};
 
 zel::ColorSpace Space(const std::string& name) { return zel::ColorSpace::OCIO(CSC_OCIO_CONFIG_PATH, name); }
 
@@ -165,14 +154,8 @@ const Camera kCameras[] = {
      false},
 };
 
-class ShippedConfiguration : public testing::Test {
+class ShippedConfiguration : public OCIOProviderFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(module_.loaded());
-        provider_ = CreateOCIOAPIProvider();
-        ASSERT_TRUE(provider_);
-    }
-
     // Float R G B (as B G R A pixels) from one colour space to another.
     std::vector<Vector3> Convert(const std::vector<Vector3>& rgb, const std::string& from, const std::string& to) {
         std::vector<float> pixels;
@@ -186,10 +169,6 @@ protected:
             out.push_back({pixels[4 * i + 2], pixels[4 * i + 1], pixels[4 * i]});
         return out;
     }
-
-    ScopedOCIOVariable noVariable_{nullptr};
-    WrapperModule module_;
-    zel::InterfaceRef<IOCIOAPIProvider> provider_;
 };
 
 // Within 1e-5 of the value, relative above 1 (log curves reach tens of times the diffuse white).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // csc convert: image files from one colour space to another.
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -40,6 +41,10 @@ constexpr Option kConvertOptions[] = {
      "fast default best"},
     kJSONOption,
     kMaxPixelsOption,
+    kToneMapOption,
+    kPeakOption,
+    kDisplayOption,
+    kViewOption,
 };
 
 constexpr unsigned long kMaxJobs = 1024;
@@ -71,7 +76,12 @@ struct FileConversionSettings {
     std::optional<CSC::ImageSampleDepth> depth;  // --depth; empty: the input's, 16 for PQ and HLG
     VF::PNGCompression compression = VF::PNGCompression::kDefault;
     std::uint64_t maxPixels = kDefaultMaxPixels;
-    int deflateThreads = 0;  // each file's share of the processors; 0: all of them
+    int deflateThreads = 0;          // each file's share of the processors; 0: all of them
+    CSC::ConversionOptions options;  // --tone-map, --display and --view
+    bool peakGiven = false;          // --peak; otherwise each file's light level, else the default
+    // The colour space the output is tagged with: the destination, or the model colour space of
+    // the same code values for an OpenColorIO display colour space that has one.
+    zel::ColorSpace tagAs;
 };
 
 // --depth as the output format holds it: 16 is half float for OpenEXR.
@@ -88,7 +98,7 @@ std::optional<CSC::ImageSampleDepth> DepthArgument(const std::string* text) {
 bool OutputDepth(const FileConversionSettings& request, const CSC::ImageFileInfo& input, CSC::ImageFileFormat format,
                  const std::string& out, CSC::ImageSampleDepth& depth, std::string& error) {
     depth = request.depth.value_or(input.depth);
-    if (!request.depth && CSC::IsHighDynamicRange(request.to) && depth == CSC::ImageSampleDepth::k8)
+    if (!request.depth && CSC::IsHighDynamicRange(request.tagAs) && depth == CSC::ImageSampleDepth::k8)
         depth = CSC::ImageSampleDepth::k16;
     if (format == CSC::ImageFileFormat::kOpenEXR && depth == CSC::ImageSampleDepth::k16)
         depth = CSC::ImageSampleDepth::k16Float;
@@ -99,9 +109,45 @@ bool OutputDepth(const FileConversionSettings& request, const CSC::ImageFileInfo
     return false;
 }
 
-// The input's pixels copied, with colour conversion, into a frame of the destination colour space
-// (the input's own 8-bit format when the output is 8-bit too, else float), then rounded once to
-// the output's depth as it is written, with its colour tags. False with error set.
+// The options for one file: a tone map without --peak starts from the file's content light level,
+// else its mastering display's peak (else the library's default).
+CSC::ConversionOptions OptionsFor(const FileConversionSettings& request, const CSC::ImageFileInfo& info) {
+    CSC::ConversionOptions options = request.options;
+    if (options.toneMapping == CSC::ToneMapping::kNone || request.peakGiven) return options;
+    double peak = 0.0;
+    if (info.contentLightLevel) peak = info.contentLightLevel->maxCLL;
+    if (!(peak >= 1.0) && info.masteringDisplay) peak = info.masteringDisplay->maxLuminance;
+    if (peak >= 1.0 && peak <= 10000.0) options.sourcePeakLuminance = float(peak);
+    return options;
+}
+
+// The same pixels in a frame of another colour space, the one the file is tagged with.
+bool Relabel(Frame& frame, const zel::ColorSpace& colorSpace, std::string& error) {
+    const zel::Rect bounds = frame->GetBounds();
+    Frame relabelled;
+    if (VF::CreateVideoFrame(relabelled, frame->GetPixelType(), bounds.width, bounds.height,
+                             frame->GetPixelAspectRatio(), colorSpace, false, false) != 0) {
+        error = "cannot make a frame for the result";
+        return false;
+    }
+    const auto from = frame.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto to = relabelled.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    const auto fromMemory = frame.Query<zel::IVideoFrameMemoryAccess>();
+    const auto toMemory = relabelled.Query<zel::IVideoFrameMemoryAccess>();
+    if (!from || !to || !fromMemory || !toMemory || from->GetRowBytes() != to->GetRowBytes() ||
+        fromMemory->GetDataSize() != toMemory->GetDataSize()) {
+        error = "the result's memory cannot be relabelled";
+        return false;
+    }
+    std::memcpy(toMemory->GetBaseAddress(), fromMemory->GetBaseAddress(), fromMemory->GetDataSize());
+    frame = relabelled;
+    return true;
+}
+
+// The input's pixels converted into a frame of the destination colour space (the input's own
+// 8-bit format when the output is 8-bit too, else float), across colour-space kinds and with the
+// rendering options, then rounded once to the output's depth as it is written, with its colour
+// tags. False with error set.
 bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
                  std::string& error) {
     Frame source;
@@ -116,32 +162,30 @@ bool ConvertFile(const std::string& in, const std::string& out, const FileConver
     const zel::PixelFormat sourceFormat = source->GetPixelType();
     const bool sourceEightBit = sourceFormat != zel::kPixelFormat_BGRA_4444_32f;
     const zel::PixelFormat format = eightBit && sourceEightBit ? sourceFormat : zel::kPixelFormat_BGRA_4444_32f;
-    Frame destination;
-    const int created = VF::CreateVideoFrame(destination, format, bounds.width, bounds.height,
-                                             source->GetPixelAspectRatio(), request.to, false, false);
-    if (created != 0 || destination.empty()) {
-        error = created == VF::kFrameErrorOutOfMemory
-                    ? OutOfMemory(in, format, bounds.width, bounds.height)
-                    : in + ": cannot make a frame for the result: " + Explained(created);
-        return false;
-    }
-    destination->SetFieldType(zel::kFieldType_Progressive);
-    const int copied = VF::VideoFrameManipulators::CopyFrame(source, destination, request.quality, request.settings);
-    if (copied < 0) {
-        error = !FrameFits(kWorkingFormat, bounds.width, bounds.height)
+    Frame destination = source;
+    const int converted = CSC::ConvertAnyToAny(destination, source->GetColorSpace(), sourceFormat, request.to, format,
+                                               request.settings, OptionsFor(request, info));
+    if (converted != 0) {
+        error = converted == VF::kFrameErrorOutOfMemory || !FrameFits(kWorkingFormat, bounds.width, bounds.height)
                     ? OutOfMemory(in, kWorkingFormat, bounds.width, bounds.height)
                     : in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
-                          DescribeColorSpace(request.to) + " failed: " + Explained(copied);
+                          DescribeColorSpace(request.to) + " failed: " + Explained(converted);
         return false;
     }
-    // A copy through a conversion may hand back another frame; it must still be the one asked for.
+    // A conversion may hand back another frame; it must still be the one asked for.
     const zel::Rect result = destination->GetBounds();
     if (destination->GetPixelType() != format || result.width != bounds.width || result.height != bounds.height) {
         error = in + ": the conversion gave no frame of the input's size and format";
         return false;
     }
-    if (CSC::IsHighDynamicRange(request.to)) {
-        written.masteringDisplay = CSC::MasteringDisplayFor(request.to);
+    // Converted in place (float frames) the frame still has the input's colour space; a view's
+    // output is tagged as the model colour space of its codes.
+    if (!destination->GetColorSpace().SameAs(request.tagAs) && !Relabel(destination, request.tagAs, error)) {
+        error = in + ": " + error;
+        return false;
+    }
+    if (CSC::IsHighDynamicRange(request.tagAs)) {
+        written.masteringDisplay = CSC::MasteringDisplayFor(request.tagAs);
         written.contentLightLevel = CSC::ContentLightLevel(destination);
     }
     written.png = ToolEncodeOptions(request.compression);
@@ -230,11 +274,21 @@ int RunConvert(const Arguments& arguments) {
     request.compression = CompressionFromArguments(arguments);
     request.maxPixels = MaxPixelsOf(arguments);
     std::string error;
+    // A view names the colour space it ends in: --to may then be left out.
+    const std::string* to = arguments.Has("--view") ? arguments.Value("--to") : &arguments.Required("--to");
     if (!SettingsFromArguments(arguments, request.settings, error) ||
-        !ParseColorSpaceArgument(arguments.Required("--to"), request.to, error))
+        (to && !ParseColorSpaceArgument(*to, request.to, error)))
         return Fail(error);
     if (const std::string* from = arguments.Value("--from"))
         if (!ParseColorSpaceArgument(*from, request.from, error)) return Fail(error);
+    request.peakGiven = arguments.Has("--peak");
+    if (!ConversionOptionsFromArguments(arguments, request.from, 0.0f, request.options, error) ||
+        (!to && !ViewColorSpace(request.options, request.to, error)))
+        return Fail(error);
+    request.tagAs = request.to;
+    if (request.to.IsOCIO())
+        if (const zel::ColorSpace model = CSC::ModelColorSpaceWithSameCodes(request.to); !model.empty())
+            request.tagAs = model;
 
     if (arguments.Has("--out-dir")) {
         const std::string& directory = *arguments.Value("--out-dir");
@@ -286,8 +340,10 @@ int RunConvert(const Arguments& arguments) {
 const Command kConvertCommand = {
     "convert",
     "convert IN OUT --to SPACE [--from SPACE] [--depth D] [--white N] [--quality N] [--compression C]\n"
+    "            [--tone-map MAP [--peak N]] [--display DISPLAY --view VIEW]\n"
     "  csc convert --to SPACE --out-dir DIR [--jobs N] [--json] [--from SPACE] [--depth D] [--white N]\n"
-    "              [--quality N] [--compression C] IN ...",
+    "              [--quality N] [--compression C] [--tone-map MAP [--peak N]] [--display DISPLAY --view VIEW]\n"
+    "              IN ...",
     "      converts image files into another colour space, alpha kept. Reads PNG, OpenEXR, TIFF,\n"
     "      DPX and JPEG (by content) and writes the format OUT's extension names (.png, .exr, .tif,\n"
     "      .dpx, .jpg; PNG otherwise). A file's colour space comes from its tags (PNG: cICP, iCCP,\n"
@@ -302,7 +358,12 @@ const Command kConvertCommand = {
     "      does not stop the others, and the exit status is 1 if any failed. --json lists each\n"
     "      file's result. --compression fast, default or best: zlib's level 1, 6 or 9 for the PNG\n"
     "      files written (fast files are larger, best ones a little smaller and slower); every\n"
-    "      processor deflates\n",
+    "      processor deflates. Any --from and --to convert, across ICC, model and OpenColorIO\n"
+    "      spaces. --tone-map bt2390 rolls PQ and HLG highlights off into an SDR --to (ITU-R\n"
+    "      BT.2390) from --peak, else the file's content or mastering light level, else 1000 cd/m2.\n"
+    "      --display and --view render an ocio: --from as OpenColorIO renders it for that display\n"
+    "      (csc names --ocio), into the view's colour space unless --to says otherwise; the output is\n"
+    "      tagged with the H.273 codes of the display where it has them\n",
     true,
     Options(kConvertOptions),
     RunConvert,

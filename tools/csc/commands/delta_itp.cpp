@@ -253,6 +253,7 @@ int RunDeltaITP(const Arguments& arguments) {
     const std::string* pointsText = arguments.Value("--points");
     const std::string* map = arguments.Value("--map");
     if (pointsText && map) throw UsageError("--map shows every pixel, so it does not go with --points");
+    if (map && *map == kStandardStreamPath) throw UsageError("--map - and the report cannot both go to stdout");
     const double mapMaximum = Threshold(arguments, "--max", kDefaultHeatMapMaximum, true);
     const bool failAbove = arguments.Has("--fail-above");
     const double limit = failAbove ? Threshold(arguments, "--fail-above", 0, false) : 0;
