@@ -148,6 +148,11 @@ int ICCToICCColorSpaceConverter::ConvertBuffers(void* source, int sourceRowBytes
         !VF::BufferRowStep(destinationRowBytes, std::int64_t(width) * kPixelBytes, std::max(height, 2), step))
         return kResultBadArgument;
     if (width <= 0 || height <= 0) step = destinationRowBytes;
+    // The engine refuses float rows that split floats; refused here with its code before the copy,
+    // the destination keeps what it held.
+    if (width > 0 && height > 0 &&
+        (reinterpret_cast<std::uintptr_t>(destination) | std::uintptr_t(step)) % alignof(float) != 0)
+        return KROW::kKROErrorBadArgument;
     if (source != destination && width > 0) {
         const auto* from = static_cast<const unsigned char*>(source);
         auto* to = static_cast<unsigned char*>(destination);

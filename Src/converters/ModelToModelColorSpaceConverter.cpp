@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "converters/TransientBuffer.h"
 #include "curves/ColorTagTables.h"
 #include "frames/FrameMemory.h"
 #include "rows/DecodeMatrixEncode.h"
@@ -130,6 +131,11 @@ IR::CSMatrix WhiteScaleOf(const zel::TaggedColorSpace& src, const zel::TaggedCol
         if (sourceReference[i] == 0.0f || destinationReference[i] == 0.0f) return IR::CSMatrix(1.0f);
     return IR::CSMatrix(destinationReference[0] / sourceReference[0], destinationReference[1] / sourceReference[1],
                         destinationReference[2] / sourceReference[2]);
+}
+
+// Whether rows step bytes apart from first can be read and written as floats where they lie.
+bool FloatsAligned(const void* first, std::ptrdiff_t step) {
+    return ((reinterpret_cast<std::uintptr_t>(first) | std::uintptr_t(step)) % alignof(float)) == 0;
 }
 
 bool OptimizedPathSwitchIsOn() {
@@ -281,10 +287,23 @@ int ModelToModelColorSpaceConverter::ConvertBuffers(void* source, int sourceRowB
         return kResultBadArgument;
     const auto* from = static_cast<const unsigned char*>(source);
     auto* to = static_cast<unsigned char*>(destination);
+    if (FloatsAligned(destination, destinationStep)) {
+        for (int y = 0; y < height; ++y) {
+            unsigned char* row = to + std::ptrdiff_t(y) * destinationStep;
+            std::memmove(row, from + std::ptrdiff_t(y) * sourceStep, std::size_t(lineBytes));  // may be one buffer
+            genericPlan_.Run(reinterpret_cast<float*>(row), width);
+        }
+        return 0;
+    }
+    // Destination rows that split floats: each row converts in an aligned scratch row, to the same
+    // floats, and is copied out whole (after its source row was read, as above).
+    TransientBuffer scratch;
+    if (scratch.Allocate(kIRFormat_BGRA_32f, width, 1) != 0) return kResultProviderFailed;
+    auto* row = static_cast<float*>(scratch.pixels());
     for (int y = 0; y < height; ++y) {
-        unsigned char* row = to + std::ptrdiff_t(y) * destinationStep;
-        std::memmove(row, from + std::ptrdiff_t(y) * sourceStep, std::size_t(lineBytes));  // may be one buffer
-        genericPlan_.Run(reinterpret_cast<float*>(row), width);
+        std::memcpy(row, from + std::ptrdiff_t(y) * sourceStep, std::size_t(lineBytes));
+        genericPlan_.Run(row, width);
+        std::memcpy(to + std::ptrdiff_t(y) * destinationStep, row, std::size_t(lineBytes));
     }
     return 0;
 }

@@ -89,7 +89,9 @@ int ConvertAnyToAny(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Color
 
 // Converts width x height pixels from source into destination (which may be the same memory when
 // both formats have the same pixel size and row bytes). Row bytes are the distances from one
-// memory line to the next.
+// memory line to the next. Float or 16-bit rows off their samples' boundaries (row bytes or a
+// pointer not a multiple of the sample size): a plain pair of one converter kind takes them as
+// CSC::ConvertFrame does; a conversion across kinds or with options refuses them (0xA00F000E).
 int ConvertAnyToAny(const void* source, void* destination, int width, int height,
                     const zel::ColorSpace& sourceColorSpace, zel::PixelFormat sourceFormat, int sourceRowBytes,
                     const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat,

@@ -35,7 +35,10 @@ int ConvertFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::ColorSpa
 // touched. By converter kind: model to model and OpenColorIO take each side's row bytes (model to
 // model kPixelFormat_BGRA_4444_32f only, where a single row needs no row bytes); ICC to ICC takes
 // kPixelFormat_BGRA_4444_32f with equal row bytes on both sides (else 0xA00F000E); ICC to model
-// and model to ICC convert no buffers (0xA00F000C).
+// and model to ICC convert no buffers (0xA00F000C). Float rows off 4-byte boundaries (row bytes
+// or a pointer not a multiple of 4): model to model converts them as aligned ones; ICC to ICC
+// refuses such a destination with the colour engine's -1 and OpenColorIO rows its provider would
+// read or write as floats with 0xA00F0001, both before writing anything.
 int ConvertFrame(void* source, void* destination, int width, int height, const zel::ColorSpace& sourceColorSpace,
                  zel::PixelFormat sourceFormat, int sourceRowBytes, const zel::ColorSpace& destinationColorSpace,
                  zel::PixelFormat destinationFormat, int destinationRowBytes,

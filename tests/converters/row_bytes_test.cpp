@@ -28,13 +28,17 @@ const zel::PixelFormat kFloat = zel::kPixelFormat_BGRA_4444_32f;
 // A caller's buffer of kHeight rows rowBytes apart (0: packed), no larger than they need.
 class Rows {
 public:
-    explicit Rows(int rowBytes) : step_(rowBytes == 0 ? kLine : rowBytes) {
-        bytes_.assign(std::size_t(std::abs(step_)) * (kHeight - 1) + std::max(kLine, std::abs(step_)), kPadding);
-        if (std::abs(step_) < kLine) bytes_.resize(std::size_t(kLine) * kHeight, kPadding);
-        first_ = bytes_.data() + (step_ < 0 ? std::ptrdiff_t(kHeight - 1) * -step_ : 0);
+    // offset: bytes the rows lie past the allocation's alignment (a first row that splits floats).
+    explicit Rows(int rowBytes, int offset = 0) : step_(rowBytes == 0 ? kLine : rowBytes) {
+        bytes_.assign(
+            std::size_t(offset) + std::size_t(std::abs(step_)) * (kHeight - 1) + std::max(kLine, std::abs(step_)),
+            kPadding);
+        if (std::abs(step_) < kLine) bytes_.resize(std::size_t(offset) + std::size_t(kLine) * kHeight, kPadding);
+        first_ = bytes_.data() + offset + (step_ < 0 ? std::ptrdiff_t(kHeight - 1) * -step_ : 0);
     }
     void* First() { return first_; }
-    float* Row(int y) { return reinterpret_cast<float*>(first_ + std::ptrdiff_t(y) * step_); }
+    // Bytes, not floats: a row may lie off a float's alignment.
+    std::uint8_t* Row(int y) { return first_ + std::ptrdiff_t(y) * step_; }
     void Fill(const std::vector<float>& packed) {
         for (int y = 0; y < kHeight; ++y) std::memcpy(Row(y), &packed[std::size_t(y) * kWidth * 4], kLine);
     }
@@ -73,8 +77,9 @@ std::vector<float> Input() {
 struct Kind {
     const char* name;
     zel::ColorSpace source, destination;
-    bool equalRowBytesOnly;  // ICC to ICC
-    int refusesEverything;   // 0, or the code the kind gives every buffer
+    bool equalRowBytesOnly;            // ICC to ICC
+    int refusesEverything;             // 0, or the code the kind gives every buffer
+    bool convertsSplitFloats = false;  // rows or a first row off 4-byte boundaries
 };
 
 std::vector<Kind> Kinds() {
@@ -83,7 +88,7 @@ std::vector<Kind> Kinds() {
     const zel::ColorSpace bt709 = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.709 RGB Full");
     const zel::ColorSpace pq = zel::ZELColorSpaceFromSDKPredefinedColorSpace("BT.2100 PQ RGB Full");
     return {
-        {"model to model", bt709, pq, false, 0},
+        {"model to model", bt709, pq, false, 0, true},
         {"ICC to ICC", srgb, p3, true, 0},
         {"ICC to model", srgb, pq, false, kNotAvailable},
         {"model to ICC", pq, p3, false, kNotAvailable},
@@ -168,6 +173,81 @@ TEST(BufferRowBytes, InPlaceOnEveryLayout) {
             EXPECT_EQ(rows.Packed(), expected);
             EXPECT_TRUE(rows.PaddingKept());
         }
+    }
+}
+
+// Float rows that split floats: row bytes not a multiple of 4, or a first row off a 4-byte
+// boundary. Model to model converts them to the floats of aligned rows; every other kind converts
+// them so too or refuses before the destination is touched. A float read or written at such an
+// address is what UndefinedBehaviorSanitizer fails this test for.
+struct SplitFloatsCase {
+    const char* name;
+    int source, destination;              // row bytes
+    int sourceOffset, destinationOffset;  // bytes past a 16-byte boundary
+    bool inPlace;                         // the source's rows are the destination
+};
+const SplitFloatsCase kSplitFloatsCases[] = {
+    {"row bytes 2 past whole floats", kLine + 2, kLine + 2, 0, 0, false},
+    {"row bytes 1 and 3 past", kLine + 1, kLine + 3, 0, 0, false},
+    {"negative row bytes 2 past", -(kLine + 2), -(kLine + 2), 0, 0, false},
+    {"destination row bytes only", kLine, kLine + 6, 0, 0, false},
+    {"first rows 1 and 3 bytes off", kLine, kLine, 1, 3, false},
+    {"packed rows 2 bytes off", 0, 0, 2, 2, false},
+    {"source 1 byte off only", kLine + 16, kLine + 16, 1, 0, false},
+    {"destination 2 bytes off only, negative", -kLine, -kLine, 0, 2, false},
+    {"in place, row bytes 2 past", kLine + 2, kLine + 2, 0, 0, true},
+    {"in place, 1 byte off, negative", -(kLine + 16), -(kLine + 16), 1, 1, true},
+};
+
+TEST(BufferRowBytes, RowsThatSplitFloatsConvertAsAlignedOnesOrAreRefusedFirst) {
+    const std::vector<float> input = Input();
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        std::vector<float> expected(input.size());
+        const int packedResult =
+            CSC::ConvertFrame(const_cast<float*>(input.data()), expected.data(), kWidth, kHeight, kind.source, kFloat,
+                              kLine, kind.destination, kFloat, kLine, zel::ColorManagementSettings());
+        for (const SplitFloatsCase& c : kSplitFloatsCases) {
+            SCOPED_TRACE(c.name);
+            Rows source(c.source, c.sourceOffset), separate(c.destination, c.destinationOffset);
+            Rows& destination = c.inPlace ? source : separate;
+            source.Fill(input);
+            const std::vector<std::uint8_t> destinationBefore = destination.Bytes();
+            const int result =
+                CSC::ConvertFrame(source.First(), destination.First(), kWidth, kHeight, kind.source, kFloat, c.source,
+                                  kind.destination, kFloat, c.destination, zel::ColorManagementSettings());
+            if (kind.refusesEverything) {
+                EXPECT_EQ(result, packedResult);
+            } else if (kind.convertsSplitFloats) {
+                EXPECT_EQ(result, 0);
+            }
+            if (result < 0) {
+                EXPECT_EQ(destination.Bytes(), destinationBefore);
+                continue;
+            }
+            EXPECT_EQ(destination.Packed(), expected);
+            EXPECT_TRUE(destination.PaddingKept());
+        }
+    }
+}
+
+// The external-buffer calls take such rows too (the renderer reads and writes them bytewise).
+TEST(BufferRowBytes, ExternalBuffersOfRowsThatSplitFloats) {
+    const std::vector<float> input = Input();
+    for (const SplitFloatsCase& c : kSplitFloatsCases) {
+        if (c.inPlace) continue;
+        SCOPED_TRACE(c.name);
+        zel::InterfaceRef<zel::IVideoFrame> frame;
+        ASSERT_EQ(VF::CreateVideoFrame(frame, kFloat, kWidth, kHeight, zel::PixelAspectRatio(), zel::ColorSpace(),
+                                       false, false),
+                  0);
+        Rows loaded(c.source, c.sourceOffset);
+        loaded.Fill(input);
+        VF::VideoFrameManipulators::LoadExternal(frame, {loaded.First(), kWidth, kHeight, c.source});
+        Rows stored(c.destination, c.destinationOffset);
+        VF::VideoFrameManipulators::StoreExternal(frame, {stored.First(), kWidth, kHeight, c.destination});
+        EXPECT_EQ(stored.Packed(), input);
+        EXPECT_TRUE(stored.PaddingKept());
     }
 }
 
