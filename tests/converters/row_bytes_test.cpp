@@ -96,6 +96,13 @@ std::vector<Kind> Kinds() {
     };
 }
 
+// The kind's result on packed rows, the reference for every other layout.
+int ConvertPacked(const Kind& kind, const std::vector<float>& input, std::vector<float>& output) {
+    output.assign(input.size(), 0.0f);
+    return CSC::ConvertFrame(const_cast<float*>(input.data()), output.data(), kWidth, kHeight, kind.source, kFloat,
+                             kLine, kind.destination, kFloat, kLine, zel::ColorManagementSettings());
+}
+
 struct RowBytesCase {
     const char* name;
     int source, destination;
@@ -119,10 +126,8 @@ TEST(BufferRowBytes, EveryConverterKindWalksTheCallersRowsOrRefusesFirst) {
     const std::vector<float> input = Input();
     for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
-        std::vector<float> expected(input.size());
-        const int packedResult =
-            CSC::ConvertFrame(const_cast<float*>(input.data()), expected.data(), kWidth, kHeight, kind.source, kFloat,
-                              kLine, kind.destination, kFloat, kLine, zel::ColorManagementSettings());
+        std::vector<float> expected;
+        const int packedResult = ConvertPacked(kind, input, expected);
         if (kind.refusesEverything) {
             EXPECT_EQ(packedResult, kind.refusesEverything);
         } else {
@@ -159,10 +164,8 @@ TEST(BufferRowBytes, InPlaceOnEveryLayout) {
     for (const Kind& kind : Kinds()) {
         if (kind.refusesEverything) continue;
         SCOPED_TRACE(kind.name);
-        std::vector<float> expected(input.size());
-        ASSERT_EQ(CSC::ConvertFrame(const_cast<float*>(input.data()), expected.data(), kWidth, kHeight, kind.source,
-                                    kFloat, kLine, kind.destination, kFloat, kLine, zel::ColorManagementSettings()),
-                  0);
+        std::vector<float> expected;
+        ASSERT_EQ(ConvertPacked(kind, input, expected), 0);
         for (int rowBytes : {kLine, kLine + 16, -kLine, -(kLine + 16)}) {
             SCOPED_TRACE(rowBytes);
             Rows rows(rowBytes);
@@ -203,10 +206,8 @@ TEST(BufferRowBytes, RowsThatSplitFloatsConvertAsAlignedOnesOrAreRefusedFirst) {
     const std::vector<float> input = Input();
     for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
-        std::vector<float> expected(input.size());
-        const int packedResult =
-            CSC::ConvertFrame(const_cast<float*>(input.data()), expected.data(), kWidth, kHeight, kind.source, kFloat,
-                              kLine, kind.destination, kFloat, kLine, zel::ColorManagementSettings());
+        std::vector<float> expected;
+        const int packedResult = ConvertPacked(kind, input, expected);
         for (const SplitFloatsCase& c : kSplitFloatsCases) {
             SCOPED_TRACE(c.name);
             Rows source(c.source, c.sourceOffset), separate(c.destination, c.destinationOffset);
