@@ -33,7 +33,7 @@ std::string PrivateModulePath(const char* libraryPath, const char* fileName) {
 
 void* OpenPrivateModule(const std::string& path, std::string* failure) {
     if (path.empty()) {
-        if (failure) *failure = "no path to the module could be formed";
+        if (failure) *failure = "no path to it could be formed from the library's own";
         return nullptr;
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -53,9 +53,8 @@ oiio::SampleType TypeOf(ImageSampleDepth depth) {
 oiio::IModule* ModuleFor(const std::string& action, std::string& error) {
     const LoadedOpenImageIOModule& loaded = OpenImageIOModule();
     if (!loaded.module)
-        error = "cannot " + action + ": the OpenImageIO module that reads and writes OpenEXR, TIFF, DPX and JPEG " +
-                "files could not be loaded from " + (loaded.path.empty() ? std::string("beside libcsc") : loaded.path) +
-                " (" + loaded.failure + "); PNG files need no module";
+        error = "cannot " + action + ": the module that reads and writes OpenEXR, TIFF, DPX and JPEG files cannot be " +
+                "loaded (" + loaded.failure + "); PNG files need no module";
     return loaded.module;
 }
 

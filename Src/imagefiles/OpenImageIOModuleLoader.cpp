@@ -18,7 +18,7 @@ LoadedOpenImageIOModule LoadOpenImageIOModuleBeside(const char* libraryPath) {
         return loaded;
     }
     (void)dlerror();
-    loaded.failure = std::string("it has no entry point ") + oiio::kModuleEntryPointName +
+    loaded.failure = loaded.path + " has no entry point " + oiio::kModuleEntryPointName +
                      " (a module built for another version of the library)";
     dlclose(loaded.handle);
     loaded.handle = nullptr;
