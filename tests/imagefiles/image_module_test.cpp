@@ -74,39 +74,40 @@ TEST(OpenImageIOModule, PNGFilesNeverLoadIt) {
     EXPECT_FALSE(ModuleIsLoaded());
 }
 
-// Next, before any other test touches the module: threads that all meet the first OpenEXR
-// file at once load it once between them, and each gets its file back.
-TEST(OpenImageIOModule, ThreadsThatMeetTheFirstFileAtOnceShareOneLoad) {
+// Next, before any other test touches the module: threads that all ask for it at once load it
+// once between them. (They meet in the loader only: OpenImageIO's own locks are not instrumented,
+// so its calls from several threads at once read as races to ThreadSanitizer.) Then a file goes
+// through it both ways.
+TEST(OpenImageIOModule, ThreadsThatAskAtOnceShareOneLoad) {
+    ASSERT_FALSE(ModuleIsLoaded());
     constexpr int kThreads = 6;
-    const Frame frame = Ramp(5, 3);
-    const std::vector<float> expected = Samples(frame);
     std::atomic<int> waiting{kThreads};
-    std::vector<int> results(kThreads, -1);
-    std::vector<std::vector<float>> read(kThreads);
+    std::vector<const CSC::imagefiles::LoadedOpenImageIOModule*> answers(kThreads, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (--waiting; waiting > 0;) std::this_thread::yield();
-            CSC::ImageWriteOptions options;
-            options.depth = CSC::ImageSampleDepth::k32Float;
-            std::shared_ptr<zel::RecycledMemory> bytes;
-            std::string error;
-            results[t] = CSC::EncodeImageFile("ramp.exr", frame, options, bytes, error);
-            if (results[t] != 0) return;
-            Frame decoded;
-            CSC::ImageFileInfo info;
-            results[t] = CSC::DecodeImageFile(bytes, "ramp.exr", {}, decoded, info, error);
-            if (results[t] == 0) read[t] = Samples(decoded);
+            answers[t] = &CSC::imagefiles::OpenImageIOModule();
         });
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) {
-        SCOPED_TRACE(t);
-        EXPECT_EQ(results[t], 0);
-        ASSERT_EQ(read[t].size(), expected.size());
-        EXPECT_EQ(std::memcmp(read[t].data(), expected.data(), expected.size() * sizeof(float)), 0);
+    for (const CSC::imagefiles::LoadedOpenImageIOModule* answer : answers) {
+        EXPECT_EQ(answer, answers.front());
+        EXPECT_NE(answer->module, nullptr) << answer->failure;
     }
-    EXPECT_NE(CSC::imagefiles::OpenImageIOModule().module, nullptr);
     EXPECT_TRUE(ModuleIsLoaded());
+
+    const Frame frame = Ramp(5, 3);
+    CSC::ImageWriteOptions options;
+    options.depth = CSC::ImageSampleDepth::k32Float;
+    std::shared_ptr<zel::RecycledMemory> bytes;
+    std::string error;
+    ASSERT_EQ(CSC::EncodeImageFile("ramp.exr", frame, options, bytes, error), 0) << error;
+    Frame decoded;
+    CSC::ImageFileInfo info;
+    ASSERT_EQ(CSC::DecodeImageFile(bytes, "ramp.exr", {}, decoded, info, error), 0) << error;
+    const std::vector<float> expected = Samples(frame), read = Samples(decoded);
+    ASSERT_EQ(read.size(), expected.size());
+    EXPECT_EQ(std::memcmp(read.data(), expected.data(), expected.size() * sizeof(float)), 0);
 }
 
 TEST(OpenImageIOModule, IsFoundInThePrivateFolderBesideTheLibrary) {
