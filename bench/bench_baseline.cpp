@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -13,14 +14,28 @@ namespace csc_bench {
 namespace {
 
 constexpr std::size_t kFrameFloats = std::size_t(kBaselineWidth) * kBaselineHeight * 4;
+constexpr std::size_t kFrameBytes = kFrameFloats * sizeof(float);
+
+// Both frames start on a 2 MiB boundary, whatever else the program allocated: the copy's speed
+// depends on where the destination lies against the source (one 4 KiB page or 2 MiB huge page
+// apart or not moves it by a quarter), so a layout left to the heap made the baseline differ
+// between two builds of one benchmark, and their ratios with it.
+constexpr std::size_t kFrameAlignment = std::size_t(2) << 20;
+constexpr std::size_t kAllocationBytes = (kFrameBytes + kFrameAlignment - 1) / kFrameAlignment * kFrameAlignment;
+
+float* AlignedFrame(float value) {
+    auto* frame = static_cast<float*>(std::aligned_alloc(kFrameAlignment, kAllocationBytes));
+    std::fill(frame, frame + kFrameFloats, value);  // touched: no page faults in the timing
+    return frame;
+}
 
 struct Frames {
-    std::vector<float> source = std::vector<float>(kFrameFloats, 0.5f);
-    std::vector<float> destination = std::vector<float>(kFrameFloats, 0.0f);  // touched: no page faults in the timing
+    float* source = AlignedFrame(0.5f);
+    float* destination = AlignedFrame(0.0f);
 
     void Copy() {
-        std::memcpy(destination.data(), source.data(), kFrameFloats * sizeof(float));
-        benchmark::DoNotOptimize(destination.data());
+        std::memcpy(destination, source, kFrameBytes);
+        benchmark::DoNotOptimize(destination);
         benchmark::ClobberMemory();
     }
 };

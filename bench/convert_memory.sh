@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-3-Clause
 # Peak memory of a whole-file conversion at 1080p, 4K and 8K, measured with GNU time (package
-# "time"): csc convert (whole frames) and CSC::ConvertImageFile (csc_convert_probe: PNG to PNG a
-# band of rows at a time), 8-bit BT.709 -> 8-bit BT.2020, 8-bit BT.709 -> 16-bit PQ and 16-bit
-# PQ -> 16-bit BT.709. Bytes a pixel are the peak less that of the same command on 16x16, over the
+# "time"): csc convert and CSC::ConvertImageFile (csc_convert_probe), both PNG to PNG a band of
+# rows at a time, 8-bit BT.709 -> 8-bit BT.2020, 8-bit BT.709 -> 16-bit PQ and 16-bit PQ ->
+# 16-bit BT.709. Bytes a pixel are the peak less that of the same command on 16x16, over the
 # pixels; the goal is at most 2x the output's decoded size (3 bytes a pixel at 8 bits, 6 at 16).
 #   bench/convert_memory.sh [build folder]
 set -euo pipefail
@@ -35,7 +35,7 @@ for size in 1920x1080 3840x2160 7680x4320; do
         read -r in space <<<"$c"
         whole=$(peak_kb "$bin/csc" convert "$work/$in-$size.png" "$work/out.png" --to "$space")
         banded=$(peak_kb "$bin/csc_convert_probe" "$work/$in-$size.png" "$work/out.png" "$space")
-        awk -v s="$size" -v c="${in/a/8-bit BT.709}->$space" -v w="$whole" -v b="$banded" \
+        awk -v s="$size" -v c="$([ "$in" = a ] && echo 8-bit BT.709 || echo 16-bit PQ)->$space" -v w="$whole" -v b="$banded" \
             -v bw="${base["csc $c"]}" -v bb="${base["probe $c"]}" -v n="$pixels" \
             'BEGIN { printf "%-10s %-28s %12d %8.2f %12d %8.2f\n", s, c, w, (w - bw) * 1024 / n, b, (b - bb) * 1024 / n }'
     done

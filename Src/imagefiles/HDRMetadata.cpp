@@ -85,28 +85,32 @@ VF::PNGContentLightLevel LightLevelMeter::Result() const {
     return {maxCLL_, pixels_ > 0 ? sum_ / double(pixels_) : 0.0};
 }
 
+bool LightLevelMeter::AddFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    // 8-bit frames are read as they are; others as floats, measured as 16-bit codes.
+    const zel::PixelFormat format = frame->GetPixelType();
+    const bool eightBit = format == zel::kPixelFormat_BGRA_4444_8u || format == zel::kPixelFormat_BGRX_4444_8u;
+    const zel::InterfaceRef<zel::IVideoFrame> samples = eightBit ? frame : VF::FloatFrameOf(frame);
+    if (samples.empty()) return false;
+    const auto memory = samples.Query<zel::IVideoFrameMemoryAccess>();
+    const auto pixels2D = samples.Query<zel::IVideoFrame2DPixelMemoryAccess>();
+    if (memory.empty() || pixels2D.empty()) return false;
+    const zel::Rect bounds = samples->GetBounds();
+    const auto* base = static_cast<const std::uint8_t*>(memory->GetBaseAddress());
+    const std::size_t rowBytes = std::size_t(pixels2D->GetRowBytes());
+    if (eightBit) {
+        AddEightBitRows(base, rowBytes, bounds.width, bounds.height);
+    } else {
+        AddFloatRows(reinterpret_cast<const float*>(base), rowBytes / sizeof(float), bounds.width, bounds.height, 16);
+    }
+    return true;
+}
+
 }  // namespace imagefiles
 
 std::optional<VF::PNGContentLightLevel> ContentLightLevel(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     if (frame.empty() || !IsHighDynamicRange(frame->GetColorSpace())) return std::nullopt;
     imagefiles::LightLevelMeter meter(frame->GetColorSpace());
-    // 8-bit frames are read as they are; others as floats, measured as 16-bit codes.
-    const zel::PixelFormat format = frame->GetPixelType();
-    const bool eightBit = format == zel::kPixelFormat_BGRA_4444_8u || format == zel::kPixelFormat_BGRX_4444_8u;
-    const zel::InterfaceRef<zel::IVideoFrame> samples = eightBit ? frame : VF::FloatFrameOf(frame);
-    if (samples.empty()) return std::nullopt;
-    const auto memory = samples.Query<zel::IVideoFrameMemoryAccess>();
-    const auto pixels2D = samples.Query<zel::IVideoFrame2DPixelMemoryAccess>();
-    if (memory.empty() || pixels2D.empty()) return std::nullopt;
-    const zel::Rect bounds = samples->GetBounds();
-    const auto* base = static_cast<const std::uint8_t*>(memory->GetBaseAddress());
-    const std::size_t rowBytes = std::size_t(pixels2D->GetRowBytes());
-    if (eightBit) {
-        meter.AddEightBitRows(base, rowBytes, bounds.width, bounds.height);
-    } else {
-        meter.AddFloatRows(reinterpret_cast<const float*>(base), rowBytes / sizeof(float), bounds.width, bounds.height,
-                           16);
-    }
+    if (!meter.AddFrame(frame)) return std::nullopt;
     return meter.Result();
 }
 

@@ -67,7 +67,9 @@ int ConvertInBands(const std::shared_ptr<const zel::RecycledMemory>& input, cons
     VF::PNGDecodeReport report;
     bool opened = false;
     try {
-        opened = reader.Open(input, imagefiles::PNGReadOptions(read), report);
+        VF::PNGDecodeOptions options = imagefiles::PNGReadOptions(read);
+        options.samples = VF::PNGDecodedSamples::kFloat;
+        opened = reader.Open(input, options, report);
     } catch (const VF::PNGException&) {
         return imagefiles::DamagedPNGHeader(inName, error);
     }

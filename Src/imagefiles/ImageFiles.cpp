@@ -163,6 +163,12 @@ int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel:
     return read != 0 ? read : DecodeImageFile(bytes, path, options, frame, info, error);
 }
 
+int ReadImageFileBytes(const std::string& path, std::shared_ptr<const zel::RecycledMemory>& bytes, std::string& error) {
+    bytes.reset();
+    error.clear();
+    return imagefiles::ReadFileBytes(path, bytes, error);
+}
+
 int DecodeImageFile(const std::shared_ptr<const zel::RecycledMemory>& bytes, const std::string& name,
                     const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame, ImageFileInfo& info,
                     std::string& error) {

@@ -22,6 +22,9 @@ public:
     void AddFloatRows(const float* rows, std::size_t floatsPerRow, int width, int count, int bits);
     // 8-bit B G R A or B G R X rows.
     void AddEightBitRows(const std::uint8_t* rows, std::size_t rowBytes, int width, int count);
+    // Every row of the frame in memory order: 8-bit B G R A or B G R X as they are, others as
+    // floats measured as 16-bit codes. False when its samples cannot be read.
+    bool AddFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame);
 
     VF::PNGContentLightLevel Result() const;
 

@@ -23,50 +23,6 @@ namespace {
 using zel::InterfaceRef;
 using zel::IVideoFrame;
 
-// The frame as 8-bit A R G B of its own size and colour space, or an empty reference when the copy
-// fails or does not give that format (a copy through a colour conversion may hand back another
-// frame).
-InterfaceRef<IVideoFrame> CopyToARGB(const InterfaceRef<IVideoFrame>& frame) {
-    const zel::Rect bounds = frame->GetBounds();
-    InterfaceRef<IVideoFrame> argb;
-    // The copy writes every pixel, or the frame is not used.
-    if (CreateVideoFrameForOverwrite(argb, zel::kPixelFormat_ARGB_4444_8u, bounds.width, bounds.height,
-                                     frame->GetPixelAspectRatio(), frame->GetColorSpace()) < 0 ||
-        argb.empty()) {
-        return {};
-    }
-    argb->SetFieldType(zel::kFieldType_Progressive);
-    if (VideoFrameManipulators::CopyFrame(frame, argb, zel::kRenderQuality_High, zel::ColorManagementSettings()) < 0) {
-        return {};
-    }
-    const zel::Rect copied = argb->GetBounds();
-    if (argb->GetPixelType() != zel::kPixelFormat_ARGB_4444_8u || copied.width != bounds.width ||
-        copied.height != bounds.height) {
-        return {};
-    }
-    return argb;
-}
-
-// IDAT chunks of the parallel path hold at most this much of the stream.
-constexpr std::size_t kIDATChunkBytes = std::size_t(1) << 20;
-
-// A R G B rows as the file holds them: R G B A, or R G B without the leading byte.
-void PackRGBA(const std::uint8_t* argb, int width, std::uint8_t* rgba) {
-    for (int x = 0; x < width; ++x, argb += 4, rgba += 4) {
-        rgba[0] = argb[1];
-        rgba[1] = argb[2];
-        rgba[2] = argb[3];
-        rgba[3] = argb[0];
-    }
-}
-void PackRGB(const std::uint8_t* argb, int width, std::uint8_t* rgb) {
-    for (int x = 0; x < width; ++x, argb += 4, rgb += 3) {
-        rgb[0] = argb[1];
-        rgb[1] = argb[2];
-        rgb[2] = argb[3];
-    }
-}
-
 // The frame's rows, to be packed by pack into rows of bytesPerPixel a pixel.
 png::DeflateRows RowsToDeflate(const std::vector<png_bytep>& lines, int width, std::size_t bytesPerPixel,
                                png::RowPacker pack) {
@@ -92,22 +48,15 @@ void WriteInParallel(png_structp png, png_infop info, const png::DeflateRows& im
     constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
     constexpr std::size_t kRoomForOtherChunks = 64 << 10;
     const std::size_t room =
-        stream.size() + (stream.size() / kIDATChunkBytes + 2) * kChunkFraming + kRoomForOtherChunks;
+        stream.size() + (stream.size() / png::kIDATChunkBytes + 2) * kChunkFraming + kRoomForOtherChunks;
     if (sink.written != 0 || !sink.output->Allocate(room)) throw std::bad_alloc();
 
     png_write_info(png, info);
-    for (std::size_t at = 0; at < stream.size(); at += kIDATChunkBytes) {
+    for (std::size_t at = 0; at < stream.size(); at += png::kIDATChunkBytes) {
         png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), stream.data() + at,
-                        std::min(kIDATChunkBytes, stream.size() - at));
+                        std::min(png::kIDATChunkBytes, stream.size() - at));
     }
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-}
-
-void SixteenBitRowWithAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
-    png::SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
-}
-void SixteenBitRowWithoutAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
-    png::SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
 }
 
 void SetChunks(png_structp png, png_infop info, const InterfaceRef<IVideoFrame>& frame, int bitDepth, bool hasAlpha,
@@ -134,7 +83,8 @@ std::shared_ptr<zel::RecycledMemory> Encode(png_structp png, png_infop info, con
     png_set_rows(png, info, rows.data());
 
     if (options.parallelDeflate) {
-        WriteInParallel(png, info, RowsToDeflate(rows, bounds.width, hasAlpha ? 4 : 3, hasAlpha ? PackRGBA : PackRGB),
+        WriteInParallel(png, info,
+                        RowsToDeflate(rows, bounds.width, hasAlpha ? 4 : 3, hasAlpha ? png::PackRGBA : png::PackRGB),
                         options, sink);
     } else {
         if (options.compression != PNGCompression::kDefault) png_set_compression_level(png, int(options.compression));
@@ -173,7 +123,7 @@ std::shared_ptr<zel::RecycledMemory> EncodeSixteenBits(png_structp png, png_info
     if (options.parallelDeflate) {
         WriteInParallel(png, info,
                         RowsToDeflate(lines, bounds.width, hasAlpha ? 8 : 6,
-                                      hasAlpha ? SixteenBitRowWithAlpha : SixteenBitRowWithoutAlpha),
+                                      hasAlpha ? png::SixteenBitRowWithAlpha : png::SixteenBitRowWithoutAlpha),
                         options, sink);
         png_write_flush(png);
         return png::Written(output, sink);
@@ -200,7 +150,7 @@ std::shared_ptr<zel::RecycledMemory> CompressPNG(const InterfaceRef<IVideoFrame>
                                                  const PNGEncodeOptions& options) {
     const bool hasAlpha = options.alpha.value_or(frame->GetHasAlpha());
     const bool sixteen = options.bitDepth == PNGBitDepth::k16;
-    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatFrameOf(frame) : CopyToARGB(frame);
+    const InterfaceRef<IVideoFrame> samples = sixteen ? FloatFrameOf(frame) : png::CopyToARGB(frame);
     if (samples.empty()) return nullptr;
     png::LibpngStructs structs(png::Direction::kWrite);
     if (!structs.ok()) return nullptr;

@@ -4,8 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -78,6 +81,12 @@ std::size_t ApplyFilter(const std::uint8_t* row, const std::uint8_t* up, std::si
     return sum;
 }
 
+// The rows before a band starting at first whose filtered bytes fill the window.
+int PrimingRows(int first, std::size_t rowBytes) {
+    const std::size_t filteredRowBytes = rowBytes + 1;
+    return std::min(first, int((kWindowBytes + filteredRowBytes - 1) / filteredRowBytes));
+}
+
 struct Band {
     int first = 0;
     int end = 0;
@@ -102,25 +111,31 @@ private:
     z_stream stream_{};
 };
 
-void DeflateBand(const DeflateRows& image, int level, bool last, Band& band) {
-    const std::size_t filteredRowBytes = image.rowBytes + 1;
+// Filters and deflates the band's rows; rowAt(r, scratch) gives picture row r packed, in scratch or
+// in memory of its own that stays valid until the next call. Each band is primed with the
+// filtered rows before it (up to the window), which it filters again itself, so bands do not wait
+// for each other.
+template <class RowAt>
+void DeflateBand(RowAt rowAt, std::size_t rowBytes, std::size_t bytesPerPixel, unsigned filters, int level, bool last,
+                 Band& band) {
+    const std::size_t filteredRowBytes = rowBytes + 1;
     // Rows before the band whose filtered bytes prime the window, plus the row above the first.
-    const int primingRows = std::min(band.first, int((kWindowBytes + filteredRowBytes - 1) / filteredRowBytes));
+    const int primingRows = PrimingRows(band.first, rowBytes);
     const int firstFiltered = band.first - primingRows;
     const int filteredRows = band.end - firstFiltered;
 
-    std::vector<std::uint8_t> packed(2 * image.rowBytes, 0);
+    std::vector<std::uint8_t> packed(2 * rowBytes, 0);
     std::vector<std::uint8_t> scratch(filteredRowBytes);
     std::vector<std::uint8_t> filtered(std::size_t(filteredRows) * filteredRowBytes);
-    std::uint8_t* previous = packed.data();
-    std::uint8_t* current = packed.data() + image.rowBytes;
-    const unsigned filters = FiltersFor(image.width, int(image.rows.size()));
-    if (firstFiltered > 0) image.pack(image.rows[std::size_t(firstFiltered - 1)], image.width, previous);
-    for (int r = firstFiltered; r < band.end; ++r) {
-        image.pack(image.rows[std::size_t(r)], image.width, current);
-        FilterRow(current, previous, image.rowBytes, image.bytesPerPixel, filters,
+    std::uint8_t* spare[2] = {packed.data(), packed.data() + rowBytes};
+    // Zeros above the first row; each row is packed into the scratch row its previous one is not in.
+    const std::uint8_t* previous = firstFiltered > 0 ? rowAt(firstFiltered - 1, spare[0]) : spare[0];
+    int slot = 1;
+    for (int r = firstFiltered; r < band.end; ++r, slot ^= 1) {
+        const std::uint8_t* current = rowAt(r, spare[slot]);
+        FilterRow(current, previous, rowBytes, bytesPerPixel, filters,
                   filtered.data() + std::size_t(r - firstFiltered) * filteredRowBytes, scratch.data());
-        std::swap(previous, current);
+        previous = current;
     }
 
     const std::size_t primingBytes = std::size_t(primingRows) * filteredRowBytes;
@@ -146,10 +161,32 @@ void DeflateBand(const DeflateRows& image, int level, bool last, Band& band) {
     band.deflated.resize(band.deflated.size() - stream->avail_out);
 }
 
+void DeflateBand(const DeflateRows& image, int level, bool last, Band& band) {
+    DeflateBand(
+        [&image](int r, std::uint8_t* scratch) {
+            image.pack(image.rows[std::size_t(r)], image.width, scratch);
+            return static_cast<const std::uint8_t*>(scratch);
+        },
+        image.rowBytes, image.bytesPerPixel, FiltersFor(image.width, int(image.rows.size())), level, last, band);
+}
+
 std::uint8_t LevelFlags(int level) {
     const int flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     const unsigned header = (unsigned(kCompressionMethodAndWindow) << 8) | unsigned(flevel << 6);
     return std::uint8_t((flevel << 6) | (31 - header % 31));
+}
+
+// The Adler-32 as the stream ends with it, most significant byte first.
+std::array<std::uint8_t, 4> AdlerBytes(uLong adler) {
+    return {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8), std::uint8_t(adler)};
+}
+
+// The settings' threads for an image of bands bands: one a processor when not given, at most one
+// a band.
+int ThreadsFor(const DeflateSettings& settings, int bands) {
+    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = settings.threads > 0 ? settings.threads : processors;
+    return std::min({wanted, kMaxDeflateThreads, bands});
 }
 
 }  // namespace
@@ -204,9 +241,7 @@ std::vector<std::uint8_t> DeflateImageData(const DeflateRows& image, const Defla
     }
     if (bands.empty()) bands.push_back(Band());  // no rows: one empty, final block
 
-    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int wanted = settings.threads > 0 ? settings.threads : processors;
-    const int threads = std::min({wanted, kMaxDeflateThreads, int(bands.size())});
+    const int threads = ThreadsFor(settings, int(bands.size()));
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -233,15 +268,190 @@ std::vector<std::uint8_t> DeflateImageData(const DeflateRows& image, const Defla
     for (const Band& band : bands) total += band.deflated.size();
     std::vector<std::uint8_t> stream;
     stream.reserve(total);
-    stream.push_back(kCompressionMethodAndWindow);
-    stream.push_back(LevelFlags(settings.level));
+    const std::uint8_t header[2] = {kCompressionMethodAndWindow, LevelFlags(settings.level)};
+    stream.insert(stream.end(), header, header + 2);
     uLong adler = adler32(0, nullptr, 0);
     for (const Band& band : bands) {
         stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
         adler = adler32_combine(adler, band.adler, z_off_t(band.bytes));
     }
-    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(std::uint8_t(adler >> shift));
+    const std::array<std::uint8_t, 4> trailer = AdlerBytes(adler);
+    stream.insert(stream.end(), trailer.begin(), trailer.end());
     return stream;
+}
+
+// A band of the stream with the packed rows it filters: from the row above its first priming row.
+struct DeflateStream::State {
+    struct StreamBand {
+        Band band;
+        int firstHeld = 0;
+        std::vector<std::uint8_t> rows;
+        bool done = false;
+    };
+
+    int width = 0;
+    int height = 0;
+    std::size_t rowBytes = 0;
+    std::size_t bytesPerPixel = 0;
+    unsigned filters = 0;
+    int level = 6;
+    int bandRows = 1;
+    std::size_t maxInFlight = 1;
+    Sink sink;
+
+    int nextRow = 0;
+    std::unique_ptr<StreamBand> filling;
+    std::vector<std::uint8_t> tail;  // the last rows of the band before, which the next one filters first
+    int tailFirst = 0;
+    std::deque<std::unique_ptr<StreamBand>> inFlight;  // in the stream's order
+    uLong adler = adler32(0, nullptr, 0);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<StreamBand*> queue;
+    bool stopping = false;
+    std::exception_ptr failure;
+    std::vector<std::thread> workers;
+
+    void Deflate(StreamBand& b) const {
+        const std::uint8_t* rows = b.rows.data();
+        const int firstHeld = b.firstHeld;
+        const std::size_t bytes = rowBytes;
+        DeflateBand(
+            [rows, firstHeld, bytes](int r, std::uint8_t*) { return rows + std::size_t(r - firstHeld) * bytes; },
+            rowBytes, bytesPerPixel, filters, level, b.band.end == height, b.band);
+    }
+
+    void Work() {
+        for (;;) {
+            StreamBand* b = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (stopping) return;
+                b = queue.front();
+                queue.pop_front();
+            }
+            std::exception_ptr failed;
+            try {
+                Deflate(*b);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (failed && !failure) failure = failed;
+            b->done = true;
+            changed.notify_all();
+        }
+    }
+
+    void Emit(StreamBand& b) {
+        sink(b.band.deflated.data(), b.band.deflated.size());
+        adler = adler32_combine(adler, b.band.adler, z_off_t(b.band.bytes));
+    }
+
+    // Emits the bands at the front that are done; with wait, first waits until the front one is.
+    void EmitDone(bool wait) {
+        while (!inFlight.empty()) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (wait) changed.wait(lock, [this] { return failure || inFlight.front()->done; });
+                if (failure) std::rethrow_exception(failure);
+                if (!inFlight.front()->done) return;
+            }
+            Emit(*inFlight.front());
+            inFlight.pop_front();
+            wait = false;
+        }
+    }
+
+    void Start() {
+        filling = std::make_unique<StreamBand>();
+        filling->band.first = nextRow;
+        filling->band.end = std::min(height, nextRow + bandRows);
+        filling->firstHeld = std::max(0, nextRow - PrimingRows(nextRow, rowBytes) - 1);
+        filling->rows.reserve(std::size_t(filling->band.end - filling->firstHeld) * rowBytes);
+        const std::size_t skipped = std::size_t(filling->firstHeld - tailFirst) * rowBytes;
+        filling->rows.assign(tail.begin() + std::ptrdiff_t(std::min(skipped, tail.size())), tail.end());
+    }
+
+    void Submit() {
+        StreamBand& b = *filling;
+        if (b.band.end < height) {
+            // What the next band filters before its own rows.
+            const int next = b.band.end;
+            tailFirst = std::max(b.firstHeld, next - PrimingRows(next, rowBytes) - 1);
+            tail.assign(b.rows.begin() + std::ptrdiff_t(std::size_t(tailFirst - b.firstHeld) * rowBytes), b.rows.end());
+        }
+        if (workers.empty()) {
+            Deflate(b);
+            Emit(b);
+            filling.reset();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(&b);
+        }
+        changed.notify_one();
+        inFlight.push_back(std::move(filling));
+        EmitDone(false);
+        while (inFlight.size() >= maxInFlight) EmitDone(true);
+    }
+};
+
+DeflateStream::DeflateStream(int width, int height, std::size_t rowBytes, std::size_t bytesPerPixel,
+                             const DeflateSettings& settings, Sink sink)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.width = width;
+    s.height = std::max(0, height);
+    s.rowBytes = rowBytes;
+    s.bytesPerPixel = bytesPerPixel;
+    s.filters = FiltersFor(width, s.height);
+    s.level = settings.level;
+    s.bandRows = settings.bandRows > 0 ? settings.bandRows : AutomaticBandRows(rowBytes);
+    s.sink = std::move(sink);
+    const int bands = std::max(1, (s.height + s.bandRows - 1) / s.bandRows);
+    const int threads = ThreadsFor(settings, bands);
+    s.maxInFlight = std::size_t(2 * threads);
+    if (threads > 1) {
+        try {
+            for (int t = 0; t < threads; ++t) s.workers.emplace_back([&s] { s.Work(); });
+        } catch (const std::system_error&) {  // no more threads: the ones there are do the work
+        }
+    }
+    const std::uint8_t header[2] = {kCompressionMethodAndWindow, LevelFlags(settings.level)};
+    s.sink(header, sizeof header);
+}
+
+DeflateStream::~DeflateStream() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->changed.notify_all();
+    for (std::thread& worker : state_->workers) worker.join();
+}
+
+void DeflateStream::AddRow(const std::uint8_t* packed) {
+    State& s = *state_;
+    if (s.nextRow >= s.height) throw std::logic_error("more rows than the image has");
+    if (!s.filling) s.Start();
+    s.filling->rows.insert(s.filling->rows.end(), packed, packed + s.rowBytes);
+    if (++s.nextRow == s.filling->band.end) s.Submit();
+}
+
+void DeflateStream::Finish() {
+    State& s = *state_;
+    if (s.nextRow != s.height) throw std::logic_error("fewer rows than the image has");
+    if (s.height == 0) {  // no rows: one empty, final block
+        s.filling = std::make_unique<State::StreamBand>();
+        s.Submit();
+    }
+    while (!s.inFlight.empty()) s.EmitDone(true);
+    const std::array<std::uint8_t, 4> trailer = AdlerBytes(s.adler);
+    s.sink(trailer.data(), trailer.size());
 }
 
 }  // namespace VF::png

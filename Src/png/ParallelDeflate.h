@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace VF::png {
@@ -35,6 +37,33 @@ constexpr int kMaxDeflateThreads = 16;
 // the IDAT chunks. Throws std::bad_alloc when memory runs out and std::runtime_error when zlib
 // fails.
 std::vector<std::uint8_t> DeflateImageData(const DeflateRows& image, const DeflateSettings& settings);
+
+// The same stream made as the rows arrive, for an encoder that never holds the picture: packed
+// rows go in top first, each band is deflated on a thread of its own once its rows are in, and the
+// stream leaves through the sink in order, byte for byte what DeflateImageData makes of the same
+// rows and settings. At most twice the threads' bands are held at once, so memory stays at a few
+// bands whatever the picture's height. With one thread (or one band) the bands are deflated on
+// the caller's thread. Throws as DeflateImageData, from the call that finds the failure.
+class DeflateStream {
+public:
+    using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+
+    // The stream's header goes to the sink at once.
+    DeflateStream(int width, int height, std::size_t rowBytes, std::size_t bytesPerPixel,
+                  const DeflateSettings& settings, Sink sink);
+    ~DeflateStream();
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    // The next row, rowBytes packed as the file holds them.
+    void AddRow(const std::uint8_t* packed);
+    // After the last row: every band still in flight, then the Adler-32, through the sink.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The rows of a band chosen for rows of rowBytes: about 256 KiB of data a band (at least a row), so the
 // flushes and the priming cost little; tests use it to find a band's boundary.

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "VF/VideoFrameManipulators.h"
+#include "framelibrary.h"
 #include "png/Chunks.h"
 #include "png/ColorChunks.h"
 #include "png/Rows.h"
@@ -77,6 +79,50 @@ void EightBitRow(const float* pixels, int width, bool alpha, png_bytep row) {
     }
 }
 
+void SixteenBitRowWithAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
+    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, true, row);
+}
+void SixteenBitRowWithoutAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row) {
+    SixteenBitRow(reinterpret_cast<const float*>(pixels), width, false, row);
+}
+
+void PackRGBA(const std::uint8_t* argb, int width, std::uint8_t* rgba) {
+    for (int x = 0; x < width; ++x, argb += 4, rgba += 4) {
+        rgba[0] = argb[1];
+        rgba[1] = argb[2];
+        rgba[2] = argb[3];
+        rgba[3] = argb[0];
+    }
+}
+void PackRGB(const std::uint8_t* argb, int width, std::uint8_t* rgb) {
+    for (int x = 0; x < width; ++x, argb += 4, rgb += 3) {
+        rgb[0] = argb[1];
+        rgb[1] = argb[2];
+        rgb[2] = argb[3];
+    }
+}
+
+zel::InterfaceRef<zel::IVideoFrame> CopyToARGB(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
+    const zel::Rect bounds = frame->GetBounds();
+    zel::InterfaceRef<zel::IVideoFrame> argb;
+    // The copy writes every pixel, or the frame is not used.
+    if (CreateVideoFrameForOverwrite(argb, zel::kPixelFormat_ARGB_4444_8u, bounds.width, bounds.height,
+                                     frame->GetPixelAspectRatio(), frame->GetColorSpace()) < 0 ||
+        argb.empty()) {
+        return {};
+    }
+    argb->SetFieldType(zel::kFieldType_Progressive);
+    if (VideoFrameManipulators::CopyFrame(frame, argb, zel::kRenderQuality_High, zel::ColorManagementSettings()) < 0) {
+        return {};
+    }
+    const zel::Rect copied = argb->GetBounds();
+    if (argb->GetPixelType() != zel::kPixelFormat_ARGB_4444_8u || copied.width != bounds.width ||
+        copied.height != bounds.height) {
+        return {};
+    }
+    return argb;
+}
+
 std::shared_ptr<zel::RecycledMemory> Written(const std::shared_ptr<zel::RecycledMemory>& output,
                                              const MemorySink& sink) {
     if (!output->data() || output->size() == 0) return nullptr;
@@ -116,7 +162,10 @@ bool PNGRowReader::Open(const std::shared_ptr<const zel::RecycledMemory>& input,
         return false;
     }
     if (header_.interlace != PNG_INTERLACE_NONE) return false;
-    bytesPerSample_ = header_.bitDepth == 16 ? 2 : 1;
+    const bool floats = options.samples == PNGDecodedSamples::kFloat ||
+                        (options.samples == PNGDecodedSamples::kFileDepth && header_.bitDepth == 16);
+    bytesPerSample_ = floats && header_.bitDepth == 16 ? 2 : 1;
+    format_ = floats ? zel::kPixelFormat_BGRA_4444_32f : DecodedPixelFormat(png, info, header_);
     SetDecodeTransforms(png, info, header_, bytesPerSample_ == 2);
     png_read_update_info(png, info);
     const std::size_t rowBytes = std::size_t(header_.width) * 4 * std::size_t(bytesPerSample_);
@@ -126,18 +175,31 @@ bool PNGRowReader::Open(const std::shared_ptr<const zel::RecycledMemory>& input,
     return true;
 }
 
-void PNGRowReader::ReadRows(float* rows, std::size_t floatsPerRow, int count) {
+void PNGRowReader::ReadRow(png_bytep line) {
+    if (format_ != zel::kPixelFormat_BGRA_4444_32f) {
+        png_read_row(structs_.png(), line, nullptr);
+        return;
+    }
     const int samples = Width() * 4;
-    for (int r = 0; r < count; ++r, rows += floatsPerRow) {
-        png_read_row(structs_.png(), row_.data(), nullptr);
-        if (bytesPerSample_ == 2) {
-            const auto* codes = reinterpret_cast<const std::uint16_t*>(row_.data());
-            for (int i = 0; i < samples; ++i) rows[i] = float(codes[i]) / 65535.0f;
-        } else {
-            for (int i = 0; i < samples; ++i) rows[i] = float(row_[std::size_t(i)]) / 255.0f;
-        }
+    float* values = reinterpret_cast<float*>(line);
+    png_read_row(structs_.png(), row_.data(), nullptr);
+    if (bytesPerSample_ == 2) {
+        const auto* codes = reinterpret_cast<const std::uint16_t*>(row_.data());
+        for (int i = 0; i < samples; ++i) values[i] = float(codes[i]) / 65535.0f;
+    } else {
+        for (int i = 0; i < samples; ++i) values[i] = float(row_[std::size_t(i)]) / 255.0f;
     }
 }
+
+void PNGRowReader::ReadRows(float* rows, std::size_t floatsPerRow, int count) {
+    for (int r = 0; r < count; ++r, rows += floatsPerRow) ReadRow(reinterpret_cast<png_bytep>(rows));
+}
+
+void PNGRowReader::ReadLines(const std::vector<png_bytep>& lines) {
+    for (png_bytep line : lines) ReadRow(line);
+}
+
+void PNGRowReader::Finish() { png_read_end(structs_.png(), structs_.info()); }
 
 bool PNGRowWriter::Open(int width, int height, const zel::PixelAspectRatio& pixelAspectRatio,
                         const zel::ColorSpace& colorSpace, bool alpha, const PNGEncodeOptions& options) {

@@ -20,7 +20,7 @@ class PNGRowReader {
 public:
     PNGRowReader() : structs_(Direction::kRead) {}
 
-    // Reads the header and the colour chunks as DecompressPNG does with PNGDecodedSamples::kFloat and
+    // Reads the header and the colour chunks as DecompressPNG does with the options' samples and
     // the colour chunks, filling the report. False when the file is not read row by row: not a
     // PNG, interlaced, above the options' pixel bound, or image data too short for its header
     // (report says which). libpng's errors in the header are thrown as VF::PNGException.
@@ -31,16 +31,28 @@ public:
     int Height() const { return int(header_.height); }
     const zel::ColorSpace& ColorSpace() const { return colorSpace_; }
     const zel::PixelAspectRatio& PixelAspectRatio() const { return pixelAspectRatio_; }
+    // The format DecompressPNG gives the rows in: kPixelFormat_BGRA_4444_32f, or 8-bit B G R A or
+    // B G R X.
+    zel::PixelFormat Format() const { return format_; }
 
     // The next count rows, top first, into rows floatsPerRow apart: each sample code / largest
-    // code, alpha 1 where the file has none. libpng's errors are thrown as VF::PNGException.
+    // code, alpha 1 where the file has none. For the float format only. libpng's errors are
+    // thrown as VF::PNGException.
     void ReadRows(float* rows, std::size_t floatsPerRow, int count);
+    // The next rows, top first, one into each line, in the format.
+    void ReadLines(const std::vector<png_bytep>& lines);
+    // After the last row: the chunks after the image data, read and checked as DecompressPNG reads
+    // them.
+    void Finish();
 
 private:
+    void ReadRow(png_bytep line);
+
     LibpngStructs structs_;
     ReadSource source_;
     PNGHeader header_;
     int bytesPerSample_ = 1;
+    zel::PixelFormat format_ = zel::kPixelFormat_BGRA_4444_32f;
     std::vector<png_byte> row_;
     zel::ColorSpace colorSpace_;
     zel::PixelAspectRatio pixelAspectRatio_;

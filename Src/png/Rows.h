@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "VF/PNG.h"
@@ -22,6 +24,22 @@ void SetHeaderAndChunks(png_structp png, png_infop info, int width, int height,
 // [0, 1] (NaN 0): 16-bit samples most significant byte first, or 8-bit ones.
 void SixteenBitRow(const float* pixels, int width, bool alpha, png_bytep row);
 void EightBitRow(const float* pixels, int width, bool alpha, png_bytep row);
+
+// 16-bit rows from float B G R A memory rows, as ParallelDeflate's RowPacker.
+void SixteenBitRowWithAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row);
+void SixteenBitRowWithoutAlpha(const std::uint8_t* pixels, int width, std::uint8_t* row);
+
+// A R G B rows as the file holds them: R G B A, or R G B without the leading byte.
+void PackRGBA(const std::uint8_t* argb, int width, std::uint8_t* rgba);
+void PackRGB(const std::uint8_t* argb, int width, std::uint8_t* rgb);
+
+// The frame as 8-bit A R G B of its own size and colour space, the samples 8-bit files are written
+// from, or an empty reference when the copy fails or does not give that format (a copy through a
+// colour conversion may hand back another frame).
+zel::InterfaceRef<zel::IVideoFrame> CopyToARGB(const zel::InterfaceRef<zel::IVideoFrame>& frame);
+
+// IDAT chunks of the parallel path hold at most this much of the stream.
+constexpr std::size_t kIDATChunkBytes = std::size_t(1) << 20;
 
 // The encoded bytes in the sink's block, shared and cut to what libpng wrote; empty when none.
 std::shared_ptr<zel::RecycledMemory> Written(const std::shared_ptr<zel::RecycledMemory>& output,

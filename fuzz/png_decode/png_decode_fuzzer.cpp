@@ -65,7 +65,9 @@ void CheckOptionsFrame(const zel::InterfaceRef<zel::IVideoFrame>& frame, const V
 }
 
 // Small frames go through the parallel encoder (bands of three rows on two threads) and back: the
-// same pixels, or the encoder or its stream is wrong.
+// same pixels, or the encoder or its stream is wrong. Only what libpng's own path encodes counts:
+// both refuse a frame whose samples cannot be had (its copy into 8-bit A R G B converts between
+// two ICC colour spaces the colour engine cannot open), and that is agreement.
 void CheckParallelRoundTrip(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     constexpr std::uint64_t kRoundTripPixels = std::uint64_t(1) << 16;
     const zel::Rect bounds = frame->GetBounds();
@@ -75,7 +77,10 @@ void CheckParallelRoundTrip(const zel::InterfaceRef<zel::IVideoFrame>& frame) {
     options.deflateBandRows = 3;
     options.deflateThreads = 2;
     const std::shared_ptr<zel::RecycledMemory> png = VF::CompressPNG(frame, options);
-    if (!png) std::abort();
+    if (!png) {
+        if (VF::CompressPNG(frame, VF::PNGEncodeOptions())) std::abort();
+        return;
+    }
     const zel::InterfaceRef<zel::IVideoFrame> back = VF::DecompressPNG(png);
     if (back.empty() || back->GetBounds().width != bounds.width || back->GetBounds().height != bounds.height)
         std::abort();

@@ -128,6 +128,10 @@ constexpr int kImageFileFormatModuleMissing = kResultImageFormatModuleMissing;
 int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
                   ImageFileInfo& info, std::string& error);
 
+// The bytes of the file at path, read as ReadImageFile reads them (for DecodeImageFile or a
+// CSC::ImageBandReader): 0, or kImageFileUnreadable or kImageFileOutOfMemory with error naming it.
+int ReadImageFileBytes(const std::string& path, std::shared_ptr<const zel::RecycledMemory>& bytes, std::string& error);
+
 // Decodes an image file held in memory (stdin, a file read by the caller); name is what messages
 // call it. Results as ReadImageFile, less kImageFileUnreadable for anything but an empty block.
 int DecodeImageFile(const std::shared_ptr<const zel::RecycledMemory>& bytes, const std::string& name,

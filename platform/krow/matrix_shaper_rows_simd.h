@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "matrix_shaper_curves.h"
 #include "matrix_shaper_row_table.h"
@@ -152,29 +153,44 @@ void MixPlanes(const double (&matrix)[3][3], float* const (&rgb)[3]) {
     }
 }
 
+// A pass's registers: kLockstep vectors of lanes R (the width's doubles, widened from the
+// plane's floats, or its floats) loaded from and stored to a plane, and the curve domain's test
+// on them (its bounds are floats, so the test decides in float lanes as in double ones).
+template <class W, class R, int kLockstep>
+struct Lanes {
+    using Pack = vector::Pack<R, kLockstep>;
+    static constexpr bool kDoubleLanes = std::is_same_v<R, typename W::Double>;
+    static constexpr int kStep = (kDoubleLanes ? W::kDoubles : W::kFloats) * kLockstep;
+    static_assert(kBlock % kStep == 0, "a pass covers its plane in whole steps");
+
+    KROW_SIMD_INLINE static Pack Load(const float* plane) {
+        Pack r;
+        for (int k = 0; k < kLockstep; ++k)
+            if constexpr (kDoubleLanes)
+                r.v[k] = W::LoadWidened(plane + W::kDoubles * k);
+            else
+                r.v[k] = W::LoadFloats(plane + W::kFloats * k);
+        return r;
+    }
+    KROW_SIMD_INLINE static void Store(float* plane, const Pack& v) {
+        for (int k = 0; k < kLockstep; ++k)
+            if constexpr (kDoubleLanes)
+                W::StoreNarrowed(plane + W::kDoubles * k, v.v[k]);
+            else
+                W::StoreFloats(plane + W::kFloats * k, v.v[k]);
+    }
+    KROW_SIMD_INLINE static auto InCurveDomain(const Pack& r) {
+        return And(Greater(r, Splat<Pack>(kCurveDomainLow)), LessEqual(r, Splat<Pack>(kCurveDomainHigh)));
+    }
+};
+
 // --------------------------------------------------------------------------------------------
 // Exact arithmetic: double lanes, eight vectors side by side.
 
 constexpr int kExactLockstep = 8;
 
 template <class W>
-struct Exact {
-    using Pack = vector::Pack<typename W::Double, kExactLockstep>;
-    static constexpr int kStep = W::kDoubles * kExactLockstep;
-    static_assert(kBlock % kStep == 0, "a pass covers its plane in whole steps");
-
-    KROW_SIMD_INLINE static Pack LoadWidened(const float* plane) {
-        Pack r;
-        for (int k = 0; k < kExactLockstep; ++k) r.v[k] = W::LoadWidened(plane + W::kDoubles * k);
-        return r;
-    }
-    KROW_SIMD_INLINE static void StoreNarrowed(float* plane, const Pack& v) {
-        for (int k = 0; k < kExactLockstep; ++k) W::StoreNarrowed(plane + W::kDoubles * k, v.v[k]);
-    }
-    KROW_SIMD_INLINE static auto InCurveDomain(const Pack& r) {
-        return And(Greater(r, Splat<Pack>(kCurveDomainLow)), LessEqual(r, Splat<Pack>(kCurveDomainHigh)));
-    }
-};
+using Exact = Lanes<W, typename W::Double, kExactLockstep>;
 
 template <class W, CurveKind Kind>
 struct ExactPass;
@@ -185,8 +201,8 @@ struct ExactPass<W, CurveKind::kIdentity> {
     explicit ExactPass(const ChannelCurve&) {}
     void Run(float* plane) const {
         for (int i = 0; i < kBlock; i += E::kStep) {
-            const typename E::Pack r = E::LoadWidened(plane + i);
-            E::StoreNarrowed(plane + i, Select(E::InCurveDomain(r), r, Splat<typename E::Pack>(kCurveOutsideDomain)));
+            const typename E::Pack r = E::Load(plane + i);
+            E::Store(plane + i, Select(E::InCurveDomain(r), r, Splat<typename E::Pack>(kCurveOutsideDomain)));
         }
     }
 };
@@ -198,7 +214,7 @@ struct ExactPass<W, CurveKind::kParametric> {
     const ParametricCurve& c;
     explicit ExactPass(const ChannelCurve& curve) : c(curve.parametric) {}
     void Run(float* plane) const {
-        for (int i = 0; i < kBlock; i += E::kStep) E::StoreNarrowed(plane + i, Evaluate(E::LoadWidened(plane + i)));
+        for (int i = 0; i < kBlock; i += E::kStep) E::Store(plane + i, Evaluate(E::Load(plane + i)));
     }
     // EvaluateParametric, lane by lane.
     KROW_SIMD_INLINE P Evaluate(const P& r) const {
@@ -251,24 +267,7 @@ inline float FloatAtOrAbove(double v) {
 }
 
 template <class W>
-struct Fast {
-    using Pack = vector::Pack<typename W::Float, kFastLockstep>;
-    static constexpr int kStep = W::kFloats * kFastLockstep;
-    static_assert(kBlock % kStep == 0, "a pass covers its plane in whole steps");
-
-    KROW_SIMD_INLINE static Pack LoadFloats(const float* plane) {
-        Pack r;
-        for (int k = 0; k < kFastLockstep; ++k) r.v[k] = W::LoadFloats(plane + W::kFloats * k);
-        return r;
-    }
-    KROW_SIMD_INLINE static void StoreFloats(float* plane, const Pack& v) {
-        for (int k = 0; k < kFastLockstep; ++k) W::StoreFloats(plane + W::kFloats * k, v.v[k]);
-    }
-    // The curve domain's bounds are floats, so float comparisons take the same decision.
-    KROW_SIMD_INLINE static auto InCurveDomain(const Pack& r) {
-        return And(Greater(r, Splat<Pack>(kCurveDomainLow)), LessEqual(r, Splat<Pack>(kCurveDomainHigh)));
-    }
-};
+using Fast = Lanes<W, typename W::Float, kFastLockstep>;
 
 // kOutput: the curve comes last, so the coarser power serves.
 template <class W, CurveKind Kind, bool kOutput>
@@ -280,8 +279,8 @@ struct FastPass<W, CurveKind::kIdentity, kOutput> {
     explicit FastPass(const ChannelCurve&) {}
     void Run(float* plane) const {
         for (int i = 0; i < kBlock; i += F::kStep) {
-            const typename F::Pack r = F::LoadFloats(plane + i);
-            F::StoreFloats(plane + i, Select(F::InCurveDomain(r), r, Splat<typename F::Pack>(kCurveOutsideDomain)));
+            const typename F::Pack r = F::Load(plane + i);
+            F::Store(plane + i, Select(F::InCurveDomain(r), r, Splat<typename F::Pack>(kCurveOutsideDomain)));
         }
     }
 };
@@ -303,7 +302,7 @@ struct FastPass<W, CurveKind::kParametric, kOutput> {
         formulaAtZero = c.formulaAtZero;
     }
     void Run(float* plane) const {
-        for (int i = 0; i < kBlock; i += F::kStep) F::StoreFloats(plane + i, Evaluate(F::LoadFloats(plane + i)));
+        for (int i = 0; i < kBlock; i += F::kStep) F::Store(plane + i, Evaluate(F::Load(plane + i)));
     }
     KROW_SIMD_INLINE P Evaluate(const P& r) const {
         const P zero = Splat<P>(0.0);

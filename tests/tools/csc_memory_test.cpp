@@ -22,15 +22,33 @@ constexpr std::uint64_t kTwoGiB = std::uint64_t(2) << 30;
 
 const Bytes kSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+// The bytes of the filtered rows of an image of width x height pixels at the bit depth, over the
+// seven passes of Adam7 when interlaced (each pass a smaller image of its own rows).
+std::size_t ImageDataBytes(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, bool interlaced) {
+    const auto bytes = [bitDepth](std::uint64_t w, std::uint64_t h) {
+        return w == 0 || h == 0 ? 0 : std::size_t(h * (1 + (w * bitDepth + 7) / 8));
+    };
+    if (!interlaced) return bytes(width, height);
+    // PNG's Adam7 passes: first column and row, column and row steps.
+    constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::size_t total = 0;
+    for (const auto& p : kPasses)
+        total += bytes(width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0,
+                       height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0);
+    return total;
+}
+
 // A grey PNG of width x height pixels at the bit depth, every sample 0, as a file of a few
 // kilobytes: 16384 x 16384 at one bit is 32 KB that decode to a gigabyte of 8-bit frame.
-Bytes BlackGreyPNG(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth) {
-    const std::size_t rowBytes = 1 + (std::size_t(width) * bitDepth + 7) / 8;
-    const Bytes rows(rowBytes * height, 0);  // filter byte 0 and black samples
+Bytes BlackGreyPNG(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, bool interlaced = false) {
+    // Filter bytes 0 and black samples.
+    const Bytes rows(ImageDataBytes(width, height, bitDepth, interlaced), 0);
     return pngtest::Concat(
         {kSignature,
-         pngtest::MakeChunk(
-             "IHDR", pngtest::Concat({pngtest::BigEndian(width), pngtest::BigEndian(height), {bitDepth, 0, 0, 0, 0}})),
+         pngtest::MakeChunk("IHDR", pngtest::Concat({pngtest::BigEndian(width),
+                                                     pngtest::BigEndian(height),
+                                                     {bitDepth, 0, 0, 0, std::uint8_t(interlaced ? 1 : 0)}})),
          pngtest::MakeChunk("IDAT", pngtest::Deflate(rows)), pngtest::MakeChunk("IEND", {})});
 }
 
@@ -55,6 +73,10 @@ protected:
     static void SetUpTestSuite() {
         scratch = new ScratchDirectory;
         bomb = scratch->Write("bomb.png", BlackGreyPNG(16384, 16384, 1));
+        // Interlaced, a PNG is decoded whole before it is converted.
+        interlacedBomb = scratch->Write("interlaced-bomb.png", BlackGreyPNG(16384, 16384, 1, true));
+        large = scratch->Write("large.png", BlackGreyPNG(8192, 8192, 1));
+        interlacedLarge = scratch->Write("interlaced-large.png", BlackGreyPNG(8192, 8192, 1, true));
         Bytes tiny = BlackGreyPNG(1, 1, 8);
         // The one pixel's image data under a header of 16384 x 16384 RGBA.
         truncated = scratch->Write(
@@ -68,10 +90,11 @@ protected:
     static void TearDownTestSuite() { delete scratch; }
 
     static ScratchDirectory* scratch;
-    static std::string bomb, truncated, small;
+    static std::string bomb, interlacedBomb, large, interlacedLarge, truncated, small;
 };
 ScratchDirectory* CscMemory::scratch = nullptr;
-std::string CscMemory::bomb, CscMemory::truncated, CscMemory::small;
+std::string CscMemory::bomb, CscMemory::interlacedBomb, CscMemory::large, CscMemory::interlacedLarge,
+    CscMemory::truncated, CscMemory::small;
 
 // Every command that reads images refuses the bomb before it decodes it, inside 2 GB, and says
 // how large it is.
@@ -96,11 +119,13 @@ TEST_F(CscMemory, TheBombIsRefusedBeforeDecodingWithItsSize) {
 }
 
 // Allowed in, the bomb's frames do not all fit in 2 GB: each command says memory ran out and for
-// what size, never a result code or "no values".
+// what size, never a result code or "no values". (convert takes the bomb's interlaced twin, which
+// it decodes whole; the plain one it converts band by band.)
 TEST_F(CscMemory, MemoryThatRunsOutIsSaidToWithTheSize) {
     if (!CanLimitAddressSpace()) GTEST_SKIP() << "no address-space limit here (prlimit, sanitizers)";
     const std::vector<std::vector<std::string>> commands = {
-        {"convert", bomb, scratch->Path("out.png"), "--to", "BT.2100 PQ RGB Full", "--max-pixels", "268435456"},
+        {"convert", interlacedBomb, scratch->Path("out.png"), "--to", "BT.2100 PQ RGB Full", "--max-pixels",
+         "268435456"},
         {"itp", bomb, "--points", "0,0", "--max-pixels", "268435456"},
         {"delta-itp", bomb, bomb, "--max-pixels", "268435456"},
     };
@@ -113,6 +138,25 @@ TEST_F(CscMemory, MemoryThatRunsOutIsSaidToWithTheSize) {
         EXPECT_EQ(run.err.find("code 0x"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("no values"), std::string::npos) << run.err;
     }
+}
+
+// PNG to PNG goes a band of rows at a time: 8192 x 8192 converts to 16-bit PQ inside 1 GiB, where
+// the same picture decoded whole (interlaced) needs a gigabyte for its float frame alone.
+TEST_F(CscMemory, AConversionInBandsFitsWhereWholeFramesDoNot) {
+    if (!CanLimitAddressSpace()) GTEST_SKIP() << "no address-space limit here (prlimit, sanitizers)";
+    constexpr std::uint64_t kOneGiB = std::uint64_t(1) << 30;
+    const std::string whole = scratch->Path("whole.png"), banded = scratch->Path("banded.png");
+    const ToolRun refused = CscWithin(kOneGiB, {"convert", interlacedLarge, whole, "--to", "BT.2100 PQ RGB Full"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("out of memory for 8192 x 8192 pixels"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(whole));
+
+    const ToolRun converted = CscWithin(kOneGiB, {"convert", large, banded, "--to", "BT.2100 PQ RGB Full"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const ToolRun info = Csc({"info", banded});
+    EXPECT_NE(info.out.find("8192 x 8192"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("16 bits a sample"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("BT.2100 PQ RGB Full (cICP chunk)"), std::string::npos) << info.out;
 }
 
 // A truncated file of a large header is damaged, and known to be before anything is allocated:

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "CSC/ImageBands.h"
 #include "VF/VideoFrameManipulators.h"
 #include "arguments/arguments.h"
 #include "batch/batch_runner.h"
 #include "batch/progress.h"
 #include "files/output_file.h"
+#include "files/standard_streams.h"
 #include "output/json_writer.h"
 #include "arguments/common_options.h"
 #include "commands/commands.h"
@@ -144,53 +146,136 @@ bool Relabel(Frame& frame, const zel::ColorSpace& colorSpace, std::string& error
     return true;
 }
 
-// The input's pixels converted into a frame of the destination colour space (the input's own
-// 8-bit format when the output is 8-bit too, else float), across colour-space kinds and with the
-// rendering options, then rounded once to the output's depth as it is written, with its colour
-// tags. False with error set.
-bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
-                 std::string& error) {
+// Why a conversion of width x height pixels gave no result.
+std::string ConversionFailure(const std::string& in, int code, const zel::ColorSpace& from, const zel::ColorSpace& to,
+                              int width, int height) {
+    return code == VF::kFrameErrorOutOfMemory || !FrameFits(kWorkingFormat, width, height)
+               ? OutOfMemory(in, kWorkingFormat, width, height)
+               : in + ": conversion from " + DescribeColorSpace(from) + " to " + DescribeColorSpace(to) +
+                     " failed: " + Explained(code);
+}
+
+// A conversion may hand back another frame; it must still be the one asked for.
+bool IsFrameAskedFor(const Frame& frame, zel::PixelFormat format, int width, int height, const std::string& in,
+                     std::string& error) {
+    const zel::Rect result = frame->GetBounds();
+    if (frame->GetPixelType() == format && result.width == width && result.height == height) return true;
+    error = in + ": the conversion gave no frame of the input's size and format";
+    return false;
+}
+
+// The format the pixels are converted into: the input's own 8-bit format when the output is
+// 8-bit too, else float.
+zel::PixelFormat ConversionFormat(zel::PixelFormat sourceFormat, const CSC::ImageWriteOptions& written) {
+    const bool sourceEightBit = sourceFormat != zel::kPixelFormat_BGRA_4444_32f;
+    return written.depth == CSC::ImageSampleDepth::k8 && sourceEightBit ? sourceFormat
+                                                                        : zel::kPixelFormat_BGRA_4444_32f;
+}
+
+// What the output is written with besides its depth: alpha as the input's, the HDR metadata of
+// its colour space, the tool's deflate.
+void WriteSettings(const FileConversionSettings& request, const CSC::ImageFileInfo& info,
+                   CSC::ImageWriteOptions& written) {
+    written.alpha = info.hasAlpha;
+    if (CSC::IsHighDynamicRange(request.tagAs)) written.masteringDisplay = CSC::MasteringDisplayFor(request.tagAs);
+    written.png = ToolEncodeOptions(request.compression);
+    written.png.deflateThreads = request.deflateThreads;
+}
+
+// Rows converted at once: enough that a call costs nothing beside its pixels, few enough that a
+// band of an 8K picture in float is a few megabytes.
+constexpr int kBandRows = 32;
+
+// A PNG to a PNG a band of rows at a time, so neither picture is ever held whole: the same
+// conversion of the same samples as ConvertWhole, and the same file (the band writer writes what
+// the whole-frame encoder would).
+bool ConvertInBands(const std::string& in, const std::string& out, const FileConversionSettings& request,
+                    CSC::ImageBandReader& reader, const CSC::ImageFileInfo& info, std::string& error) {
+    CSC::ImageWriteOptions written;
+    written.format = CSC::ImageFileFormat::kPNG;
+    if (!OutputDepth(request, info, written.format, out, written.depth, error)) return false;
+    WriteSettings(request, info, written);
+    const int width = reader.Width(), height = reader.Height();
+    const zel::PixelFormat sourceFormat = reader.Format();
+    const zel::PixelFormat format = ConversionFormat(sourceFormat, written);
+    const CSC::ConversionOptions options = OptionsFor(request, info);
+    CSC::ImageBandWriter writer;
+    if (writer.Open(out, width, height, reader.PixelAspectRatio(), request.tagAs, written, error) != 0) return false;
+    CSC::ContentLightLevelMeter meter(request.tagAs);
+    bool measured = true;
+    Frame band;
+    while (reader.RowsLeft() > 0) {
+        const int rows = std::min(kBandRows, reader.RowsLeft());
+        if (reader.ReadBand(rows, band, error) != 0) return false;
+        Frame converted = band;
+        const int result = CSC::ConvertAnyToAny(converted, reader.ColorSpace(), sourceFormat, request.to, format,
+                                                request.settings, options);
+        if (result != 0) {
+            error = ConversionFailure(in, result, reader.ColorSpace(), request.to, width, rows);
+            return false;
+        }
+        if (!IsFrameAskedFor(converted, format, width, rows, in, error)) return false;
+        measured = measured && meter.Add(converted);
+        if (writer.WriteBand(converted, error) != 0) return false;
+    }
+    if (reader.Finish(error) != 0) return false;
+    std::shared_ptr<zel::RecycledMemory> bytes;
+    if (writer.Finish(measured ? meter.Result() : std::nullopt, bytes, error) != 0) return false;
+    return WriteOutputFile(out, bytes->data(), bytes->size(), error);
+}
+
+// The input's pixels converted into a frame of the destination colour space (ConversionFormat),
+// across colour-space kinds and with the rendering options, then rounded once to the output's
+// depth as it is written, with its colour tags. False with error set.
+bool ConvertWhole(const std::string& in, const std::string& out, const FileConversionSettings& request,
+                  const std::shared_ptr<const zel::RecycledMemory>& bytes, std::string& error) {
     Frame source;
     CSC::ImageFileInfo info;
-    if (!ReadImage(in, request.from, source, info, error, request.maxPixels)) return false;
+    const int decoded = CSC::DecodeImageFile(bytes, InputName(in), ImageReadOptionsFor(request.from, request.maxPixels),
+                                             source, info, error);
+    if (!ImageReadSucceeded(in, decoded, request.from, info, request.maxPixels, error)) return false;
     CSC::ImageWriteOptions written;
     written.format = OutputFormat(out);
     if (!OutputDepth(request, info, written.format, out, written.depth, error)) return false;
-    written.alpha = info.hasAlpha;
+    WriteSettings(request, info, written);
     const zel::Rect bounds = source->GetBounds();
-    const bool eightBit = written.depth == CSC::ImageSampleDepth::k8;
     const zel::PixelFormat sourceFormat = source->GetPixelType();
-    const bool sourceEightBit = sourceFormat != zel::kPixelFormat_BGRA_4444_32f;
-    const zel::PixelFormat format = eightBit && sourceEightBit ? sourceFormat : zel::kPixelFormat_BGRA_4444_32f;
+    const zel::PixelFormat format = ConversionFormat(sourceFormat, written);
     Frame destination = source;
     const int converted = CSC::ConvertAnyToAny(destination, source->GetColorSpace(), sourceFormat, request.to, format,
                                                request.settings, OptionsFor(request, info));
     if (converted != 0) {
-        error = converted == VF::kFrameErrorOutOfMemory || !FrameFits(kWorkingFormat, bounds.width, bounds.height)
-                    ? OutOfMemory(in, kWorkingFormat, bounds.width, bounds.height)
-                    : in + ": conversion from " + DescribeColorSpace(source->GetColorSpace()) + " to " +
-                          DescribeColorSpace(request.to) + " failed: " + Explained(converted);
+        error = ConversionFailure(in, converted, source->GetColorSpace(), request.to, bounds.width, bounds.height);
         return false;
     }
-    // A conversion may hand back another frame; it must still be the one asked for.
-    const zel::Rect result = destination->GetBounds();
-    if (destination->GetPixelType() != format || result.width != bounds.width || result.height != bounds.height) {
-        error = in + ": the conversion gave no frame of the input's size and format";
-        return false;
-    }
+    if (!IsFrameAskedFor(destination, format, bounds.width, bounds.height, in, error)) return false;
     // Converted in place (float frames) the frame still has the input's colour space; a view's
     // output is tagged as the model colour space of its codes.
     if (!destination->GetColorSpace().SameAs(request.tagAs) && !Relabel(destination, request.tagAs, error)) {
         error = in + ": " + error;
         return false;
     }
-    if (CSC::IsHighDynamicRange(request.tagAs)) {
-        written.masteringDisplay = CSC::MasteringDisplayFor(request.tagAs);
-        written.contentLightLevel = CSC::ContentLightLevel(destination);
-    }
-    written.png = ToolEncodeOptions(request.compression);
-    written.png.deflateThreads = request.deflateThreads;
+    if (CSC::IsHighDynamicRange(request.tagAs)) written.contentLightLevel = CSC::ContentLightLevel(destination);
     return WriteImage(out, destination, written, error);
+}
+
+// A PNG input (not interlaced) to a PNG output goes band by band; everything else through whole
+// frames.
+bool ConvertFile(const std::string& in, const std::string& out, const FileConversionSettings& request,
+                 std::string& error) {
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    if (!ReadImageBytes(in, bytes, error)) return false;
+    if (OutputFormat(out) == CSC::ImageFileFormat::kPNG) {
+        CSC::ImageBandReader reader;
+        CSC::ImageFileInfo info;
+        const int opened =
+            reader.Open(bytes, InputName(in), ImageReadOptionsFor(request.from, request.maxPixels), info, error);
+        if (opened != CSC::kImageFileReadWhole) {
+            return ImageReadSucceeded(in, opened, request.from, info, request.maxPixels, error) &&
+                   ConvertInBands(in, out, request, reader, info, error);
+        }
+    }
+    return ConvertWhole(in, out, request, bytes, error);
 }
 
 struct Job {

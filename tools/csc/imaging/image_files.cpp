@@ -43,21 +43,22 @@ std::uint64_t MaxPixelsOf(const Arguments& arguments) {
     return pixels;
 }
 
-bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, CSC::ImageFileInfo& info,
-               std::string& error, std::uint64_t maxPixels) {
+bool ReadImageBytes(const std::string& path, std::shared_ptr<const zel::RecycledMemory>& bytes, std::string& error) {
+    if (path == kStandardStreamPath) return ReadStandardInput(bytes, error);
+    return CSC::ReadImageFileBytes(path, bytes, error) == 0;
+}
+
+CSC::ImageReadOptions ImageReadOptionsFor(const zel::ColorSpace& colorSpace, std::uint64_t maxPixels) {
     CSC::ImageReadOptions options;
     options.colorSpace = colorSpace;
     options.maxPixels = maxPixels;
+    return options;
+}
+
+bool ImageReadSucceeded(const std::string& path, int result, const zel::ColorSpace& colorSpace,
+                        const CSC::ImageFileInfo& info, std::uint64_t maxPixels, std::string& error) {
     const std::string name = InputName(path);
     const bool standardInput = path == kStandardStreamPath;
-    int result = 0;
-    if (standardInput) {
-        std::shared_ptr<const zel::RecycledMemory> bytes;
-        if (!ReadStandardInput(bytes, error)) return false;
-        result = CSC::DecodeImageFile(bytes, name, options, frame, info, error);
-    } else {
-        result = CSC::ReadImageFile(path, options, frame, info, error);
-    }
     // The tool read PNG alone at first; what a file is not is said in those words first.
     if (result == CSC::kImageFileUnknownFormat)
         error = name +
@@ -72,6 +73,16 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
         return false;
     }
     return true;
+}
+
+bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, CSC::ImageFileInfo& info,
+               std::string& error, std::uint64_t maxPixels) {
+    info = CSC::ImageFileInfo();
+    std::shared_ptr<const zel::RecycledMemory> bytes;
+    if (!ReadImageBytes(path, bytes, error)) return false;
+    const int result =
+        CSC::DecodeImageFile(bytes, InputName(path), ImageReadOptionsFor(colorSpace, maxPixels), frame, info, error);
+    return ImageReadSucceeded(path, result, colorSpace, info, maxPixels, error);
 }
 
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,

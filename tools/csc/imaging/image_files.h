@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CSC/CSC.h"
@@ -31,6 +32,15 @@ bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame
                std::string& error, std::uint64_t maxPixels = kDefaultMaxPixels);
 bool ReadImage(const std::string& path, const zel::ColorSpace& colorSpace, Frame& frame, std::string& error,
                std::uint64_t maxPixels = kDefaultMaxPixels);
+
+// ReadImage in steps, for a command that may read the image band by band: the bytes of the image
+// at path ("-": stdin), the options it is read with, and what becomes of a result of reading them
+// (CSC::DecodeImageFile's or CSC::ImageBandReader::Open's, with its info): true where ReadImage
+// goes on, else false with ReadImage's message.
+bool ReadImageBytes(const std::string& path, std::shared_ptr<const zel::RecycledMemory>& bytes, std::string& error);
+CSC::ImageReadOptions ImageReadOptionsFor(const zel::ColorSpace& colorSpace, std::uint64_t maxPixels);
+bool ImageReadSucceeded(const std::string& path, int result, const zel::ColorSpace& colorSpace,
+                        const CSC::ImageFileInfo& info, std::uint64_t maxPixels, std::string& error);
 
 // How the tool encodes PNG files: the image data deflated on every processor at once
 // (PNGEncodeOptions::parallelDeflate), at the zlib level given.
