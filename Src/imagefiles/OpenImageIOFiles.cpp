@@ -226,21 +226,21 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
     const zel::Rect bounds = floats->GetBounds();
     // JPEG and DPX here hold no alpha.
     const bool withAlpha = alpha && format != ImageFileFormat::kJPEG && format != ImageFileFormat::kDPX;
-    oiio::WriteSpec spec;
-    spec.width = bounds.width;
-    spec.height = bounds.height;
-    spec.channels = withAlpha ? 4 : 3;
-    spec.samples = TypeOf(options.depth);
-    if (options.depth == ImageSampleDepth::k10) spec.bitsPerSample = IntegerBits(options.depth);
+    oiio::WriteSpec writeSpec;
+    writeSpec.width = bounds.width;
+    writeSpec.height = bounds.height;
+    writeSpec.channels = withAlpha ? 4 : 3;
+    writeSpec.samples = TypeOf(options.depth);
+    if (options.depth == ImageSampleDepth::k10) writeSpec.bitsPerSample = IntegerBits(options.depth);
     const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();
     if (ratio.numerator > 0 && ratio.denominator > 0)
-        spec.pixelAspectRatio = float(ratio.numerator) / float(ratio.denominator);
-    if (options.colorTags) spec.color = ColorAttributesFor(frame->GetColorSpace(), format);
+        writeSpec.pixelAspectRatio = float(ratio.numerator) / float(ratio.denominator);
+    if (options.colorTags) writeSpec.color = ColorAttributesFor(frame->GetColorSpace(), format);
 
     std::unique_ptr<oiio::IWriter> out;
     std::string why;
     const oiio::Status opened =
-        module->OpenWriter(OpenImageIOPluginName(format), InMemoryName(format), spec, bytes, out, why);
+        module->OpenWriter(OpenImageIOPluginName(format), InMemoryName(format), writeSpec, bytes, out, why);
     ThrowIfOutOfMemory(opened);
     if (opened == oiio::Status::kNoPlugin) {
         error = "cannot encode " + name + ": OpenImageIO has no " + kind + " writer";
@@ -254,7 +254,7 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
     const int rowBytes = floats.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
     const bool bottomUp = IR_IsOriginBottomLeft(kIRFormat_BGRA_32f);
     // Written in bands, as read: a call per row costs the writer more than the row.
-    const std::size_t samples = std::size_t(bounds.width) * std::size_t(spec.channels);
+    const std::size_t samples = std::size_t(bounds.width) * std::size_t(writeSpec.channels);
     const int bandRows = int(std::clamp<std::size_t>(kBandSamples / samples, 1, std::size_t(bounds.height)));
     std::vector<float> rows(samples * std::size_t(bandRows));
     for (int first = 0; first < bounds.height; first += bandRows) {
@@ -265,7 +265,7 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
             const auto* in = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(memory->GetBaseAddress()) +
                                                             std::ptrdiff_t(line) * rowBytes);
             float* o = rows.data() + samples * std::size_t(r);
-            for (int x = 0; x < bounds.width; ++x, in += 4, o += spec.channels) {
+            for (int x = 0; x < bounds.width; ++x, in += 4, o += writeSpec.channels) {
                 o[0] = in[2];
                 o[1] = in[1];
                 o[2] = in[0];

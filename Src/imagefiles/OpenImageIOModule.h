@@ -76,7 +76,7 @@ public:
 class IWriter {
 public:
     virtual ~IWriter() = default;
-    // Rows [first, first + count) of float samples of the spec's channels, in order.
+    // Rows [first, first + count) of float samples of the written image's channels, in order.
     virtual Status WriteRows(int first, int count, const float* rows) = 0;
     // Completes the file in the bytes the writer was opened with.
     virtual Status Finish() = 0;
@@ -90,8 +90,8 @@ public:
     virtual Status OpenReader(const char* plugin, const char* fileName, const std::uint8_t* bytes, std::size_t size,
                               std::unique_ptr<IReader>& reader, FileHeader& header, ColorAttributes& color,
                               std::string& error) = 0;
-    // A writer of the file spec says into bytes (which outlive it).
-    virtual Status OpenWriter(const char* plugin, const char* fileName, const WriteSpec& spec,
+    // A writer of the file writeSpec describes into bytes (which outlive it).
+    virtual Status OpenWriter(const char* plugin, const char* fileName, const WriteSpec& writeSpec,
                               std::vector<std::uint8_t>& bytes, std::unique_ptr<IWriter>& writer,
                               std::string& error) = 0;
 

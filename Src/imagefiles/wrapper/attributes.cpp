@@ -18,27 +18,27 @@ const OIIO::TypeDesc kChromaticitiesType(OIIO::TypeDesc::FLOAT, 8);
 
 }  // namespace
 
-CSC::imagefiles::oiio::ColorAttributes ColorAttributesOf(const OIIO::ImageSpec& spec) {
+CSC::imagefiles::oiio::ColorAttributes ColorAttributesOf(const OIIO::ImageSpec& imageSpec) {
     CSC::imagefiles::oiio::ColorAttributes color;
-    if (const OIIO::ParamValue* xy = spec.find_attribute(kChromaticities, kChromaticitiesType)) {
+    if (const OIIO::ParamValue* xy = imageSpec.find_attribute(kChromaticities, kChromaticitiesType)) {
         const auto* values = static_cast<const float*>(xy->data());
         color.chromaticities.emplace();
         std::copy(values, values + color.chromaticities->size(), color.chromaticities->begin());
     }
-    color.colorSpaceName = spec.get_string_attribute(kColorSpaceAttribute);
-    color.dpxTransfer = spec.get_string_attribute(kDPXTransfer);
-    color.dpxColorimetric = spec.get_string_attribute(kDPXColorimetric);
+    color.colorSpaceName = imageSpec.get_string_attribute(kColorSpaceAttribute);
+    color.dpxTransfer = imageSpec.get_string_attribute(kDPXTransfer);
+    color.dpxColorimetric = imageSpec.get_string_attribute(kDPXColorimetric);
     return color;
 }
 
-void PutColorAttributes(const CSC::imagefiles::oiio::ColorAttributes& color, OIIO::ImageSpec& spec) {
-    if (color.chromaticities) spec.attribute(kChromaticities, kChromaticitiesType, color.chromaticities->data());
-    if (!color.colorSpaceName.empty()) spec.attribute(kColorSpaceAttribute, color.colorSpaceName);
+void PutColorAttributes(const CSC::imagefiles::oiio::ColorAttributes& color, OIIO::ImageSpec& imageSpec) {
+    if (color.chromaticities) imageSpec.attribute(kChromaticities, kChromaticitiesType, color.chromaticities->data());
+    if (!color.colorSpaceName.empty()) imageSpec.attribute(kColorSpaceAttribute, color.colorSpaceName);
     if (!color.iccProfile.empty())
-        spec.attribute(kICCProfile, OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(color.iccProfile.size())),
-                       color.iccProfile.data());
-    if (!color.dpxTransfer.empty()) spec.attribute(kDPXTransfer, color.dpxTransfer);
-    if (!color.dpxColorimetric.empty()) spec.attribute(kDPXColorimetric, color.dpxColorimetric);
+        imageSpec.attribute(kICCProfile, OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(color.iccProfile.size())),
+                            color.iccProfile.data());
+    if (!color.dpxTransfer.empty()) imageSpec.attribute(kDPXTransfer, color.dpxTransfer);
+    if (!color.dpxColorimetric.empty()) imageSpec.attribute(kDPXColorimetric, color.dpxColorimetric);
 }
 
 }  // namespace oiiowrapper

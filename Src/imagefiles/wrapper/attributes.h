@@ -9,11 +9,11 @@
 
 namespace oiiowrapper {
 
-// Whatever of them the file's spec holds (a reader's spec holds no profile: the library takes it
+// Whatever of them the file's image description holds (a reader's holds no profile: the library takes it
 // out of the file first).
-CSC::imagefiles::oiio::ColorAttributes ColorAttributesOf(const OIIO::ImageSpec& spec);
+CSC::imagefiles::oiio::ColorAttributes ColorAttributesOf(const OIIO::ImageSpec& imageSpec);
 
-// Each attribute that is set, into a spec to write.
-void PutColorAttributes(const CSC::imagefiles::oiio::ColorAttributes& color, OIIO::ImageSpec& spec);
+// Each attribute that is set, into an image description to write.
+void PutColorAttributes(const CSC::imagefiles::oiio::ColorAttributes& color, OIIO::ImageSpec& imageSpec);
 
 }  // namespace oiiowrapper

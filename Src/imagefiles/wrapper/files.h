@@ -12,7 +12,7 @@ oiio::Status OpenReader(const char* plugin, const char* fileName, const std::uin
                         std::unique_ptr<oiio::IReader>& reader, oiio::FileHeader& header, oiio::ColorAttributes& color,
                         std::string& error);
 
-oiio::Status OpenWriter(const char* plugin, const char* fileName, const oiio::WriteSpec& spec,
+oiio::Status OpenWriter(const char* plugin, const char* fileName, const oiio::WriteSpec& writeSpec,
                         std::vector<std::uint8_t>& bytes, std::unique_ptr<oiio::IWriter>& writer, std::string& error);
 
 }  // namespace oiiowrapper

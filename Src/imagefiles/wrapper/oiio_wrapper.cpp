@@ -13,10 +13,10 @@ public:
                             oiio::ColorAttributes& color, std::string& error) override {
         return oiiowrapper::OpenReader(plugin, fileName, bytes, size, reader, header, color, error);
     }
-    oiio::Status OpenWriter(const char* plugin, const char* fileName, const oiio::WriteSpec& spec,
+    oiio::Status OpenWriter(const char* plugin, const char* fileName, const oiio::WriteSpec& writeSpec,
                             std::vector<std::uint8_t>& bytes, std::unique_ptr<oiio::IWriter>& writer,
                             std::string& error) override {
-        return oiiowrapper::OpenWriter(plugin, fileName, spec, bytes, writer, error);
+        return oiiowrapper::OpenWriter(plugin, fileName, writeSpec, bytes, writer, error);
     }
 };
 

@@ -66,23 +66,23 @@ public:
                 std::string& error) {
         input_ = OIIO::ImageInput::create(plugin);
         if (!input_ || !input_->set_ioproxy(&proxy_)) return Status::kNoPlugin;
-        OIIO::ImageSpec spec;
-        if (!input_->open(fileName, spec)) {
+        OIIO::ImageSpec imageSpec;
+        if (!input_->open(fileName, imageSpec)) {
             error = ErrorOf(*input_);
             return Status::kFailed;
         }
-        firstRow_ = spec.y;
-        header.width = spec.width;
-        header.height = spec.height;
-        header.layers = spec.depth;
-        header.channels = spec.nchannels;
-        header.hasAlphaChannel = spec.alpha_channel >= 0;
-        header.samples = SamplesOf(spec.format);
+        firstRow_ = imageSpec.y;
+        header.width = imageSpec.width;
+        header.height = imageSpec.height;
+        header.layers = imageSpec.depth;
+        header.channels = imageSpec.nchannels;
+        header.hasAlphaChannel = imageSpec.alpha_channel >= 0;
+        header.samples = SamplesOf(imageSpec.format);
         header.bitsPerSample = header.samples == SampleType::kUInt16
-                                   ? spec.get_int_attribute("oiio:BitsPerSample", kBitsOf16BitSamples)
+                                   ? imageSpec.get_int_attribute("oiio:BitsPerSample", kBitsOf16BitSamples)
                                : header.samples == SampleType::kUInt8 ? kBitsOf8BitSamples
                                                                       : 0;
-        color = ColorAttributesOf(spec);
+        color = ColorAttributesOf(imageSpec);
         return Status::kOk;
     }
 

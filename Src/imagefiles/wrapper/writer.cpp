@@ -18,13 +18,13 @@ std::string ErrorOf(OIIO::ImageOutput& out) {
     return text.empty() ? std::string("the writer gave no reason") : text;
 }
 
-OIIO::ImageSpec SpecOf(const oiio::WriteSpec& write) {
-    OIIO::ImageSpec spec(write.width, write.height, write.channels, TypeOf(write.samples));
-    if (write.channels == kAlphaChannels) spec.alpha_channel = kAlphaChannels - 1;
-    if (write.bitsPerSample > 0) spec.attribute("oiio:BitsPerSample", write.bitsPerSample);
-    if (write.pixelAspectRatio > 0.f) spec.attribute("PixelAspectRatio", write.pixelAspectRatio);
-    PutColorAttributes(write.color, spec);
-    return spec;
+OIIO::ImageSpec ImageSpecOf(const oiio::WriteSpec& write) {
+    OIIO::ImageSpec imageSpec(write.width, write.height, write.channels, TypeOf(write.samples));
+    if (write.channels == kAlphaChannels) imageSpec.alpha_channel = kAlphaChannels - 1;
+    if (write.bitsPerSample > 0) imageSpec.attribute("oiio:BitsPerSample", write.bitsPerSample);
+    if (write.pixelAspectRatio > 0.f) imageSpec.attribute("PixelAspectRatio", write.pixelAspectRatio);
+    PutColorAttributes(write.color, imageSpec);
+    return imageSpec;
 }
 
 class Writer final : public oiio::IWriter {
@@ -34,7 +34,7 @@ public:
     Status Open(const char* plugin, const char* fileName, const oiio::WriteSpec& write, std::string& error) {
         output_ = OIIO::ImageOutput::create(plugin);
         if (!output_ || !output_->set_ioproxy(&proxy_)) return Status::kNoPlugin;
-        if (output_->open(fileName, SpecOf(write))) return Status::kOk;
+        if (output_->open(fileName, ImageSpecOf(write))) return Status::kOk;
         error = ErrorOf(*output_);
         return Status::kFailed;
     }
@@ -66,11 +66,11 @@ private:
 
 }  // namespace
 
-oiio::Status OpenWriter(const char* plugin, const char* fileName, const oiio::WriteSpec& spec,
+oiio::Status OpenWriter(const char* plugin, const char* fileName, const oiio::WriteSpec& writeSpec,
                         std::vector<std::uint8_t>& bytes, std::unique_ptr<oiio::IWriter>& writer, std::string& error) {
     return Guarded(error, [&] {
         auto opened = std::make_unique<Writer>(bytes);
-        const Status status = opened->Open(plugin, fileName, spec, error);
+        const Status status = opened->Open(plugin, fileName, writeSpec, error);
         if (status == Status::kOk) writer = std::move(opened);
         return status;
     });
