@@ -45,6 +45,9 @@ const std::vector<ResultCodeEntry>& ResultCodeTable() {
          "its colour spaces cannot be converted to or from another kind"},
         {kResultNoOCIODisplayView, "no_ocio_display_view",
          "the OpenColorIO configuration has no such display, or no such view of that display"},
+        {kResultImageFormatModuleMissing, "image_format_module_missing",
+         "the module that reads and writes OpenEXR, TIFF, DPX and JPEG files is missing or cannot be loaded (PNG "
+         "files need no module)"},
         {VF::kFrameErrorBadSize, "platform_bad_argument",
          "a size, row bytes or pointer that does not fit was refused below the library"},
         {VF::kFrameErrorOutOfMemory, "out_of_memory_or_unsupported_format",

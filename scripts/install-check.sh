@@ -44,6 +44,13 @@ others=$(find "$libdir" -maxdepth 1 -name '*.so*' ! -name 'libcsc.so*')
 private=$(find "$libdir/csc" -name '*.so*' ! -name 'libcsc_*')
 [ -z "$private" ] || { echo "private libraries without the csc_ prefix: $private"; exit 1; }
 [ -f "$prefix/share/csc/csc-default.ocio" ] || { echo "no OpenColorIO configuration in share/csc/"; exit 1; }
+for module in libcsc_ociowrapper.so libcsc_oiiowrapper.so; do
+  [ -f "$libdir/csc/$module" ] || { echo "no $module in lib/csc/"; exit 1; }
+done
+# OpenImageIO comes in with its wrapper module, when a format other than PNG is first used.
+if readelf -d "$libdir/libcsc.so.$soversion" | grep -q 'NEEDED.*OpenImageIO'; then
+  echo "libcsc links OpenImageIO itself"; exit 1
+fi
 [ -z "$(find "$libdir" -name '*.ocio')" ] || { echo "an OpenColorIO configuration under lib/"; exit 1; }
 [ -f "$prefix/share/bash-completion/completions/csc" ] || { echo "no bash completion in share/bash-completion/"; exit 1; }
 [ -f "$prefix/share/man/man1/csc.1" ] || { echo "no csc.1 in share/man/man1/"; exit 1; }
@@ -68,6 +75,10 @@ env -u OCIO "$prefix/bin/csc" pixel --from ocio:ACEScg --to ocio:sRGB 0.5 0.25 0
 "$build/bin/csc_make_sample" "$tree/samples/colour-bars.txt" "$work/sample.png"
 "$prefix/bin/csc" convert "$work/sample.png" "$work/sample-pq.png" --to "BT.2100 PQ RGB Full"
 "$prefix/bin/csc" info "$work/sample-pq.png"
+# The other formats through the OpenImageIO wrapper module beside libcsc, both ways.
+"$prefix/bin/csc" convert "$work/sample.png" "$work/sample-linear.exr" --to "BT.2020 Linear RGB Full"
+"$prefix/bin/csc" convert "$work/sample-linear.exr" "$work/sample-back.png" --to "BT.709 RGB Full"
+"$prefix/bin/csc" info "$work/sample-linear.exr" | grep -q OpenEXR || { echo "csc info does not read OpenEXR"; exit 1; }
 "$prefix/bin/csc" delta-itp "$work/sample.png" "$work/sample.png" --fail-above 0 --json
 
 module=$(find "$prefix" -name '_csc*.so' -print -quit)

@@ -35,6 +35,9 @@ echo "== the installed tool"
 [ "$(csc --version)" = "csc $version" ] || { echo "csc --version is not csc $version"; exit 1; }
 (cd "$work" && csc pixel --from "BT.709" --to "BT.2100 PQ RGB Full" 1 1 1)
 (cd "$work" && env -u OCIO csc pixel --from ocio:ACEScg --to ocio:sRGB 0.5 0.25 0.75)
+# A format other than PNG, through the OpenImageIO wrapper module installed beside libcsc.
+"$build/bin/csc_make_sample" samples/colour-bars.txt "$work/sample.png"
+(cd "$work" && csc convert sample.png sample.exr --to "BT.2020 Linear RGB Full" && csc info sample.exr >/dev/null)
 
 if dpkg -L csc | grep -q '/_csc[^/]*\.so$'; then
   echo "== the installed Python module, found by the system's python3"

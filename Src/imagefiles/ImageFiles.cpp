@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Image files: the format found, then PNG through the library's codec and the others through
-// OpenImageIO.
+// the OpenImageIO wrapper module.
 #include "CSC/ImageFiles.h"
 
 #include <cerrno>

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "imagefiles/OpenImageIOFiles.h"
 
-#include <OpenImageIO/filesystem.h>
-#include <OpenImageIO/imageio.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -12,6 +9,7 @@
 #include "framelibrary.h"
 #include "imagefiles/EmbeddedProfiles.h"
 #include "imagefiles/ImageFormats.h"
+#include "imagefiles/OpenImageIOModuleLoader.h"
 #include "imagefiles/OpenImageIOTags.h"
 #include "renderer.h"
 
@@ -21,46 +19,49 @@ namespace {
 
 // Samples of the rows read or written with one call.
 constexpr std::size_t kBandSamples = std::size_t(1) << 18;
+// Integer samples of 10 bits or fewer are 10-bit codes (DPX) held in 16-bit samples.
+constexpr int kLargestTenBitSamples = 10;
 
-// OpenImageIO keeps the last error per thread; taking it also clears it.
-std::string ErrorOf(OIIO::ImageInput& in) {
-    const std::string text = in.geterror();
-    return text.empty() ? std::string("the reader gave no reason") : text;
-}
-std::string ErrorOf(OIIO::ImageOutput& out) {
-    const std::string text = out.geterror();
-    return text.empty() ? std::string("the writer gave no reason") : text;
-}
-
-ImageSampleDepth DepthOf(const OIIO::ImageSpec& spec) {
-    switch (spec.format.basetype) {
-        case OIIO::TypeDesc::UINT8:
-        case OIIO::TypeDesc::INT8:
+ImageSampleDepth DepthOf(const oiio::FileHeader& header) {
+    switch (header.samples) {
+        case oiio::SampleType::kUInt8:
             return ImageSampleDepth::k8;
-        case OIIO::TypeDesc::UINT16:
-        case OIIO::TypeDesc::INT16: {
-            const int bits = spec.get_int_attribute("oiio:BitsPerSample", 16);
-            return bits <= 10 ? ImageSampleDepth::k10 : ImageSampleDepth::k16;
-        }
-        case OIIO::TypeDesc::HALF:
+        case oiio::SampleType::kUInt16:
+            return header.bitsPerSample <= kLargestTenBitSamples ? ImageSampleDepth::k10 : ImageSampleDepth::k16;
+        case oiio::SampleType::kHalf:
             return ImageSampleDepth::k16Float;
         default:
             return ImageSampleDepth::k32Float;
     }
 }
 
-OIIO::TypeDesc TypeOf(ImageSampleDepth depth) {
+oiio::SampleType TypeOf(ImageSampleDepth depth) {
     switch (depth) {
         case ImageSampleDepth::k8:
-            return OIIO::TypeDesc::UINT8;
+            return oiio::SampleType::kUInt8;
         case ImageSampleDepth::k10:
         case ImageSampleDepth::k16:
-            return OIIO::TypeDesc::UINT16;
+            return oiio::SampleType::kUInt16;
         case ImageSampleDepth::k16Float:
-            return OIIO::TypeDesc::HALF;
+            return oiio::SampleType::kHalf;
         default:
-            return OIIO::TypeDesc::FLOAT;
+            return oiio::SampleType::kFloat;
     }
+}
+
+// The module, or null with error saying why it is missing.
+oiio::IModule* ModuleFor(const std::string& action, std::string& error) {
+    const LoadedOpenImageIOModule& loaded = OpenImageIOModule();
+    if (!loaded.module)
+        error = "cannot " + action + ": the module that reads and writes OpenEXR, TIFF, DPX and JPEG files cannot be " +
+                "loaded (" + loaded.failure + "); PNG files need no module";
+    return loaded.module;
+}
+
+// A status of the module that is no success: out of memory goes where every other allocation
+// failure of the calls goes.
+void ThrowIfOutOfMemory(oiio::Status status) {
+    if (status == oiio::Status::kOutOfMemory) throw std::bad_alloc();
 }
 
 // Integer samples rounded to the depth's codes here, so that every format rounds alike: 10-bit
@@ -93,31 +94,13 @@ void CodesToValues(const std::uint16_t* codes, std::size_t count, int bits, floa
     }
 }
 
-// OpenImageIO 2.4's memory reader adds an offset and a size that the file gives without checking
-// that the sum does not wrap, and copies from past the end of the block; reads here stop at its end.
-class BoundedMemoryReader final : public OIIO::Filesystem::IOMemReader {
-public:
-    using IOMemReader::IOMemReader;
-    size_t read(void* buffer, size_t size) override {
-        const size_t done = pread(buffer, size, m_pos);
-        m_pos += std::int64_t(done);
-        return done;
-    }
-    size_t pread(void* buffer, size_t size, std::int64_t offset) override {
-        const OIIO::cspan<unsigned char> block = this->buffer();
-        const auto total = std::size_t(block.size());
-        if (offset < 0 || std::uint64_t(offset) >= total) return 0;
-        size = std::min(size, total - std::size_t(offset));
-        std::memcpy(buffer, block.data() + offset, size);
-        return size;
-    }
-};
-
 }  // namespace
 
 int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFormat format, const std::string& path,
                         const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
                         ImageFileInfo& info, std::string& error) {
+    oiio::IModule* module = ModuleFor("read " + path, error);
+    if (!module) return kImageFileFormatModuleMissing;
     const zel::ColorSpace& given = options.colorSpace;
     const std::string kind = ImageFileFormatName(format);
     // The reader is given a copy in which no embedded profile can be found; the library reads it.
@@ -140,42 +123,46 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
         error = path + " is an OpenEXR file of more pixels than the decoder takes";
         return kImageFileTooLarge;
     }
-    BoundedMemoryReader proxy(copy.data(), copy.size());
-    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(OpenImageIOPluginName(format));
-    if (!in || !in->set_ioproxy(&proxy)) {
+    std::unique_ptr<oiio::IReader> in;
+    oiio::FileHeader header;
+    oiio::ColorAttributes attributes;
+    std::string why;
+    const oiio::Status opened = module->OpenReader(OpenImageIOPluginName(format), InMemoryName(format), copy.data(),
+                                                   copy.size(), in, header, attributes, why);
+    ThrowIfOutOfMemory(opened);
+    if (opened == oiio::Status::kNoPlugin) {
         error = "cannot read " + path + ": OpenImageIO has no " + kind + " reader";
         return kImageFileUnknownFormat;
     }
-    OIIO::ImageSpec spec;
-    if (!in->open(InMemoryName(format), spec)) {
-        error = path + " is a damaged " + kind + " file: " + ErrorOf(*in);
+    if (opened != oiio::Status::kOk) {
+        error = path + " is a damaged " + kind + " file: " + why;
         return kImageFileDamaged;
     }
-    if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || spec.nchannels <= 0) {
+    if (header.width <= 0 || header.height <= 0 || header.layers > 1 || header.channels <= 0) {
         error = path + " is a " + kind + " file without a picture of one layer";
         return kImageFileDamaged;
     }
-    info.width = spec.width;
-    info.height = spec.height;
-    info.depth = DepthOf(spec);
-    info.hasAlpha = spec.alpha_channel >= 0 || spec.nchannels == 2 || spec.nchannels >= 4;
-    const std::uint64_t pixels = std::uint64_t(spec.width) * std::uint64_t(spec.height);
+    info.width = header.width;
+    info.height = header.height;
+    info.depth = DepthOf(header);
+    info.hasAlpha = header.hasAlphaChannel || header.channels == 2 || header.channels >= 4;
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
     if (pixels > VF::GetMaxDecodedPNGPixels() || (options.maxPixels > 0 && pixels > options.maxPixels)) {
         info.tooLarge = true;
-        error = path + " is " + std::to_string(spec.width) + " x " + std::to_string(spec.height) + " pixels (" +
+        error = path + " is " + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels (" +
                 std::to_string(pixels) + "), more than the decoder takes";
         return kImageFileTooLarge;
     }
-    zel::ColorSpace colorSpace = ColorSpaceFromSpec(spec, format, profile, info);
+    zel::ColorSpace colorSpace = ColorSpaceFromAttributes(attributes, format, profile, info);
     if (!given.empty()) {
         colorSpace = given;
         info.colorSource = ImageColorSource::kGiven;
     }
     zel::InterfaceRef<zel::IVideoFrame> decoded;
-    if (VF::CreateVideoFrame(decoded, zel::kPixelFormat_BGRA_4444_32f, spec.width, spec.height, {1, 1}, colorSpace,
+    if (VF::CreateVideoFrame(decoded, zel::kPixelFormat_BGRA_4444_32f, header.width, header.height, {1, 1}, colorSpace,
                              false, false) < 0 ||
         decoded.empty()) {
-        error = "no memory for the " + std::to_string(spec.width) + " x " + std::to_string(spec.height) +
+        error = "no memory for the " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                 " float frame of " + path;
         return kImageFileOutOfMemory;
     }
@@ -183,35 +170,37 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
     const auto memory = decoded.Query<zel::IVideoFrameMemoryAccess>();
     const int rowBytes = decoded.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
     const bool bottomUp = IR_IsOriginBottomLeft(kIRFormat_BGRA_32f);
-    const int channels = std::min(spec.nchannels, 4);
+    const int channels = std::min(header.channels, 4);
     const bool grey = channels <= 2;
-    const std::size_t samples = std::size_t(spec.width) * std::size_t(channels);
+    const std::size_t samples = std::size_t(header.width) * std::size_t(channels);
     // Rows are asked for in bands: each call costs the reader a buffer of its own, which for a tall
     // narrow picture read row by row costs more than its pixels.
-    const int bandRows = int(std::clamp<std::size_t>(kBandSamples / samples, 1, std::size_t(spec.height)));
+    const int bandRows = int(std::clamp<std::size_t>(kBandSamples / samples, 1, std::size_t(header.height)));
     std::vector<float> rows(samples * std::size_t(bandRows));
     // Integer samples are read as integers and divided here, so that each is code / largest code
     // exactly (the reader's own conversion multiplies by a reciprocal, one unit off at times).
     const int bits = IntegerBits(info.depth);
     std::vector<std::uint16_t> codes(bits > 0 ? rows.size() : 0);
-    const OIIO::TypeDesc readAs = bits == 8  ? OIIO::TypeDesc::UINT8
-                                  : bits > 0 ? OIIO::TypeDesc::UINT16
-                                             : OIIO::TypeDesc::FLOAT;
-    for (int first = 0; first < spec.height; first += bandRows) {
-        const int count = std::min(bandRows, spec.height - first);
+    const oiio::SampleType readAs = bits == 8  ? oiio::SampleType::kUInt8
+                                    : bits > 0 ? oiio::SampleType::kUInt16
+                                               : oiio::SampleType::kFloat;
+    for (int first = 0; first < header.height; first += bandRows) {
+        const int count = std::min(bandRows, header.height - first);
         void* target = bits > 0 ? static_cast<void*>(codes.data()) : static_cast<void*>(rows.data());
-        if (!in->read_scanlines(0, 0, spec.y + first, spec.y + first + count, 0, 0, channels, readAs, target)) {
-            error = path + " is a damaged " + kind + " file: " + ErrorOf(*in);
+        const oiio::Status read = in->ReadRows(first, count, channels, readAs, target);
+        ThrowIfOutOfMemory(read);
+        if (read != oiio::Status::kOk) {
+            error = path + " is a damaged " + kind + " file: " + in->Error();
             return kImageFileDamaged;
         }
         if (bits > 0) CodesToValues(codes.data(), samples * std::size_t(count), bits, rows.data());
         for (int r = 0; r < count; ++r) {
             const int y = first + r;
-            const int line = bottomUp ? spec.height - 1 - y : y;
+            const int line = bottomUp ? header.height - 1 - y : y;
             auto* out = reinterpret_cast<float*>(static_cast<std::uint8_t*>(memory->GetBaseAddress()) +
                                                  std::ptrdiff_t(line) * rowBytes);
             const float* sample = rows.data() + samples * std::size_t(r);
-            for (int x = 0; x < spec.width; ++x, sample += channels, out += 4) {
+            for (int x = 0; x < header.width; ++x, sample += channels, out += 4) {
                 out[0] = grey ? sample[0] : sample[2];
                 out[1] = grey ? sample[0] : sample[1];
                 out[2] = sample[0];
@@ -219,7 +208,6 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
             }
         }
     }
-    in->close();
     frame = decoded;
     return 0;
 }
@@ -227,6 +215,8 @@ int ReadWithOpenImageIO(const std::uint8_t* bytes, std::size_t size, ImageFileFo
 int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
                           const zel::InterfaceRef<zel::IVideoFrame>& frame, const ImageWriteOptions& options,
                           bool alpha, std::vector<std::uint8_t>& bytes, std::string& error) {
+    oiio::IModule* module = ModuleFor("encode " + name, error);
+    if (!module) return kImageFileFormatModuleMissing;
     const std::string kind = ImageFileFormatName(format);
     const zel::InterfaceRef<zel::IVideoFrame> floats = VF::FloatFrameOf(frame);
     if (floats.empty()) {
@@ -236,30 +226,35 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
     const zel::Rect bounds = floats->GetBounds();
     // JPEG and DPX here hold no alpha.
     const bool withAlpha = alpha && format != ImageFileFormat::kJPEG && format != ImageFileFormat::kDPX;
-    const int channels = withAlpha ? 4 : 3;
-    OIIO::ImageSpec spec(bounds.width, bounds.height, channels, TypeOf(options.depth));
-    if (withAlpha) spec.alpha_channel = 3;
-    if (options.depth == ImageSampleDepth::k10) spec.attribute("oiio:BitsPerSample", 10);
+    oiio::WriteSpec writeSpec;
+    writeSpec.width = bounds.width;
+    writeSpec.height = bounds.height;
+    writeSpec.channels = withAlpha ? 4 : 3;
+    writeSpec.samples = TypeOf(options.depth);
+    if (options.depth == ImageSampleDepth::k10) writeSpec.bitsPerSample = IntegerBits(options.depth);
     const zel::PixelAspectRatio ratio = frame->GetPixelAspectRatio();
     if (ratio.numerator > 0 && ratio.denominator > 0)
-        spec.attribute("PixelAspectRatio", float(ratio.numerator) / float(ratio.denominator));
-    if (options.colorTags) ColorSpaceToSpec(frame->GetColorSpace(), format, spec);
+        writeSpec.pixelAspectRatio = float(ratio.numerator) / float(ratio.denominator);
+    if (options.colorTags) writeSpec.color = ColorAttributesFor(frame->GetColorSpace(), format);
 
-    OIIO::Filesystem::IOVecOutput proxy(bytes);
-    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(OpenImageIOPluginName(format));
-    if (!out || !out->set_ioproxy(&proxy)) {
+    std::unique_ptr<oiio::IWriter> out;
+    std::string why;
+    const oiio::Status opened =
+        module->OpenWriter(OpenImageIOPluginName(format), InMemoryName(format), writeSpec, bytes, out, why);
+    ThrowIfOutOfMemory(opened);
+    if (opened == oiio::Status::kNoPlugin) {
         error = "cannot encode " + name + ": OpenImageIO has no " + kind + " writer";
         return kImageFileCannotWrite;
     }
-    if (!out->open(InMemoryName(format), spec)) {
-        error = "cannot encode " + name + " as " + kind + ": " + ErrorOf(*out);
+    if (opened != oiio::Status::kOk) {
+        error = "cannot encode " + name + " as " + kind + ": " + why;
         return kImageFileCannotWrite;
     }
     const auto memory = floats.Query<zel::IVideoFrameMemoryAccess>();
     const int rowBytes = floats.Query<zel::IVideoFrame2DPixelMemoryAccess>()->GetRowBytes();
     const bool bottomUp = IR_IsOriginBottomLeft(kIRFormat_BGRA_32f);
     // Written in bands, as read: a call per row costs the writer more than the row.
-    const std::size_t samples = std::size_t(bounds.width) * std::size_t(channels);
+    const std::size_t samples = std::size_t(bounds.width) * std::size_t(writeSpec.channels);
     const int bandRows = int(std::clamp<std::size_t>(kBandSamples / samples, 1, std::size_t(bounds.height)));
     std::vector<float> rows(samples * std::size_t(bandRows));
     for (int first = 0; first < bounds.height; first += bandRows) {
@@ -270,7 +265,7 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
             const auto* in = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(memory->GetBaseAddress()) +
                                                             std::ptrdiff_t(line) * rowBytes);
             float* o = rows.data() + samples * std::size_t(r);
-            for (int x = 0; x < bounds.width; ++x, in += 4, o += channels) {
+            for (int x = 0; x < bounds.width; ++x, in += 4, o += writeSpec.channels) {
                 o[0] = in[2];
                 o[1] = in[1];
                 o[2] = in[0];
@@ -278,13 +273,17 @@ int EncodeWithOpenImageIO(const std::string& name, ImageFileFormat format,
             }
         }
         Quantize(rows.data(), int(samples * std::size_t(count)), options.depth);
-        if (!out->write_scanlines(first, first + count, 0, OIIO::TypeDesc::FLOAT, rows.data())) {
-            error = "cannot encode " + name + " as " + kind + ": " + ErrorOf(*out);
+        const oiio::Status written = out->WriteRows(first, count, rows.data());
+        ThrowIfOutOfMemory(written);
+        if (written != oiio::Status::kOk) {
+            error = "cannot encode " + name + " as " + kind + ": " + out->Error();
             return kImageFileCannotWrite;
         }
     }
-    if (!out->close()) {
-        error = "cannot encode " + name + " as " + kind + ": " + ErrorOf(*out);
+    const oiio::Status finished = out->Finish();
+    ThrowIfOutOfMemory(finished);
+    if (finished != oiio::Status::kOk) {
+        error = "cannot encode " + name + " as " + kind + ": " + out->Error();
         return kImageFileCannotWrite;
     }
     return 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The formats other than PNG, read and written in memory through OpenImageIO.
+// The formats other than PNG, read and written in memory through the OpenImageIO wrapper module;
+// both calls give kImageFileFormatModuleMissing when it cannot be loaded.
 #pragma once
 
 #include <cstddef>

@@ -12,12 +12,6 @@ namespace CSC::imagefiles {
 
 namespace {
 
-// OpenEXR's attribute names; the chromaticities are x, y of red, green, blue and white.
-constexpr const char* kChromaticities = "chromaticities";
-constexpr const char* kColorSpaceAttribute = "cscColorSpace";
-constexpr const char* kICCProfile = "ICCProfile";
-constexpr const char* kDPXTransfer = "dpx:Transfer";
-constexpr const char* kDPXColorimetric = "dpx:Colorimetric";
 // Chromaticities of files written by others are rounded (often to 4 digits); closer than this
 // they are taken as the H.273 primaries.
 constexpr float kChromaticityTolerance = 5e-4f;
@@ -117,9 +111,9 @@ const char* DPXNameOf(const DPXCode* table, std::size_t size, std::int32_t code)
     return nullptr;
 }
 
-zel::ColorSpace FromDPXCodes(const OIIO::ImageSpec& spec, ImageFileInfo& info) {
-    const std::string transfer = spec.get_string_attribute(kDPXTransfer);
-    const std::string colorimetric = spec.get_string_attribute(kDPXColorimetric);
+zel::ColorSpace FromDPXCodes(const oiio::ColorAttributes& color, ImageFileInfo& info) {
+    const std::string& transfer = color.dpxTransfer;
+    const std::string& colorimetric = color.dpxColorimetric;
     std::int32_t t = 0, p = 0;
     const bool knownTransfer = DPXCodeOf(kDPXTransfers, std::size(kDPXTransfers), transfer, t);
     // Linear light says nothing of primaries; BT.709 is what DPX files of that kind hold.
@@ -134,12 +128,12 @@ zel::ColorSpace FromDPXCodes(const OIIO::ImageSpec& spec, ImageFileInfo& info) {
 
 }  // namespace
 
-zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat format,
-                                   const std::vector<std::uint8_t>& profile, ImageFileInfo& info) {
+zel::ColorSpace ColorSpaceFromAttributes(const oiio::ColorAttributes& color, ImageFileFormat format,
+                                         const std::vector<std::uint8_t>& profile, ImageFileInfo& info) {
     zel::ColorSpace colorSpace;
     switch (format) {
         case ImageFileFormat::kOpenEXR: {
-            const std::string named = spec.get_string_attribute(kColorSpaceAttribute);
+            const std::string& named = color.colorSpaceName;
             if (!named.empty()) {
                 colorSpace = FromNamedSpace(named);
                 if (!colorSpace.empty()) {
@@ -148,9 +142,8 @@ zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat 
                 }
                 info.warnings.push_back("cscColorSpace '" + named + "' names no colour space: passed over");
             }
-            const OIIO::ParamValue* xy = spec.find_attribute(kChromaticities, OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8));
-            if (xy) {
-                colorSpace = FromChromaticities(static_cast<const float*>(xy->data()), info);
+            if (color.chromaticities) {
+                colorSpace = FromChromaticities(color.chromaticities->data(), info);
                 if (!colorSpace.empty()) info.colorSource = ImageColorSource::kChromaticities;
             }
             // OpenEXR 2.0: without chromaticities the primaries are those of BT.709, white D65.
@@ -164,7 +157,7 @@ zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat 
             }
             break;
         case ImageFileFormat::kDPX:
-            colorSpace = FromDPXCodes(spec, info);
+            colorSpace = FromDPXCodes(color, info);
             if (!colorSpace.empty()) info.colorSource = ImageColorSource::kDPXCodes;
             break;
         default:
@@ -173,20 +166,19 @@ zel::ColorSpace ColorSpaceFromSpec(const OIIO::ImageSpec& spec, ImageFileFormat 
     return colorSpace.empty() ? zel::WorkingSpace::OR709() : colorSpace;
 }
 
-void ColorSpaceToSpec(const zel::ColorSpace& colorSpace, ImageFileFormat format, OIIO::ImageSpec& spec) {
+oiio::ColorAttributes ColorAttributesFor(const zel::ColorSpace& colorSpace, ImageFileFormat format) {
     const zel::TaggedColorSpace tags = zel::TaggedColorSpaceFromID(colorSpace.identifier);
+    oiio::ColorAttributes color;
     switch (format) {
         case ImageFileFormat::kOpenEXR: {
-            if (!colorSpace.IsModel()) return;
+            if (!colorSpace.IsModel()) return color;
             const float* primaries = GetPrimaries(tags);
             const float* white = GetWhitePoint(tags);
-            if (primaries && white) {
-                const float xy[8] = {primaries[0], primaries[1], primaries[2], primaries[3],
-                                     primaries[4], primaries[5], white[0],     white[1]};
-                spec.attribute(kChromaticities, OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), xy);
-            }
-            if (!colorSpace.isLinear) spec.attribute(kColorSpaceAttribute, colorSpace.identifier);
-            return;
+            if (primaries && white)
+                color.chromaticities = {primaries[0], primaries[1], primaries[2], primaries[3],
+                                        primaries[4], primaries[5], white[0],     white[1]};
+            if (!colorSpace.isLinear) color.colorSpaceName = colorSpace.identifier;
+            return color;
         }
         case ImageFileFormat::kTIFF:
         case ImageFileFormat::kJPEG: {
@@ -196,23 +188,22 @@ void ColorSpaceToSpec(const zel::ColorSpace& colorSpace, ImageFileFormat format,
                         ICCEquivalentColorSpaceForColorSpace(colorSpace))
                     profile = equivalent->iccProfile;
             if (profile && profile->size() > 0)
-                spec.attribute(kICCProfile, OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(profile->size())),
-                               profile->data());
-            return;
+                color.iccProfile.assign(profile->data(), profile->data() + profile->size());
+            return color;
         }
         case ImageFileFormat::kDPX: {
-            if (!colorSpace.IsModel()) return;
+            if (!colorSpace.IsModel()) return color;
             const std::int32_t transfer = colorSpace.isLinear ? std::int32_t(zel::Transfer::kLinear) : tags.transfer;
             const char* t = DPXNameOf(kDPXTransfers, std::size(kDPXTransfers), transfer);
             const char* p = DPXNameOf(kDPXColorimetrics, std::size(kDPXColorimetrics), tags.primaries);
             if (t && p) {
-                spec.attribute(kDPXTransfer, t);
-                spec.attribute(kDPXColorimetric, p);
+                color.dpxTransfer = t;
+                color.dpxColorimetric = p;
             }
-            return;
+            return color;
         }
         default:
-            return;
+            return color;
     }
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Arbitrary bytes into CSC::DecodeImageFile, whatever format their first bytes name (PNG through
-// the codec, OpenEXR, TIFF, DPX and JPEG through OpenImageIO, and each format's colour metadata
-// mapped to a colour space), then the frame encoded again with its tags into PNG and OpenEXR:
-// a frame or a code with a message, never a crash, a hang, an access outside the input or a leak.
+// the codec, OpenEXR, TIFF, DPX and JPEG through the OpenImageIO wrapper module, and each format's
+// colour metadata mapped to a colour space), then the frame encoded again with its tags into PNG
+// and OpenEXR: a frame or a code with a message, never a crash, a hang, an access outside the input
+// or a leak. A run that cannot load the module stops at once: it would fuzz nothing of OpenImageIO.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,7 @@ void Encode(const zel::InterfaceRef<zel::IVideoFrame>& frame, const char* name, 
     std::string error;
     const int result = CSC::EncodeImageFile(name, frame, options, bytes, error);
     if ((result == 0) != (bytes != nullptr) || (result != 0 && error.empty())) std::abort();
+    if (result == CSC::kImageFileFormatModuleMissing) std::abort();
 }
 
 }  // namespace
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSC::ImageFileInfo info;
     std::string error;
     const int result = CSC::DecodeImageFile(input, "input", options, frame, info, error);
+    if (result == CSC::kImageFileFormatModuleMissing) std::abort();
     if (result != 0) {
         if (error.find("input") == std::string::npos || !frame.empty()) std::abort();
         return 0;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Image files with their colour spaces: PNG through the library's own codec (VF/PNG.h), OpenEXR,
 // TIFF, DPX and JPEG through OpenImageIO, each file's colour tags read into the frame's colour
-// space and the frame's colour space written into the file's tags.
+// space and the frame's colour space written into the file's tags. OpenImageIO is reached through
+// a module in the library's private folder, loaded the first time a file of those formats is read
+// or written; without it they give kImageFileFormatModuleMissing, and PNG files work as ever.
 //
 // Reading: the format follows the file's content (its signature), never its name. Files of 8 bits
 // a sample or fewer (PNG) become 8-bit B G R A or B G R X frames as DecompressPNG gives them;
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "CSC/ResultCodes.h"
 #include "VF/PNG.h"
 #include "mediaframework.h"
 
@@ -117,6 +120,9 @@ constexpr int kImageFileTooLarge = -4;     // more pixels than VF::GetMaxDecoded
 constexpr int kImageFileCannotWrite = -5;  // the depth does not fit the format, or the encoder failed
 constexpr int kImageFileOutOfMemory = -6;
 constexpr int kImageFileUnusableProfile = -7;  // ConvertImageFile: the embedded profile cannot be used
+// A format other than PNG, and the module that reads and writes those cannot be loaded (its sentence
+// is in CSC/ResultCodes.h).
+constexpr int kImageFileFormatModuleMissing = kResultImageFormatModuleMissing;
 
 // Reads the file at path (UTF-8; regular files of at most 4 GiB - 1) into a new frame.
 int ReadImageFile(const std::string& path, const ImageReadOptions& options, zel::InterfaceRef<zel::IVideoFrame>& frame,
@@ -148,8 +154,8 @@ struct ImageWriteOptions {
 };
 
 // The encoded file of the frame, in memory; name is the output file's name (for its extension,
-// and for the message). 0, or kImageFileUnknownFormat, kImageFileCannotWrite or
-// kImageFileOutOfMemory with error set.
+// and for the message). 0, or kImageFileUnknownFormat, kImageFileCannotWrite,
+// kImageFileOutOfMemory or kImageFileFormatModuleMissing with error set.
 int EncodeImageFile(const std::string& name, const zel::InterfaceRef<zel::IVideoFrame>& frame,
                     const ImageWriteOptions& options, std::shared_ptr<zel::RecycledMemory>& bytes, std::string& error);
 

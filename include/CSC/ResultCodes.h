@@ -32,6 +32,9 @@ constexpr int kResultRendererUnsupported = static_cast<int>(0xA00F0006u);
 constexpr int kResultNoOCIOInterchange = static_cast<int>(0xA00F0010u);
 // CSC::ConvertAnyToAny: the OpenColorIO configuration has no such display, or no such view of it.
 constexpr int kResultNoOCIODisplayView = static_cast<int>(0xA00F0011u);
+// The image-file calls (CSC/ImageFiles.h): the OpenImageIO wrapper module, which reads and writes
+// the formats other than PNG, is missing from the library's private folder or cannot be loaded.
+constexpr int kResultImageFormatModuleMissing = static_cast<int>(0xA00F0012u);
 
 struct ResultCodeEntry {
     int code;

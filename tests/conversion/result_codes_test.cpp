@@ -31,7 +31,7 @@ TEST(ResultCodes, EachCodeOnceWithASentenceThatReadsInsideAMessage) {
     // The codes the exported headers name, the frame operations' among them.
     for (const int code :
          {CSC::kResultSuccess, CSC::kResultFailure, CSC::kResultBadArgument, CSC::kResultNotAvailable,
-          CSC::kResultProviderFailed, CSC::kResultRendererUnsupported,
+          CSC::kResultProviderFailed, CSC::kResultRendererUnsupported, CSC::kResultImageFormatModuleMissing,
           VF::VideoFrameManipulators::kResultRendererFailed, VF::VideoFrameManipulators::kResultRendererUnsupported,
           VF::VideoFrameManipulators::kResultNoMemoryAccess, VF::kFrameErrorBadSize, VF::kFrameErrorOutOfMemory,
           VF::kFrameErrorUnsupportedFormat, VF::kFrameErrorMismatch})

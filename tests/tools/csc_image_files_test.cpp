@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -297,6 +301,50 @@ TEST(CscImageFiles, OtherReadersSeeTheDepthAndProfile) {
     if (iinfo) {
         EXPECT_NE(Output("iinfo '" + scratch.Path("linear.exr") + "'").find("half openexr"), std::string::npos);
     }
+}
+
+// Without the OpenImageIO module beside libcsc (here libcsc alone in a folder of its own, found
+// first), the tool starts and converts PNG files as ever, and the other formats say what is missing
+// and where it was looked for.
+TEST(CscImageFiles, WithoutTheImageModulePNGFilesStillConvert) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string sample = scratch.Path("sample.png"), exr = scratch.Path("sample.exr");
+    ASSERT_EQ(std::system(("'" CSC_MAKE_SAMPLE_PATH "' '" CSC_SAMPLES_DIR "/colour-bars.txt' " + sample).c_str()), 0);
+    ASSERT_EQ(Csc({"convert", sample, exr, "--to", "BT.2020 Linear RGB Full"}).status, 0);
+    const std::string withModule = scratch.Path("with-module.png");
+    ASSERT_EQ(Csc({"convert", sample, withModule, "--to", "BT.2100 PQ RGB Full"}).status, 0);
+    ASSERT_EQ(mkdir(scratch.Path("lib").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(CSC_LIBRARY_PATH, scratch.Path("lib/" CSC_LIBRARY_SONAME).c_str()), 0);
+    const std::vector<std::string> alone = {"LD_LIBRARY_PATH=" + scratch.Path("lib")};
+
+    const std::string withoutModule = scratch.Path("without-module.png"), exrOut = scratch.Path("out.exr");
+    const struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool converts;
+    } cases[] = {
+        {"start-up", {"--version"}, true},
+        {"PNG to PNG", {"convert", sample, withoutModule, "--to", "BT.2100 PQ RGB Full"}, true},
+        {"PNG info", {"info", sample}, true},
+        {"OpenEXR in", {"convert", exr, scratch.Path("from-exr.png"), "--to", "BT.709"}, false},
+        {"OpenEXR out", {"convert", sample, exrOut, "--to", "BT.709"}, false},
+        {"OpenEXR info", {"info", exr}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = Csc(c.arguments, alone);
+        if (c.converts) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        for (const std::string& words :
+             {std::string("files cannot be loaded"), scratch.Path("lib/csc/"), std::string("PNG files need no module")})
+            EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(withoutModule), ReadBytes(withModule));
+    EXPECT_FALSE(std::filesystem::exists(exrOut));
 }
 
 }  // namespace
