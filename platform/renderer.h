@@ -179,6 +179,10 @@ public:
         RowSamples output = RowSamples::kBGRA;
     };
 
+    // The kernels take rows in runs of this many pixels from the first, each deciding its branches
+    // (signs, light limits) for itself: a run's results depend only on its own pixels.
+    static constexpr int kRunPixels = 64;
+
     RowConversion() = default;
     explicit RowConversion(const Plan& plan) : plan_(plan), ready_(true) {}
 

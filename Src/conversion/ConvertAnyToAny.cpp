@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "ResultCodes.h"
+#include "conversion/AnyToAnyPreparation.h"
 #include "conversion/ConverterFactory.h"
-#include "conversion/PrepareConversion.h"
 #include "frames/FrameMemory.h"
 #include "renderer.h"
 #include "rows/WorkingFrames.h"
@@ -24,8 +24,12 @@ constexpr float kHighestPeak = 10000.0f;
 
 bool Rendered(const ConversionOptions& options) { return !options.ocioDisplay.empty(); }
 
-// The options' own checks, and a display and view only for an OpenColorIO source.
-bool Fits(const ConversionOptions& options, const zel::ColorSpace& source) {
+// Options that change nothing a plain conversion does.
+bool Plain(const ConversionOptions& options) { return options.toneMapping == ToneMapping::kNone && !Rendered(options); }
+
+}  // namespace
+
+bool OptionsFit(const ConversionOptions& options, const zel::ColorSpace& source) {
     if (options.toneMapping != ToneMapping::kNone && options.toneMapping != ToneMapping::kBT2390) return false;
     if (options.gamutMapping != GamutMapping::kClip) return false;
     const float peak = options.sourcePeakLuminance;
@@ -34,14 +38,10 @@ bool Fits(const ConversionOptions& options, const zel::ColorSpace& source) {
     return !Rendered(options) || source.IsOCIO();
 }
 
-// Options that change nothing a plain conversion does.
-bool Plain(const ConversionOptions& options) { return options.toneMapping == ToneMapping::kNone && !Rendered(options); }
-
-// The converter for the call: CSC::ConvertFrame's own where it has one and no option is asked
-// for; else one built with the options.
-Preparation Prepare(const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const zel::ColorSpace& destination,
-                    zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
-                    const ConversionOptions& options, const ConverterHandle*& converter, zel::Guid& key) {
+Preparation PrepareAnyToAny(const zel::ColorSpace& source, zel::PixelFormat sourceFormat,
+                            const zel::ColorSpace& destination, zel::PixelFormat destinationFormat,
+                            const zel::ColorManagementSettings& settings, const ConversionOptions& options,
+                            const ConverterHandle*& converter, zel::Guid& key) {
     if (Plain(options) && HasConverterKind(source, destination))
         return PrepareConversionWithOptions(ProcessConverterCache(), source, sourceFormat, destination,
                                             destinationFormat, settings, nullptr, converter, key);
@@ -49,9 +49,8 @@ Preparation Prepare(const zel::ColorSpace& source, zel::PixelFormat sourceFormat
                                         settings, &options, converter, key);
 }
 
-// Equivalent colour spaces: only the pixel format changes, through the renderer.
-int ChangeFormat(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat sourceFormat,
-                 const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat) {
+int ChangeFrameFormat(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat sourceFormat,
+                      const zel::ColorSpace& destinationColorSpace, zel::PixelFormat destinationFormat) {
     if (sourceFormat == destinationFormat) return kResultSuccess;
     const workingframes::FrameShape shape = workingframes::ShapeOf(frame);
     workingframes::FrameMemory memory;
@@ -66,8 +65,10 @@ int ChangeFormat(zel::InterfaceRef<zel::IVideoFrame>& frame, zel::PixelFormat so
     return kResultSuccess;
 }
 
-// The same for buffers, whose row bytes are taken as every converter takes them (0 packed rows,
-// negative rows running to lower addresses).
+namespace {
+
+// Equivalent colour spaces through buffers, whose row bytes are taken as every converter takes
+// them (0 packed rows, negative rows running to lower addresses).
 int ChangeFormat(const void* source, zel::PixelFormat sourceFormat, int sourceRowBytes, void* destination,
                  zel::PixelFormat destinationFormat, int destinationRowBytes, int width, int height) {
     if (!source || !destination || width < 0 || height < 0) return kResultBadArgument;
@@ -92,10 +93,10 @@ template <class ChangeFormatOnly, class RunConverter>
 int Convert(const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const zel::ColorSpace& destination,
             zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
             const ConversionOptions& options, ChangeFormatOnly changeFormat, RunConverter run) {
-    if (!Fits(options, source)) return kResultBadArgument;
+    if (!OptionsFit(options, source)) return kResultBadArgument;
     const ConverterHandle* converter = nullptr;
     zel::Guid key;
-    switch (Prepare(source, sourceFormat, destination, destinationFormat, settings, options, converter, key)) {
+    switch (PrepareAnyToAny(source, sourceFormat, destination, destinationFormat, settings, options, converter, key)) {
         case Preparation::kEquivalent:
             return changeFormat();
         case Preparation::kLookedUp:
@@ -115,7 +116,7 @@ int ConvertAnyToAny(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Color
                     const ConversionOptions& options) {
     return Convert(
         sourceColorSpace, sourceFormat, destinationColorSpace, destinationFormat, settings, options,
-        [&] { return ChangeFormat(frame, sourceFormat, destinationColorSpace, destinationFormat); },
+        [&] { return ChangeFrameFormat(frame, sourceFormat, destinationColorSpace, destinationFormat); },
         [&](IColorSpaceConverter& converter, const zel::Guid& key) {
             return converter.ConvertVideoFrame(frame, &key);
         });

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "CSC/PreparedConversion.h"
 #include "converters/TransientBuffer.h"
 #include "curves/ColorTagTables.h"
 #include "frames/FrameMemory.h"
@@ -270,6 +271,25 @@ int ModelToModelColorSpaceConverter::ConvertVideoFrame(zel::InterfaceRef<zel::IV
     const int closed = workingframes::CloseIntoResult(resultFrame_, memory, shape, destinationColorSpace, working);
     if (closed != 0) return closed;
     frame = working;
+    return 0;
+}
+
+bool ModelToModelColorSpaceConverter::ConvertsRowPieces() const {
+    return canConvert_ && sourcePixelFormat == zel::kPixelFormat_BGRA_4444_32f &&
+           destinationPixelFormat == zel::kPixelFormat_BGRA_4444_32f;
+}
+
+int ModelToModelColorSpaceConverter::ConvertRowPiece(float* pixels, int count) {
+    if (!ConvertsRowPieces() || !pixels || count <= 0) return kResultBadArgument;
+    // Both plans decide run by run from a row's first pixel, so pieces made of whole runs give
+    // the row's results.
+    static_assert(PreparedConversion::kRowPieceAlignment % IR::RowConversion::kRunPixels == 0 &&
+                      PreparedConversion::kRowPieceAlignment % RowPlan::kDefaultRunPixels == 0,
+                  "pieces of whole runs");
+    if (useOptimizedPath_ && OptimizedPathSwitchIsOn())
+        optimizedRows_.Run(pixels, 0, count, 1);
+    else
+        genericPlan_.Run(pixels, count);
     return 0;
 }
 

@@ -38,6 +38,9 @@ public:
                        int height, const zel::Guid* key) override;
     // The frame's pixels are taken to be in the source format the converter was built for.
     int ConvertVideoFrame(zel::InterfaceRef<zel::IVideoFrame>& frame, const zel::Guid* key) override;
+    // Converters built for float B G R A on both sides; the plan is picked as for a frame.
+    bool ConvertsRowPieces() const override;
+    int ConvertRowPiece(float* pixels, int count) override;
 
     // What the constructor decided, for inspection.
     const std::shared_ptr<zel::TaggedColorSpace>& SourceTags() const { return sourceTags_; }

@@ -19,6 +19,9 @@ public:
 
 class RowPlan {
 public:
+    // 4 KB of working pixels.
+    static constexpr int kDefaultRunPixels = 256;
+
     // Pixels per run through the steps; 0 hands each step a whole row at once (for steps whose
     // cost per call outweighs the cache).
     explicit RowPlan(int runPixels = kDefaultRunPixels) : runPixels_(runPixels) {}
@@ -42,8 +45,6 @@ public:
     }
 
 private:
-    // 4 KB of working pixels.
-    static constexpr int kDefaultRunPixels = 256;
     int runPixels_;
     std::vector<std::shared_ptr<const RowStep>> steps_;
 };

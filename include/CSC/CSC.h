@@ -8,4 +8,5 @@
 #include "CSC/ConvertFrame.h"
 #include "CSC/ICCProfileFiles.h"
 #include "CSC/OCIOConfiguration.h"
+#include "CSC/PreparedConversion.h"
 #include "CSC/ResultCodes.h"

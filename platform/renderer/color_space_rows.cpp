@@ -404,7 +404,7 @@ IR_INLINE void ApplyMatrix(V* x, const V* m) {
 
 enum class Op { kGammaToGamma, kGammaToPQ, kPQToGamma, kGammaToHLG, kHLGToGamma };
 
-constexpr int kChunk = 64;
+constexpr int kChunk = IR::RowConversion::kRunPixels;
 
 // One chunk as planes: R, G, B (kPlane apart), alpha, and scratch planes.
 constexpr int kPlane = kChunk;

@@ -20,9 +20,9 @@ namespace {
 // processor's cache between reading the array, converting and writing the result.
 constexpr int kBandPixels = 1 << 18;
 
-// Converts source into destination band by band; 0, or the library's result for the first band
-// that fails (the bands before it are written). Row order within a band is the array's: the
-// conversion does not look at it.
+// Converts source into destination band by band, for conversions that take whole frames only; 0,
+// or the library's result for the first band that fails (the bands before it are written). Row
+// order within a band is the array's: the conversion does not look at it.
 int ConvertBands(const PixelConversion& conversion, const PixelArray& source, const PixelArray& destination) {
     const RowCodec reader(source), writer(destination);
     const int bandRows = std::max(1, std::min(source.height, kBandPixels / source.width));
@@ -37,6 +37,31 @@ int ConvertBands(const PixelConversion& conversion, const PixelArray& source, co
         if (result != 0) return result;
         const FramePixels out = PixelsOf(converted);
         for (int row = 0; row < rows; ++row) writer.Store(out.Line(row), top + row);
+    }
+    return 0;
+}
+
+// Pieces of rows for conversions that take them: 8 KB of working pixels and the 6 KB of float R G B
+// they come from stay in the first-level cache. Measured (1080p float R G B): pieces of 512 pixels
+// 1.35-1.42 times CSC::ConvertFrame, 768 1.52-1.56, 1024 1.47-1.57, whole rows 1.47-1.60.
+constexpr int kPiecePixels = 2 * CSC::PreparedConversion::kRowPieceAlignment;
+
+// Converts source into destination a piece of a row at a time, through working pixels that stay
+// in the first-level cache: beyond the conversion, the array costs one read and one write of its
+// own samples, where a band of working pixels is also written and read back through the outer
+// caches. 0, or the library's result for the first piece that fails (the pieces before it are
+// written).
+int ConvertPieces(const PixelConversion& conversion, const PixelArray& source, const PixelArray& destination) {
+    alignas(64) float piece[4 * kPiecePixels];
+    const RowCodec reader(source), writer(destination);
+    for (int y = 0; y < source.height; ++y) {
+        for (int x = 0; x < source.width; x += kPiecePixels) {
+            const int count = std::min(kPiecePixels, source.width - x);
+            reader.Load(y, x, count, piece);
+            const int result = conversion.ConvertRowPiece(piece, count);
+            if (result != 0) return result;
+            writer.Store(piece, y, x, count);
+        }
     }
     return 0;
 }
@@ -124,7 +149,8 @@ py::array Convert(const py::object& arrayArgument, const py::object& fromSpace, 
     int result = 0;
     {
         py::gil_scoped_release unlocked;
-        result = ConvertBands(conversion, source, destination);
+        result = conversion.ConvertsRowPieces() ? ConvertPieces(conversion, source, destination)
+                                                : ConvertBands(conversion, source, destination);
     }
     if (result != 0) conversion.Fail(result);
     return output;

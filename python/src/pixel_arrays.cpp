@@ -269,8 +269,13 @@ RowCodec::RowCodec(const PixelArray& array) : array_(array) {
         const FloatRowKernels& bulk = FloatRowKernelsFor(zel::UsableInstructionSet());
         const std::size_t bytes = std::size_t(array.height) * std::size_t(array.pixelStride) * std::size_t(array.width);
         bulkLoad_ = bulk.load[rgba];
-        bulkStore_ = bytes >= kStreamingStoreBytes ? bulk.streamingStore[rgba] : bulk.store[rgba];
+        streams_ = bytes >= kStreamingStoreBytes;
+        bulkStore_ = streams_ ? bulk.streamingStore[rgba] : bulk.store[rgba];
     }
+}
+
+RowCodec::~RowCodec() {
+    if (streams_) OrderStreamingStores();
 }
 
 }  // namespace csc_python

@@ -55,18 +55,25 @@ pybind11::array NewPixelArray(int height, int width, int channels, SampleType ty
 class RowCodec {
 public:
     explicit RowCodec(const PixelArray& array);
+    // Streaming stores are ordered before anything that follows (another thread reading them).
+    ~RowCodec();
+    RowCodec(const RowCodec&) = delete;
+    RowCodec& operator=(const RowCodec&) = delete;
 
-    void Load(int y, float* bgra) const {
-        const char* row = array_.Row(y);
-        const int done = bulkLoad_ ? bulkLoad_(reinterpret_cast<const float*>(row), array_.width, bgra) : 0;
-        load_(row + done * array_.pixelStride, array_.pixelStride, array_.channelStride, array_.width - done,
+    void Load(int y, float* bgra) const { Load(y, 0, array_.width, bgra); }
+    void Store(const float* bgra, int y) const { Store(bgra, y, 0, array_.width); }
+    // count pixels of row y from pixel x.
+    void Load(int y, int x, int count, float* bgra) const {
+        const char* pixel = array_.Row(y) + std::ptrdiff_t(x) * array_.pixelStride;
+        const int done = bulkLoad_ ? bulkLoad_(reinterpret_cast<const float*>(pixel), count, bgra) : 0;
+        load_(pixel + done * array_.pixelStride, array_.pixelStride, array_.channelStride, count - done,
               bgra + 4 * done);
     }
-    void Store(const float* bgra, int y) const {
-        char* row = array_.Row(y);
-        const int done = bulkStore_ ? bulkStore_(bgra, array_.width, reinterpret_cast<float*>(row)) : 0;
-        store_(bgra + 4 * done, row + done * array_.pixelStride, array_.pixelStride, array_.channelStride,
-               array_.width - done);
+    void Store(const float* bgra, int y, int x, int count) const {
+        char* pixel = array_.Row(y) + std::ptrdiff_t(x) * array_.pixelStride;
+        const int done = bulkStore_ ? bulkStore_(bgra, count, reinterpret_cast<float*>(pixel)) : 0;
+        store_(bgra + 4 * done, pixel + done * array_.pixelStride, array_.pixelStride, array_.channelStride,
+               count - done);
     }
 
     using LoadRow = void (*)(const char* row, std::ptrdiff_t pixelStride, std::ptrdiff_t channelStride, int width,
@@ -81,6 +88,7 @@ private:
     // Packed float32 rows: the vector kernels that do most of a row before load_ and store_ finish it.
     BulkLoad bulkLoad_ = nullptr;
     BulkStore bulkStore_ = nullptr;
+    bool streams_ = false;
 };
 
 }  // namespace csc_python

@@ -8,7 +8,7 @@ namespace csc_python {
 
 PixelConversion::PixelConversion(const zel::ColorSpace& from, const zel::ColorSpace& to,
                                  const zel::ColorManagementSettings& settings, const CSC::ConversionOptions& options)
-    : from_(from), to_(to), settings_(settings), options_(options) {}
+    : from_(from), to_(to), prepared_(from, kWorkingFormat, to, kWorkingFormat, settings, options) {}
 
 Frame PixelConversion::BandFrame(int width, int height) {
     // A whole band and the shorter last one.
@@ -29,7 +29,7 @@ Frame PixelConversion::BandFrame(int width, int height) {
 int PixelConversion::Convert(Frame& frame) const {
     const zel::Rect bounds = frame->GetBounds();
     Frame converted = frame;
-    const int result = CSC::ConvertAnyToAny(converted, from_, kWorkingFormat, to_, kWorkingFormat, settings_, options_);
+    const int result = prepared_.Convert(converted);
     if (result != 0) return result;
     const zel::Rect after = converted.empty() ? zel::Rect() : converted->GetBounds();
     if (converted.empty() || converted->GetPixelType() != kWorkingFormat || after.width != bounds.width ||

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // One conversion of float B G R A frames between two colour spaces of any kinds, with its options,
-// decided once. Frames, not raw buffers: the frame entry points take the library's fastest paths,
-// which the csc tool's conversions take too, so both give the same results.
+// decided once (the library's prepared conversion). Frames or the pieces of rows the library
+// converts as it converts frames, not raw buffers: the frame entry points take the library's
+// fastest paths, which the csc tool's conversions take too, so both give the same results.
 #pragma once
 
 #include "CSC/CSC.h"
 #include "CSC/ConvertAnyToAny.h"
+#include "CSC/PreparedConversion.h"
 #include "pixel_frames.h"
 
 namespace csc_python {
@@ -25,14 +27,17 @@ public:
     // frame holding the result, which is checked to be one of the same size and format.
     int Convert(Frame& frame) const;
 
+    // Whether ConvertRowPiece converts; pieces of rows as CSC::PreparedConversion takes them.
+    bool ConvertsRowPieces() const { return prepared_.ConvertsRowPieces(); }
+    int ConvertRowPiece(float* bgra, int count) const { return prepared_.ConvertRowPiece(bgra, count); }
+
     // Throws the ConversionError failure of a result Convert gave.
     [[noreturn]] void Fail(int result) const;
 
 private:
     zel::ColorSpace from_;
     zel::ColorSpace to_;
-    zel::ColorManagementSettings settings_;
-    CSC::ConversionOptions options_;
+    CSC::PreparedConversion prepared_;
 };
 
 }  // namespace csc_python

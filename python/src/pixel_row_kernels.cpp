@@ -59,6 +59,12 @@ constexpr FloatRowKernels kSSE2Kernels = {{None, None}, {None, None}, {None, Non
 
 }  // namespace
 
+void OrderStreamingStores() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 const FloatRowKernels& FloatRowKernelsFor(zel::InstructionSet set) {
     if (set >= zel::InstructionSet::kAVX2)
         if (const FloatRowKernels* kernels = avx2::Kernels()) return *kernels;

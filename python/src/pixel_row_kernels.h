@@ -21,9 +21,13 @@ struct FloatRowKernels {
     BulkStore store[2];
     // Stores past the caches (non-temporal), for arrays far larger than them: what is written would
     // be evicted before anyone reads it, and the memory need not be read before it is written.
-    // They fall back to store for rows not aligned for them.
+    // They fall back to store for rows not aligned for them. They are not fenced, since a fence
+    // after every row or piece waits for its stores to drain: OrderStreamingStores after the last.
     BulkStore streamingStore[2];
 };
+
+// Orders the streaming stores made so far before the stores and loads that follow.
+void OrderStreamingStores();
 
 // Arrays of this many bytes and more are written with streamingStore: beyond a processor's share
 // of its last-level cache.

@@ -46,10 +46,35 @@ int StoreRGBA(const float* bgra, int width, float* rgba) {
     return x;
 }
 
-// Eight pixels are three whole vectors of R G B, written with no overlap, as streaming stores must
-// be; the rows must start on a vector's alignment.
+// Streaming stores write whole cache lines only: a line that ordinary stores also write (the ends
+// of a row or a piece of one) would be fetched, written, and then evicted for the streaming
+// stores, costing more than the streaming saves.
+constexpr std::uintptr_t kLineBytes = 64;
+
+// The pixels to write one by one before a pixel of channels floats starts a cache line (numpy's
+// large arrays start 16 bytes past one); -1 when none does within the row. Pixel addresses repeat
+// their place in a line every sixteen pixels.
+int PixelsBeforeLine(const float* pixels, int channels, int width) {
+    constexpr int kCycle = 16;
+    const auto address = reinterpret_cast<std::uintptr_t>(pixels);
+    const std::uintptr_t pixelBytes = sizeof(float) * std::uintptr_t(channels);
+    for (int x = 0; x < kCycle && x <= width; ++x)
+        if ((address + std::uintptr_t(x) * pixelBytes) % kLineBytes == 0) return x;
+    return -1;
+}
+
+void StorePixels(const float* bgra, int count, int channels, float* samples) {
+    for (int x = 0; x < count; ++x)
+        for (int c = 0; c < channels; ++c) samples[channels * x + c] = bgra[4 * x + (c < 3 ? 2 - c : c)];
+}
+
+// Sixteen pixels are six whole vectors of R G B (three lines), written with no overlap, as
+// streaming stores must be, from the first pixel that starts a line. The caller fences
+// (OrderStreamingStores).
 int StreamRGB(const float* bgra, int width, float* rgb) {
-    if (reinterpret_cast<std::uintptr_t>(rgb) % sizeof(__m256) != 0) return StoreRGB(bgra, width, rgb);
+    const int head = PixelsBeforeLine(rgb, 3, width);
+    if (head < 0) return StoreRGB(bgra, width, rgb);
+    StorePixels(bgra, head, 3, rgb);
     // Each output vector takes some pixels of one input pair and the rest of the next.
     const __m256i firstOf01 = _mm256_setr_epi32(2, 1, 0, 6, 5, 4, 0, 0),
                   lastOf23 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 2, 1);
@@ -57,8 +82,7 @@ int StreamRGB(const float* bgra, int width, float* rgb) {
                   lastOf45 = _mm256_setr_epi32(0, 0, 0, 0, 2, 1, 0, 6);
     const __m256i firstOf45 = _mm256_setr_epi32(5, 4, 0, 0, 0, 0, 0, 0),
                   lastOf67 = _mm256_setr_epi32(0, 0, 2, 1, 0, 6, 5, 4);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    const auto eight = [&](int x) {
         const __m256 p01 = _mm256_loadu_ps(bgra + 4 * x), p23 = _mm256_loadu_ps(bgra + 4 * x + 8);
         const __m256 p45 = _mm256_loadu_ps(bgra + 4 * x + 16), p67 = _mm256_loadu_ps(bgra + 4 * x + 24);
         float* out = rgb + 3 * x;
@@ -68,17 +92,28 @@ int StreamRGB(const float* bgra, int width, float* rgb) {
                                                   _mm256_permutevar8x32_ps(p45, lastOf45), 0xF0));
         _mm256_stream_ps(out + 16, _mm256_blend_ps(_mm256_permutevar8x32_ps(p45, firstOf45),
                                                    _mm256_permutevar8x32_ps(p67, lastOf67), 0xFC));
+    };
+    int x = head;
+    for (; x + 16 <= width; x += 16) {
+        eight(x);
+        eight(x + 8);
     }
-    _mm_sfence();
     return x;
 }
 
+// Four pixels are one line of R G B A.
 int StreamRGBA(const float* bgra, int width, float* rgba) {
-    if (reinterpret_cast<std::uintptr_t>(rgba) % sizeof(__m256) != 0) return StoreRGBA(bgra, width, rgba);
-    int x = 0;
-    for (; x + 2 <= width; x += 2)
+    const int head = PixelsBeforeLine(rgba, 4, width);
+    if (head < 0) return StoreRGBA(bgra, width, rgba);
+    StorePixels(bgra, head, 4, rgba);
+    const auto two = [&](int x) {
         _mm256_stream_ps(rgba + 4 * x, _mm256_permute_ps(_mm256_loadu_ps(bgra + 4 * x), _MM_SHUFFLE(3, 0, 1, 2)));
-    _mm_sfence();
+    };
+    int x = head;
+    for (; x + 4 <= width; x += 4) {
+        two(x);
+        two(x + 2);
+    }
     return x;
 }
 
