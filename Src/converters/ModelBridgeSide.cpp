@@ -93,8 +93,15 @@ ModelBridgeSide ModelSourceSide(const ConversionRequest& request) {
         const std::shared_ptr<LinearConverter> decode = std::make_shared<LinearConverter>(
             display, request.sourceFormat, request.source.isLinear != 0, LinearConverter::kDecode);
         if (!decode->IsReady()) return side;
-        side.beforeCurve.Append(decode->Steps());
-        side.beforeCurve.Add<CurveStep>(CurveRunner(TransferCurveForId(CurveId::kPqInverseEotf), decode->gamma()));
+        const bool hlgCodes = !request.source.isLinear && decode->OnlyCurve() &&
+                              decode->decodeCurve().id() == CurveId::kHlgDisplayDecode;
+        if (hlgCodes && HlgToPqStep::Possible()) {
+            // R'G'B' HLG: both curves in one vector pass instead of the decode pixel by pixel.
+            side.beforeCurve.Add<HlgToPqStep>();
+        } else {
+            side.beforeCurve.Append(decode->Steps());
+            side.beforeCurve.Add<CurveStep>(CurveRunner(TransferCurveForId(CurveId::kPqInverseEotf), decode->gamma()));
+        }
     }
     // The peak lands where the rest of the side puts the graphics white, times the headroom.
     const float targetPeak = GetReferenceWhite(pq, graphicsWhite)[1] * kSDRHeadroom;
