@@ -63,9 +63,14 @@ TEST(HlgToPqKernel, CodesTheOOTFsDisplayLightInPQ) {
 // fewer pixels than a vector block.
 TEST(HlgToPqKernel, GivesTheFloatsOfTheTwoCurvesInTurn) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
-    std::vector<Pixel> pixels = {{nan, 0.5f, 0.25f, 1.0f},  {0.5f, nan, 0.25f, 0.0f}, {inf, -inf, 0.5f, 1.0f},
-                                 {-0.0f, 0.0f, -0.0f, 1.0f}, {-0.3f, 0.6f, -1.5f, 1.0f}, {1e6f, -1e6f, 2.0f, 0.75f},
-                                 {0.5f, 0.49999997f, 0.50000006f, 1.0f}, {1e-30f, 1e-6f, 0.0f, 1.0f}};
+    std::vector<Pixel> pixels = {{nan, 0.5f, 0.25f, 1.0f},
+                                 {0.5f, nan, 0.25f, 0.0f},
+                                 {inf, -inf, 0.5f, 1.0f},
+                                 {-0.0f, 0.0f, -0.0f, 1.0f},
+                                 {-0.3f, 0.6f, -1.5f, 1.0f},
+                                 {1e6f, -1e6f, 2.0f, 0.75f},
+                                 {0.5f, 0.49999997f, 0.50000006f, 1.0f},
+                                 {1e-30f, 1e-6f, 0.0f, 1.0f}};
     for (int i = 0; i < 203; ++i) {
         const float t = -0.2f + 1.5f * float(i) / 202.0f;
         pixels.push_back({t, 0.9f - 0.6f * t, 0.3f + 0.5f * t * t, float(i) / 202.0f});

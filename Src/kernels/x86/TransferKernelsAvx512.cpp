@@ -84,8 +84,7 @@ struct Avx512 {
     static Pack<kPlanes> Signed(__m256 edge, const Block& b) {
         const __m256 lowEdge = _mm256_sub_ps(_mm256_setzero_ps(), edge);
         Pack<kPlanes> a;
-        for (int k = 0; k < kPlanes; ++k)
-            a.v[k] = _mm512_cvtps_pd(_mm256_min_ps(edge, _mm256_max_ps(lowEdge, b.c[k])));
+        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm512_cvtps_pd(_mm256_min_ps(edge, _mm256_max_ps(lowEdge, b.c[k])));
         return a;
     }
     static void PutSignsBack(const Pack<kPlanes>& magnitudes, Block& b) {
