@@ -79,14 +79,19 @@ ModelBridgeSide ModelSourceSide(const ConversionRequest& request) {
     zel::TaggedColorSpace pq = display;
     pq.transfer = T::kPQ;
     const zel::PixelFormat rgb = zel::kPixelFormat_BGRA_4444_32f;
-    const bool codedPQ = display.transfer == T::kPQ && display.matrix != M::kICtCp && !request.source.isLinear;
-    if (codedPQ) {
-        // Only YUV to R'G'B': the samples stay PQ codes.
-        if (IsYuv(request.sourceFormat)) {
+    const bool codes = display.matrix != M::kICtCp && !request.source.isLinear;
+    const bool codedPQ = display.transfer == T::kPQ && codes;
+    // HLG codes: decoded through the OOTF and coded in PQ in one vector pass, where there is one.
+    const bool hlgToPQ = display.transfer == T::kHLG && codes && HlgToPqStep::Possible();
+    if (codedPQ || hlgToPQ) {
+        // YUV to R'G'B' first; the samples stay codes. HLG's format is refused where its decoding
+        // would refuse it.
+        if (IsYuv(request.sourceFormat) || hlgToPQ) {
             const LinearConverter yuv(display, request.sourceFormat, true, LinearConverter::kDecode);
             if (!yuv.IsReady()) return side;
             side.beforeCurve.Append(yuv.Steps());
         }
+        if (hlgToPQ) side.beforeCurve.Add<HlgToPqStep>();
     } else {
         // HLG through its OOTF, ICtCp through its LMS matrices, linear samples as they are: display
         // light in cd/m², then coded in PQ.

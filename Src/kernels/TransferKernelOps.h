@@ -85,6 +85,39 @@ struct PqInverseEotfOp {
 // The identity: the values pass as they are, once in its domain.
 struct SkipOp {};
 
+// HLG codes to display light in cd/m² as HlgDisplayDecode3 computes it (ITU-R BT.2100 Table 5: the
+// inverse OETF on each channel, then the OOTF at the nominal peak on their luminance), on planes
+// of signed codes: G vectors of B, then G of G, then G of R. Answers the light's magnitudes, whose
+// signs are their codes' (the caller puts them back).
+template <template <int> class Pk, int G>
+inline Pk<3 * G> HlgDisplayLightMagnitudes(const Pk<3 * G>& codes) {
+    using namespace curves;
+    // |x| as max(x, -x): max answers its second operand for two zeros, so -0 gives +0.
+    const Pk<3 * G> zero = Splat(codes, 0.0);
+    const Pk<3 * G> a = Max(codes, Sub(zero, codes));
+    const Pk<3 * G> square = Mul(Mul(a, a), Splat(a, kHlgOneThird));
+    const Pk<3 * G> exponential =
+        Div(Add(Exp(Mul(Sub(a, Splat(a, kHlgC)), Splat(a, kHlgInverseA))), Splat(a, kHlgB)), Splat(a, 12.0));
+    const Pk<3 * G> scene = Blend(square, exponential, CmpNotLess(a, Splat(a, 0.5)));
+    // The luminance of the signed scene light, summed in the scalar order; NaN takes the floor.
+    const Pk<3 * G> signedScene = Blend(Sub(zero, scene), scene, CmpGreaterEqual(codes, zero));
+    Pk<G> blue, green, red;
+    for (int k = 0; k < G; ++k) {
+        blue.v[k] = signedScene.v[k];
+        green.v[k] = signedScene.v[G + k];
+        red.v[k] = signedScene.v[2 * G + k];
+    }
+    const Pk<G> sum = Add(Add(Mul(Splat(blue, kHlgWeightB), blue), Mul(Splat(green, kHlgWeightG), green)),
+                          Mul(Splat(red, kHlgWeightR), red));
+    const Pk<G> ys = Max(sum, Sub(Splat(sum, 0.0), sum));
+    const Pk<G> floor = Splat(ys, kHlgLuminanceFloor);
+    const Pk<G> limited = Blend(floor, ys, CmpLessEqual(floor, ys));
+    const Pk<G> scale = Mul(Splat(limited, kHlgNominalPeak), Pow(limited, kHlgSystemGammaMinusOne));
+    Pk<3 * G> spread;
+    for (int k = 0; k < 3 * G; ++k) spread.v[k] = scale.v[k % G];
+    return Mul(spread, scene);
+}
+
 // The operation of a vector form for a gamma, handed to f.
 template <class F>
 inline void WithOp(VectorCurve curve, float gamma, const F& f) {
@@ -112,8 +145,10 @@ inline void WithOp(VectorCurve curve, float gamma, const F& f) {
 // The passes over working pixels for the instruction set whose block layout Isa gives:
 // kBlockPixels pixels per Block (their colour planes beside the pixels as loaded), Load and Store
 // between pixels and block, Odd (an operation on the block's planes, |x| in, within the edge that
-// EdgeOf gives for a domain, and the sign put back), and Matrix with MatrixOf (the 3x3 matrix on
-// the planes, rounded as CSMatrix rounds it).
+// EdgeOf gives for a domain, and the sign put back), Signed and PutSignsBack (the planes widened
+// as they are, within the edge, and magnitudes rounded to float with the planes' signs), PackOf
+// (the set's pack of double vectors), and Matrix with MatrixOf (the 3x3 matrix on the planes,
+// rounded as CSMatrix rounds it).
 template <class Isa>
 struct BlockPasses {
     template <class Op>
@@ -139,6 +174,21 @@ struct BlockPasses {
             Isa::Odd(decode, decodeEdge, b);
             Isa::ApplyMatrix(m, b);
             Isa::Odd(encode, encodeEdge, b);
+            Isa::Store(b, p);
+        });
+    }
+
+    // HLG codes to PQ codes of their display light: the HLG display decode (codes taken into
+    // hlgCodes first) rounded to float, then the PQ inverse EOTF as Curve runs it.
+    static void HlgDisplayToPq(float* pixels, int count, const CurveDomain& hlgCodes, const CurveDomain& pqLight) {
+        const auto codeEdge = Isa::EdgeOf(hlgCodes);
+        const auto lightEdge = Isa::EdgeOf(pqLight);
+        EachBlock(pixels, count, [&](float* p) {
+            typename Isa::Block b;
+            Isa::Load(p, b);
+            const auto codes = Isa::Signed(codeEdge, b);
+            Isa::PutSignsBack(HlgDisplayLightMagnitudes<Isa::template PackOf, Isa::kGroups>(codes), b);
+            Isa::Odd(PqInverseEotfOp{}, lightEdge, b);
             Isa::Store(b, p);
         });
     }

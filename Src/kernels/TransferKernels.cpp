@@ -49,6 +49,19 @@ FusedKernel FusedKernelOf(VectorCurve decode, VectorCurve encode, zel::Instructi
 }
 
 }  // namespace
+
+HlgToPqKernel HlgToPqKernelFor(zel::InstructionSet set) {
+    switch (set) {
+        case zel::InstructionSet::kAVX512:
+            return avx512::HlgDisplayToPqKernel();
+        case zel::InstructionSet::kAVX2:
+            return avx2::HlgDisplayToPqKernel();
+        case zel::InstructionSet::kScalar:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace kernels
 
 CurveRunner::CurveRunner(const TransferCurve& curve, float gamma) : gamma_(gamma) {

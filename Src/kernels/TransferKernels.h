@@ -13,6 +13,14 @@ namespace CSC {
 namespace kernels {
 using FusedKernel = void (*)(float* pixels, int count, float decodeGamma, const CurveDomain& decodeDomain,
                              const float* matrix, float encodeGamma, const CurveDomain& encodeDomain);
+
+// HLG R'G'B' codes to PQ codes of their display light over working pixels: the HLG display decode
+// (codes first taken into hlgCodes), then the PQ inverse EOTF (light taken into pqLight), in one
+// pass. The floats of the two curves' runners one after the other, but for the decode's own
+// rounding, within one unit in the last place of the light.
+using HlgToPqKernel = void (*)(float* pixels, int count, const CurveDomain& hlgCodes, const CurveDomain& pqLight);
+// The kernel of the set whose kernels a curve runner would run; null where there is none.
+HlgToPqKernel HlgToPqKernelFor(zel::InstructionSet set);
 }  // namespace kernels
 
 // One curve with its gamma and domain, ready to run over count working pixels (four floats each, 16

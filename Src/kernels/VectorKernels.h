@@ -12,15 +12,17 @@ namespace kernels {
 
 // For each set: the kernel of a vector form over working pixels, and decode, matrix, encode fused
 // for two vector forms (kSkip, the identity, only applies its domain); null where the build has
-// none.
+// none; and HLG codes to PQ codes of their display light.
 namespace avx2 {
 PixelsKernel CurveKernel(VectorCurve curve);
 FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);
+HlgToPqKernel HlgDisplayToPqKernel();
 }  // namespace avx2
 
 namespace avx512 {
 PixelsKernel CurveKernel(VectorCurve curve);
 FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode);
+HlgToPqKernel HlgDisplayToPqKernel();
 }  // namespace avx512
 
 }  // namespace kernels

@@ -3,6 +3,13 @@
 
 namespace CSC {
 
+bool HlgToPqStep::Possible() { return kernels::HlgToPqKernelFor(zel::UsableInstructionSet()) != nullptr; }
+
+HlgToPqStep::HlgToPqStep()
+    : kernel_(kernels::HlgToPqKernelFor(zel::UsableInstructionSet())),
+      hlgCodes_(CurveEntryOf(CurveId::kHlgDisplayDecode).domain),
+      pqLight_(CurveEntryOf(CurveId::kPqInverseEotf).domain) {}
+
 EetfStep::EetfStep(const Bt2390Eetf& eetf) : eetf_(eetf) {
     if (!eetf_.LiftsBlack()) kernel_ = kernels::EetfKernelFor(zel::UsableInstructionSet());
 }

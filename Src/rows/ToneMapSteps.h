@@ -1,13 +1,28 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The row steps of tone mapping: the BT.2390 EETF on PQ codes, and the clip into the target's
-// gamut that follows it. Each chooses its kernel when it is made.
+// The row steps of tone mapping: HLG codes coded in PQ, the BT.2390 EETF on PQ codes, and the clip
+// into the target's gamut that follows it. Each chooses its kernel when it is made.
 #pragma once
 
 #include "curves/Bt2390Eetf.h"
 #include "kernels/ToneMapKernels.h"
+#include "kernels/TransferKernels.h"
 #include "rows/RowPlan.h"
 
 namespace CSC {
+
+// HLG R'G'B' codes to PQ codes of their display light (through the OOTF at the nominal peak), in
+// one vector pass where the curve runners would run vector kernels (Possible); alpha untouched.
+class HlgToPqStep : public RowStep {
+public:
+    static bool Possible();
+    HlgToPqStep();
+    void Run(float* pixels, int count) const override { kernel_(pixels, count, hlgCodes_, pqLight_); }
+
+private:
+    const kernels::HlgToPqKernel kernel_;
+    const CurveDomain hlgCodes_;
+    const CurveDomain pqLight_;
+};
 
 // The EETF on each of channels 0 to 2 (R', G', B' PQ codes); alpha untouched.
 class EetfStep : public RowStep {

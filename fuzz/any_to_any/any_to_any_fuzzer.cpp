@@ -86,7 +86,7 @@ void Run(Input& in) {
     const zel::PixelFormat sourceFormat = kFormats[in.Small(sizeof kFormats / sizeof kFormats[0])];
     const zel::PixelFormat destinationFormat = kFormats[in.Small(sizeof kFormats / sizeof kFormats[0])];
     const int width = in.Small(17), height = in.Small(9);
-    const int sourceSlack = in.Take<std::int8_t>() / 4 * 4, destinationSlack = in.Take<std::int8_t>() / 4 * 4;
+    const int sourceSlack = in.Take<std::int8_t>(), destinationSlack = in.Take<std::int8_t>();
     const std::uint8_t shape = in.Take<std::uint8_t>();
     const CSC::ConversionOptions options = Options(in);
     const zel::ColorManagementSettings settings(zel::GraphicsWhiteLuminance{float(1 + in.Small(250) * 40)});
@@ -102,8 +102,8 @@ void Run(Input& in) {
         CSC::ConvertAnyToAny(frame, from, sourceFormat, to, destinationFormat, settings, options);
         return;
     }
-    // Row bytes near a line, of either sign, or 0 for packed rows. Whole 4-byte steps: rows that
-    // split a float are the external-buffer checks' concern, not this target's.
+    // Row bytes near a line, of either sign, or 0 for packed rows; any byte count, so rows that
+    // split a sample are met too (each kind converts them or refuses them before writing).
     const std::int64_t sourceLine = zel::UncompressedPixelFormatRowBytes(sourceFormat, width);
     const std::int64_t destinationLine = zel::UncompressedPixelFormatRowBytes(destinationFormat, width);
     const int sourceRowBytes = (shape & 2) ? 0 : int(sourceLine + sourceSlack) * ((shape & 4) ? -1 : 1);

@@ -115,6 +115,23 @@ TEST_F(ToneMap, HLGThroughItsOOTF) {
     EXPECT_NEAR(1.0, fromHLG.back()[1], 1e-5);
 }
 
+// HLG Y'CbCr samples are mapped as their R'G'B' are: a grey and colours, Y'CbCr made from R'G'B'
+// with the BT.2020 weights (ITU-R BT.2100 Table 6).
+TEST_F(ToneMap, HLGYUVSourcesAsTheirRGB) {
+    const std::vector<Pixel> rgb = {{0.75f, 0.75f, 0.75f, 1.0f}, {0.2f, 0.5f, 0.9f, 1.0f}, {0.95f, 0.6f, 0.1f, 1.0f}};
+    const std::vector<Pixel> viaRGB = Convert(rgb, kHLG, kSDR, ToneMapped());
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const double b = rgb[i][0], g = rgb[i][1], r = rgb[i][2];
+        const double y = 0.2627 * r + 0.678 * g + 0.0593 * b;
+        const Pixel yuv{float((r - y) / 1.4746), float((b - y) / 1.8814), float(y), 1.0f};  // V U Y A
+        Pixel out{};
+        ASSERT_EQ(0, CSC::ConvertAnyToAny(&yuv, &out, 1, 1, zel::ColorSpace::Model("BT.2100 HLG"),
+                                          zel::kPixelFormat_VUYA_4444_32f, 16, kSDR, kFloat, 16,
+                                          zel::ColorManagementSettings(), ToneMapped()));
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(viaRGB[i][c], out[c], 1e-5) << i << " channel " << c;
+    }
+}
+
 // Only HDR into SDR is mapped: an SDR source, or an HDR destination, converts as without it.
 TEST_F(ToneMap, LeavesOtherPairsAsTheyWere) {
     const std::vector<Pixel> codes = Greys(64);

@@ -55,8 +55,21 @@ struct Avx2 {
         const __m128 signMask = _mm_set1_ps(-0.0f);
         Pack<kPlanes> a;
         for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm256_cvtps_pd(_mm_min_ps(edge, _mm_andnot_ps(signMask, b.c[k])));
-        const Pack<kPlanes> y = op(a);
-        for (int k = 0; k < kPlanes; ++k) b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(y.v[k]), _mm_and_ps(signMask, b.c[k]));
+        PutSignsBack(op(a), b);
+    }
+    template <int N>
+    using PackOf = Pack<N>;
+    // The planes within [-edge, edge], widened; NaN passes.
+    static Pack<kPlanes> Signed(__m128 edge, const Block& b) {
+        const __m128 lowEdge = _mm_sub_ps(_mm_setzero_ps(), edge);
+        Pack<kPlanes> a;
+        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm256_cvtps_pd(_mm_min_ps(edge, _mm_max_ps(lowEdge, b.c[k])));
+        return a;
+    }
+    static void PutSignsBack(const Pack<kPlanes>& magnitudes, Block& b) {
+        const __m128 signMask = _mm_set1_ps(-0.0f);
+        for (int k = 0; k < kPlanes; ++k)
+            b.c[k] = _mm_or_ps(_mm256_cvtpd_ps(magnitudes.v[k]), _mm_and_ps(signMask, b.c[k]));
     }
     static void Odd(const SkipOp&, __m128 edge, Block& b) {
         const __m128 lowEdge = _mm_sub_ps(_mm_setzero_ps(), edge);
@@ -92,6 +105,7 @@ struct Avx2 {
 namespace avx2 {
 PixelsKernel CurveKernel(VectorCurve curve) { return KernelTable<Avx2>::Curve(curve); }
 FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode) { return KernelTable<Avx2>::Fused(decode, encode); }
+HlgToPqKernel HlgDisplayToPqKernel() { return BlockPasses<Avx2>::HlgDisplayToPq; }
 }  // namespace avx2
 
 }  // namespace kernels
@@ -104,6 +118,7 @@ namespace kernels {
 namespace avx2 {
 PixelsKernel CurveKernel(VectorCurve) { return nullptr; }
 FusedKernel FusedKernelFor(VectorCurve, VectorCurve) { return nullptr; }
+HlgToPqKernel HlgDisplayToPqKernel() { return nullptr; }
 }  // namespace avx2
 }  // namespace kernels
 }  // namespace CSC

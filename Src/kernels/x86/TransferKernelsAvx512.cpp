@@ -76,9 +76,21 @@ struct Avx512 {
         Pack<kPlanes> a;
         for (int k = 0; k < kPlanes; ++k)
             a.v[k] = _mm512_cvtps_pd(_mm256_min_ps(edge, _mm256_andnot_ps(signMask, b.c[k])));
-        const Pack<kPlanes> y = op(a);
+        PutSignsBack(op(a), b);
+    }
+    template <int N>
+    using PackOf = Pack<N>;
+    // The planes within [-edge, edge], widened; NaN passes.
+    static Pack<kPlanes> Signed(__m256 edge, const Block& b) {
+        const __m256 lowEdge = _mm256_sub_ps(_mm256_setzero_ps(), edge);
+        Pack<kPlanes> a;
+        for (int k = 0; k < kPlanes; ++k) a.v[k] = _mm512_cvtps_pd(_mm256_min_ps(edge, _mm256_max_ps(lowEdge, b.c[k])));
+        return a;
+    }
+    static void PutSignsBack(const Pack<kPlanes>& magnitudes, Block& b) {
+        const __m256 signMask = _mm256_set1_ps(-0.0f);
         for (int k = 0; k < kPlanes; ++k)
-            b.c[k] = _mm256_or_ps(_mm512_cvtpd_ps(y.v[k]), _mm256_and_ps(signMask, b.c[k]));
+            b.c[k] = _mm256_or_ps(_mm512_cvtpd_ps(magnitudes.v[k]), _mm256_and_ps(signMask, b.c[k]));
     }
     static void Odd(const SkipOp&, __m256 edge, Block& b) {
         const __m256 lowEdge = _mm256_sub_ps(_mm256_setzero_ps(), edge);
@@ -117,6 +129,7 @@ PixelsKernel CurveKernel(VectorCurve curve) { return KernelTable<Avx512>::Curve(
 FusedKernel FusedKernelFor(VectorCurve decode, VectorCurve encode) {
     return KernelTable<Avx512>::Fused(decode, encode);
 }
+HlgToPqKernel HlgDisplayToPqKernel() { return BlockPasses<Avx512>::HlgDisplayToPq; }
 }  // namespace avx512
 
 }  // namespace kernels
@@ -129,6 +142,7 @@ namespace kernels {
 namespace avx512 {
 PixelsKernel CurveKernel(VectorCurve) { return nullptr; }
 FusedKernel FusedKernelFor(VectorCurve, VectorCurve) { return nullptr; }
+HlgToPqKernel HlgDisplayToPqKernel() { return nullptr; }
 }  // namespace avx512
 }  // namespace kernels
 }  // namespace CSC
