@@ -9,6 +9,7 @@
 #include "ResultCodes.h"
 #include "conversion/AnyToAnyPreparation.h"
 #include "conversion/ConverterFactory.h"
+#include "conversion/ReadingEpochs.h"
 #include "frames/FrameMemory.h"
 #include "renderer.h"
 #include "rows/WorkingFrames.h"
@@ -94,6 +95,9 @@ int Convert(const zel::ColorSpace& source, zel::PixelFormat sourceFormat, const 
             zel::PixelFormat destinationFormat, const zel::ColorManagementSettings& settings,
             const ConversionOptions& options, ChangeFormatOnly changeFormat, RunConverter run) {
     if (!OptionsFit(options, source)) return kResultBadArgument;
+    // The cache's own handle stays valid only while this reading lives: another thread may evict
+    // the converter while this one runs it.
+    const epochs::Reading reading;
     const ConverterHandle* converter = nullptr;
     zel::Guid key;
     switch (PrepareAnyToAny(source, sourceFormat, destination, destinationFormat, settings, options, converter, key)) {
