@@ -3,6 +3,7 @@
 // ways, formats found by content, clear errors for files that are none, and the HDR metadata of
 // PQ and HLG frames. OpenImageIO itself checks what the library writes and writes what it reads.
 #include <gtest/gtest.h>
+#include <OpenImageIO/imagecache.h>
 #include <OpenImageIO/imageio.h>
 
 #include <cmath>
@@ -16,6 +17,17 @@
 #include "support/scratch_directory.h"
 
 namespace {
+
+// The file's header as OpenImageIO's own reader sees it: the samples' type as stored, the
+// channels and the attributes.
+// A cache of its own, so that a file written again under the same name is read again.
+OIIO::ImageSpec HeaderOfFile(const std::string& path) {
+    OIIO::ImageCache* cache = OIIO::ImageCache::create(false);
+    OIIO::ImageSpec header;
+    if (!cache->get_imagespec(OIIO::ustring(path), header, 0, 0, true)) header = OIIO::ImageSpec();
+    OIIO::ImageCache::destroy(cache);
+    return header;
+}
 
 using Frame = zel::InterfaceRef<zel::IVideoFrame>;
 using pngtest::Bytes;
@@ -135,8 +147,9 @@ TEST_F(ImageFilesTest, OpenEXRKeepsHalfAndFloatSamplesBitForBit) {
         // OpenImageIO's own reader sees the same type and values.
         std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path);
         ASSERT_TRUE(in);
-        EXPECT_EQ(in->spec().format.basetype, c.stored);
-        EXPECT_EQ(in->spec().nchannels, 4);
+        const OIIO::ImageSpec header = HeaderOfFile(path);
+        EXPECT_EQ(header.format.basetype, c.stored);
+        EXPECT_EQ(header.nchannels, 4);
         std::vector<float> samples(c.values.size());
         ASSERT_TRUE(in->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, samples.data()));
         EXPECT_EQ(Bits(samples), Bits(c.values));
@@ -176,9 +189,10 @@ TEST_F(ImageFilesTest, IntegerDepthsKeepTheirCodes) {
 
         std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path);
         ASSERT_TRUE(in);
-        EXPECT_EQ(in->spec().format.basetype, c.stored);
-        EXPECT_EQ(in->spec().get_int_attribute("oiio:BitsPerSample", in->spec().format.size() * 8), c.bits);
-        EXPECT_EQ(in->spec().nchannels, 3);
+        const OIIO::ImageSpec header = HeaderOfFile(path);
+        EXPECT_EQ(header.format.basetype, c.stored);
+        EXPECT_EQ(header.get_int_attribute("oiio:BitsPerSample", header.format.size() * 8), c.bits);
+        EXPECT_EQ(header.nchannels, 3);
     }
 }
 
@@ -191,7 +205,8 @@ TEST_F(ImageFilesTest, EmbeddedProfilesRoundTripByteForByte) {
             Write(name, FloatFrame({0.25f, 0.5f, 0.75f, 1.0f}, 1, icc), WriteAt(CSC::ImageSampleDepth::k8, false));
         std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path);
         ASSERT_TRUE(in);
-        const OIIO::ParamValue* embedded = in->spec().find_attribute("ICCProfile");
+        const OIIO::ImageSpec header = HeaderOfFile(path);
+        const OIIO::ParamValue* embedded = header.find_attribute("ICCProfile");
         ASSERT_TRUE(embedded);
         const auto* data = static_cast<const std::uint8_t*>(embedded->data());
         EXPECT_EQ(Bytes(data, data + embedded->datasize()), profile);
@@ -229,16 +244,16 @@ TEST_F(ImageFilesTest, MetadataOfOtherWritersGivesTheColorSpace) {
         SCOPED_TRACE(c.name);
         const std::string path = scratch_.Path(c.name);
         const bool dpx = c.transfer != nullptr;
-        OIIO::ImageSpec spec(2, 1, 3, dpx ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::HALF);
+        OIIO::ImageSpec fileHeader(2, 1, 3, dpx ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::HALF);
         if (c.chromaticities)
-            spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), c.chromaticities);
+            fileHeader.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), c.chromaticities);
         if (dpx) {
-            spec.attribute("oiio:BitsPerSample", 10);
-            spec.attribute("dpx:Transfer", c.transfer);
-            spec.attribute("dpx:Colorimetric", c.colorimetric);
+            fileHeader.attribute("oiio:BitsPerSample", 10);
+            fileHeader.attribute("dpx:Transfer", c.transfer);
+            fileHeader.attribute("dpx:Colorimetric", c.colorimetric);
         }
         std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
-        ASSERT_TRUE(out && out->open(path, spec));
+        ASSERT_TRUE(out && out->open(path, fileHeader));
         const float pixels[6] = {0.5f, 0.25f, 0.125f, 1.0f, 0.0f, 0.75f};
         ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels));
         ASSERT_TRUE(out->close());
