@@ -16,31 +16,41 @@ namespace {
 
 using Pixel = std::array<float, 4>;
 
+struct Conversion {
+    zel::ColorSpace from, to;
+    CSC::ConversionOptions options;
+};
+
+CSC::ConversionOptions ToneMapped() {
+    CSC::ConversionOptions options;
+    options.toneMapping = CSC::ToneMapping::kBT2390;
+    return options;
+}
+
+// One row of float B G R A pixels through the conversion into out.
+int ConvertRow(const Conversion& c, const std::vector<Pixel>& source, std::vector<Pixel>& out) {
+    out.assign(source.size(), Pixel{});
+    const int width = int(source.size()), bytes = width * int(sizeof(Pixel));
+    return CSC::ConvertAnyToAny(source.data(), out.data(), width, 1, c.from, zel::kPixelFormat_BGRA_4444_32f, bytes,
+                                c.to, zel::kPixelFormat_BGRA_4444_32f, bytes, zel::ColorManagementSettings(),
+                                c.options);
+}
+
 TEST(ConvertAnyToAnyConcurrency, ThreadsShareTheConvertersTheyBuild) {
     ScopedOCIOVariable noVariable(nullptr);
     constexpr int kThreads = 8, kPixels = 512;
     std::vector<Pixel> source(kPixels);
     for (int i = 0; i < kPixels; ++i) source[i] = {float(i % 17) / 16.0f, float(i % 5) / 4.0f, float(i % 3) / 2.0f, 1};
-    CSC::ConversionOptions toneMapped;
-    toneMapped.toneMapping = CSC::ToneMapping::kBT2390;
     CSC::ConversionOptions rendered;
     rendered.ocioDisplay = "sRGB";
     rendered.ocioView = "ACES 1.0 - SDR Video";
-    const struct {
-        zel::ColorSpace from, to;
-        CSC::ConversionOptions options;
-    } conversions[] = {
+    const Conversion conversions[] = {
         {zel::ColorSpace::OCIO("", "ACEScg"), zel::ColorSpace::Model("BT.2100 PQ RGB Full"), {}},
-        {zel::ColorSpace::Model("BT.2100 PQ RGB Full"), zel::ColorSpace::Model("BT.709 RGB Full"), toneMapped},
+        {zel::ColorSpace::Model("BT.2100 PQ RGB Full"), zel::ColorSpace::Model("BT.709 RGB Full"), ToneMapped()},
         {zel::ColorSpace::OCIO("", "ACES2065-1"), zel::ColorSpace::OCIO("", "sRGB - Display"), rendered},
     };
-    const int bytes = kPixels * int(sizeof(Pixel));
     const auto convert = [&](int which, std::vector<Pixel>& out) {
-        out.assign(kPixels, Pixel{});
-        const auto& c = conversions[which];
-        return CSC::ConvertAnyToAny(source.data(), out.data(), kPixels, 1, c.from, zel::kPixelFormat_BGRA_4444_32f,
-                                    bytes, c.to, zel::kPixelFormat_BGRA_4444_32f, bytes, zel::ColorManagementSettings(),
-                                    c.options);
+        return ConvertRow(conversions[which], source, out);
     };
     std::vector<std::vector<Pixel>> results(kThreads);
     std::vector<int> codes(kThreads, -1);
@@ -60,13 +70,9 @@ TEST(ConvertAnyToAnyConcurrency, ConvertersEvictedWhileOtherThreadsRunThemFinish
     std::vector<Pixel> source(kPixels);
     for (int i = 0; i < kPixels; ++i)
         source[i] = {float(i % 31) / 30.0f, float(i % 7) / 6.0f, float(i % 11) / 10.0f, 1};
-    CSC::ConversionOptions toneMapped;
-    toneMapped.toneMapping = CSC::ToneMapping::kBT2390;
     const zel::ColorSpace sdr = zel::ColorSpace::Model("BT.709 RGB Full");
-    const struct {
-        zel::ColorSpace from, to;
-        CSC::ConversionOptions options;
-    } conversions[] = {
+    const CSC::ConversionOptions toneMapped = ToneMapped();
+    const Conversion conversions[] = {
         {sdr, zel::ColorSpace::Model("BT.2100 PQ RGB Full"), {}},
         {sdr, zel::ColorSpace::Model("BT.2100 HLG RGB Full"), {}},
         {sdr, zel::ColorSpace::Model("BT.2020 RGB Full"), {}},
@@ -75,13 +81,8 @@ TEST(ConvertAnyToAnyConcurrency, ConvertersEvictedWhileOtherThreadsRunThemFinish
         {zel::ColorSpace::Model("BT.2100 PQ RGB Full"), zel::ColorSpace::Model("sRGB"), toneMapped},
     };
     constexpr int kConversions = int(sizeof(conversions) / sizeof(conversions[0]));
-    const int bytes = kPixels * int(sizeof(Pixel));
     const auto convert = [&](int which, std::vector<Pixel>& out) {
-        out.assign(kPixels, Pixel{});
-        const auto& c = conversions[which];
-        return CSC::ConvertAnyToAny(source.data(), out.data(), kPixels, 1, c.from, zel::kPixelFormat_BGRA_4444_32f,
-                                    bytes, c.to, zel::kPixelFormat_BGRA_4444_32f, bytes, zel::ColorManagementSettings(),
-                                    c.options);
+        return ConvertRow(conversions[which], source, out);
     };
     std::vector<std::vector<Pixel>> expected(kConversions);
     for (int i = 0; i < kConversions; ++i) ASSERT_EQ(0, convert(i, expected[i]));
